@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "core/Texto.h"
+
+using namespace vx;
+
+TEST(Texto, CadaByteSobreviveLaPaginaDeCodigosDelEnlace) {
+    std::string todos;
+    for (int b = 0; b < 256; ++b) todos.push_back(static_cast<char>(b));
+    EXPECT_EQ(utf8ACp1252(cp1252AUtf8(todos)), todos);
+    EXPECT_EQ(utf8ALatin1(latin1AUtf8(todos)), todos);
+}
+
+TEST(Texto, ConversionesDeCaracteresEspanoles) {
+    EXPECT_EQ(utf8ALatin1("ñÁé"), "\xF1\xC1\xE9");
+    EXPECT_EQ(latin1AUtf8("\xF1\xC1\xE9"), "ñÁé");
+    EXPECT_EQ(utf8ACp1252("€"), "\x80");
+    EXPECT_EQ(cp1252AUtf8("\x81"), "\xC2\x81");  // unassigned byte keeps its C1 value
+    EXPECT_EQ(utf8ALatin1("漢"), "?");
+    EXPECT_EQ(utf8ACp1252("漢"), "?");
+    // A byte that is not valid UTF-8 is read as the Latin-1 character of that value.
+    EXPECT_EQ(utf8ALatin1("a\xF1" "b"), "a\xF1" "b");
+}
+
+TEST(Texto, LineasYComas) {
+    EXPECT_EQ(divideLineas("a\r\nb\nc\r\n"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(divideLineas("\r\n"), (std::vector<std::string>{""}));
+    EXPECT_TRUE(divideLineas("").empty());
+    EXPECT_EQ(uneLineas({"", "x"}), "\r\nx\r\n");
+    const std::vector<std::string> valores{"1", "dos, tres", "con \"comillas\"", ""};
+    EXPECT_EQ(divideComas(textoComas(valores)), valores);
+}
+
+TEST(Texto, NumerosDeAjustes) {
+    struct Caso {
+        const char* texto;
+        long long valor;
+    };
+    for (const Caso& c : {Caso{"60", 60}, Caso{" 15s", 15}, Caso{"abc", 0}, Caso{"", 0}, Caso{"-5x", -5},
+                          Caso{"99999999999999999999999", 999999999999999999}}) {
+        EXPECT_EQ(numeroInicial(c.texto), c.valor) << c.texto;
+    }
+    long long v = 0;
+    EXPECT_TRUE(esEntero("-12", v));
+    EXPECT_EQ(v, -12);
+    EXPECT_FALSE(esEntero("12 ", v));
+    EXPECT_FALSE(esEntero("1e3", v));
+    EXPECT_FALSE(esEntero("", v));
+    EXPECT_FALSE(esEntero("99999999999999999999", v));
+}
+
+TEST(Texto, MayusculasLatin1) {
+    EXPECT_EQ(mayusculas("año ñandú"), "AÑO ÑANDÚ");
+    EXPECT_TRUE(contieneSinMayusculas("Lock DeadLock", "DEADLOCK"));
+}
