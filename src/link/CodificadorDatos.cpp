@@ -1,6 +1,7 @@
 #include "link/CodificadorDatos.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "core/FechaHora.h"
 #include "core/Texto.h"
@@ -66,6 +67,42 @@ void EscritorDatos::valorBlob(std::string_view bytes) {
     fin();
 }
 
+void escribeEncabezado(EscritorDatos& w, const TablaMemoria& t, std::size_t desde) {
+    for (std::size_t i = desde; i < t.numCampos(); ++i) {
+        const DefCampo& d = t.definicion(i);
+        w.columna(d.tipo, d.tamano, d.nombre);
+    }
+    w.finEncabezado();
+}
+
+void escribeFila(EscritorDatos& w, TablaMemoria& t, std::size_t desde) {
+    char numero[40];
+    for (std::size_t i = desde; i < t.numCampos(); ++i) {
+        const CampoMemoria c(t, i);
+        if (c.isNull()) {
+            w.nulo();
+            continue;
+        }
+        const int k = c.tipo();
+        if (k == tipo::kBooleano) {
+            w.valorAscii(c.asBool() ? "1" : "0");
+        } else if (tipo::esFlotante(k)) {
+            const auto r = std::to_chars(numero, numero + sizeof numero, c.asDouble(), std::chars_format::general, 15);
+            w.valorAscii(std::string_view(numero, static_cast<std::size_t>(r.ptr - numero)));
+        } else if (tipo::esEntero(k)) {
+            const auto r = std::to_chars(numero, numero + sizeof numero, c.asInt64());
+            w.valorAscii(std::string_view(numero, static_cast<std::size_t>(r.ptr - numero)));
+        } else {
+            // Texts, blobs and memos are kept as texts; anything else set on
+            // such a column was stored as its text too.
+            const std::string_view v = c.asView();
+            if (k == tipo::kBlob) w.valorBlob(v);
+            else if (tipo::esBlob(k)) w.valorBlob(utf8ACp1252(v));
+            else w.valorUtf8(v);
+        }
+    }
+}
+
 // ---- LectorDatos -------------------------------------------------------------
 
 std::string LectorDatos::token() {
@@ -102,45 +139,77 @@ std::size_t LectorDatos::encabezado(bool define) {
     }
 }
 
-std::string LectorDatos::valorCrudo() {
-    std::string v;
+std::string_view LectorDatos::valorCrudo() {
+    const std::size_t inicio = p_;
+    const char* base = b_.data();
+    // Fast path: the first STX is the end mark.
+    const void* stx = std::memchr(base + p_, kStx, b_.size() - p_);
+    if (!stx) throw ErrorDatos(30, "Valor sin terminar");
+    std::size_t q = static_cast<std::size_t>(static_cast<const char*>(stx) - base);
+    if (q + 1 >= b_.size()) throw ErrorDatos(30, "Valor sin terminar");
+    if (b_[q + 1] == kSoh) {
+        p_ = q + 2;
+        return b_.substr(inicio, q - inicio);
+    }
+    escapado_.assign(b_.substr(inicio, q - inicio));
+    p_ = q;
     while (true) {
         if (p_ >= b_.size()) throw ErrorDatos(30, "Valor sin terminar");
         const char c = b_[p_++];
         if (c != kStx) {
-            v.push_back(c);
+            escapado_.push_back(c);
             continue;
         }
         if (p_ >= b_.size()) throw ErrorDatos(30, "Valor sin terminar");
         const char siguiente = b_[p_++];
-        if (siguiente == kSoh) return v;
-        v.push_back(siguiente);
+        if (siguiente == kSoh) return escapado_;
+        escapado_.push_back(siguiente);
     }
 }
+
+namespace {
+
+// How the values of a column are read, decided once per block.
+enum class Lectura : std::uint8_t { Texto, Numero, Fecha, Booleano, Blob, Memo };
+
+Lectura lecturaDe(int t) {
+    if (t == tipo::kBlob) return Lectura::Blob;
+    if (tipo::esBlob(t)) return Lectura::Memo;
+    if (t == tipo::kBooleano) return Lectura::Booleano;
+    if (tipo::esFecha(t)) return Lectura::Fecha;
+    if (tipo::esEntero(t) || tipo::esFlotante(t)) return Lectura::Numero;
+    return Lectura::Texto;
+}
+
+}  // namespace
 
 void LectorDatos::valores(std::size_t columnas, std::size_t& columna) {
     if (columnas == 0) return;
     if (columnas > t_.numCampos()) throw ErrorDatos(30, "El encabezado tiene más columnas que la tabla");
+    std::vector<Lectura> lecturas(columnas);
+    for (std::size_t i = 0; i < columnas; ++i) lecturas[i] = lecturaDe(t_.definicion(i).tipo);
+    // Room for the block's text at once.
+    t_.reserva(0, b_.size() - p_);
     while (p_ < b_.size()) {
         if (columna == 0) t_.agrega();
-        const int tipoCampo = t_.definicion(columna).tipo;
-        // A null is exactly ETX before its end mark (an escaped ETX is text).
-        const bool nulo = b_.substr(p_, 3) == std::string_view("\x03\x02\x01", 3);
-        if (nulo) {
+        CampoMemoria campo(t_, columna);
+        // A null is exactly ETX before its end mark (an escaped ETX is text);
+        // the cells of a new row start null.
+        if (b_[p_] == kEtx && b_.substr(p_, 3) == std::string_view("\x03\x02\x01", 3)) {
             p_ += 3;
-            t_.campo(columna).clear();
-        } else if (tipo::esBlob(tipoCampo)) {
-            const std::string cuenta = valorCrudo();
+        } else if (lecturas[columna] == Lectura::Blob || lecturas[columna] == Lectura::Memo) {
+            const std::string_view cuenta = valorCrudo();
             long long n = 0;
             if (!esEntero(cuenta, n) || n < 0 || static_cast<std::size_t>(n) > b_.size() - p_)
-                throw ErrorDatos(35, "Longitud de blob inválida: " + cuenta.substr(0, 20));
-            std::string bytes(b_.substr(p_, static_cast<std::size_t>(n)));
+                throw ErrorDatos(35, "Longitud de blob inválida: " + std::string(cuenta.substr(0, 20)));
+            const std::string_view bytes = b_.substr(p_, static_cast<std::size_t>(n));
             p_ += static_cast<std::size_t>(n);
             if (b_.substr(p_, 2) != std::string_view("\x02\x01", 2)) throw ErrorDatos(35, "Blob sin terminar");
             p_ += 2;
-            t_.campo(columna).setBytes(tipoCampo == tipo::kBlob ? std::move(bytes) : cp1252AUtf8(bytes));
+            if (lecturas[columna] == Lectura::Blob) campo.setBytes(bytes);
+            else campo.setBytes(cp1252AUtf8(bytes));
         } else {
-            asigna(columna, valorCrudo());
+            asigna(campo, lecturas[columna] == Lectura::Booleano, lecturas[columna] == Lectura::Fecha, valorCrudo());
         }
         if (++columna == columnas) {
             t_.graba();
@@ -149,18 +218,17 @@ void LectorDatos::valores(std::size_t columnas, std::size_t& columna) {
     }
 }
 
-void LectorDatos::asigna(std::size_t columna, const std::string& crudo) {
-    CampoMemoria campo = t_.campo(columna);
-    const int tipoCampo = campo.tipo();
+void LectorDatos::asigna(CampoMemoria& campo, bool booleano, bool fecha, std::string_view crudo) {
     try {
-        if (tipoCampo == tipo::kBooleano) {
+        if (booleano) {
             campo.setBool(crudo == "1");
-        } else if (tipo::esFecha(tipoCampo)) {
+        } else if (fecha) {
             double dias = 0;
-            if (!leeNumero(crudo, dias)) throw ErrorTabla("'" + crudo.substr(0, 30) + "' no es una fecha válida");
+            if (!leeNumero(crudo, dias))
+                throw ErrorTabla("'" + std::string(crudo.substr(0, 30)) + "' no es una fecha válida");
             campo.setDouble(dias);
         } else {
-            campo.setTexto(reparaTexto(cp1252AUtf8(crudo)));
+            campo.setTextoCp1252(crudo);
         }
     } catch (const ErrorTabla& e) {
         throw ErrorDatos(40, e.what());

@@ -46,13 +46,15 @@ public:
     void agregaCodificado(std::string_view bytes) { texto.append(bytes); }
 
 private:
-    void fin() {
-        texto.push_back(kStx);
-        texto.push_back(kSoh);
-    }
+    void fin() { texto.append("\x02\x01", 2); }
     template <typename F>
     void escapado(std::string_view s, F convierte);
 };
+
+// An in-memory table's columns from `desde` on: the header, and one row's
+// values in their edit form.
+void escribeEncabezado(EscritorDatos& w, const TablaMemoria& t, std::size_t desde);
+void escribeFila(EscritorDatos& w, TablaMemoria& t, std::size_t desde);
 
 // Reads the values of one block into a table, one column after the other.
 class LectorDatos {
@@ -74,8 +76,11 @@ public:
 
 private:
     std::string token();
-    std::string valorCrudo();
-    void asigna(std::size_t columna, const std::string& crudo);
+    // The raw value up to its end mark, unescaped (a view of the block when
+    // it holds no escapes).
+    std::string_view valorCrudo();
+    void asigna(CampoMemoria& campo, bool booleano, bool fecha, std::string_view crudo);
+    std::string escapado_;
 
     std::string_view b_;
     TablaMemoria& t_;

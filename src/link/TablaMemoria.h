@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace vx {
@@ -58,7 +57,21 @@ struct DefCampo {
     int tamano = 0;
 };
 
-using ValorMemoria = std::variant<std::monostate, std::int64_t, double, bool, std::string>;
+// One value of a table. Texts live in the table's arena; a cell keeps their
+// place, so a table of many rows costs two allocations, not one per value.
+struct Celda {
+    enum class Clase : std::uint8_t { Nulo, Entero, Doble, Booleano, Texto };
+    Clase clase = Clase::Nulo;
+    union {
+        std::int64_t entero;
+        double doble;
+        bool booleano;
+        struct {
+            std::uint32_t inicio, largo;
+        } texto;
+    };
+    Celda() : entero(0) {}
+};
 
 class TablaMemoria;
 
@@ -72,11 +85,11 @@ public:
 
     bool isNull() const;
     std::string asString() const;  // the edit text: numbers with "." and no grouping, Booleans "True"/"False"
+    std::string_view asView() const;  // texts only, without a copy (empty otherwise)
     std::int64_t asInt64() const;
     int asInt() const { return static_cast<int>(asInt64()); }
     double asDouble() const;
     bool asBool() const;
-    const ValorMemoria& valor() const;
 
     void clear();
     // Sets the value from its edit text, converted to the column's kind;
@@ -84,14 +97,17 @@ public:
     // text makes a non-text column null.
     void setTexto(std::string_view texto);
     void setString(std::string_view s) { setTexto(s); }
+    // The same from a text in the wire's code page (received datasets).
+    void setTextoCp1252(std::string_view texto);
     void setInt64(std::int64_t v);
     void setDouble(double v);
     void setBool(bool v);
-    void setBytes(std::string bytes);  // blobs and texts, stored as given
-    void setValor(ValorMemoria v);
+    void setBytes(std::string_view bytes);  // blobs and texts, stored as given
 
 private:
-    ValorMemoria& celda();
+    const Celda& celda() const;
+    Celda& celdaEditable();
+    void setNumeroTexto(std::string_view s);
     TablaMemoria* t_;
     std::size_t i_;
 };
@@ -118,19 +134,21 @@ public:
     void cierra();  // empties the rows
     bool activa() const { return activa_; }
 
-    std::size_t numFilas() const { return filas_.size(); }
+    std::size_t numFilas() const { return filas_; }
     void agrega();  // starts a new row at the end
     void edita();   // edits the current row
     void graba();   // posts the new or edited row
     void cancela();
     void borra();   // deletes the current row
     void vacia();   // deletes every row
-    bool editando() const { return edicion_.has_value(); }
+    // Makes room for about `filas` more rows and `bytes` more text.
+    void reserva(std::size_t filas, std::size_t bytes);
+    bool editando() const { return editando_; }
 
     void primero();
     void siguiente();
     void irA(std::size_t fila);
-    bool eof() const { return actual_ >= filas_.size(); }
+    bool eof() const { return actual_ >= filas_; }
     std::size_t posicion() const { return actual_; }
     // Moves to the first row whose columns equal the values (compared as
     // their edit texts); false (and no move) when none does.
@@ -142,12 +160,18 @@ public:
 private:
     friend class CampoMemoria;
     void exigeActiva() const;
+    std::string_view texto(const Celda& c) const { return std::string_view(arena_).substr(c.texto.inicio, c.texto.largo); }
+    // Appends bytes to the arena and returns their place.
+    Celda guardaTexto(std::string_view s);
 
     std::string nombre_;
     std::vector<DefCampo> campos_;
     std::vector<std::string> nombresMayusculas_;
-    std::vector<std::vector<ValorMemoria>> filas_;
-    std::optional<std::vector<ValorMemoria>> edicion_;
+    std::vector<Celda> celdas_;  // filas_ rows of numCampos() cells
+    std::vector<Celda> edicion_;
+    std::string arena_;
+    std::size_t filas_ = 0;
+    bool editando_ = false;
     bool nueva_ = false;
     bool activa_ = false;
     std::size_t actual_ = 0;

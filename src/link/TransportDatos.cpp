@@ -69,18 +69,6 @@ void escribeValor(EscritorDatos& w, fb::Statement& q, const ColumnaEnvio& c) {
     }
 }
 
-// Values of an in-memory column in their edit form.
-void escribeValor(EscritorDatos& w, CampoMemoria c) {
-    if (c.isNull()) return w.nulo();
-    const int t = c.tipo();
-    if (t == tipo::kBooleano) return w.valorAscii(c.asBool() ? "1" : "0");
-    if (tipo::esFecha(t) || tipo::esFlotante(t)) return w.valorAscii(textoNumero(c.asDouble()));
-    if (tipo::esEntero(t)) return w.valorAscii(std::to_string(c.asInt64()));
-    if (t == tipo::kBlob) return w.valorBlob(c.asString());
-    if (tipo::esBlob(t)) return w.valorBlob(utf8ACp1252(c.asString()));
-    w.valorUtf8(c.asString());
-}
-
 std::string palabraRegistros(std::size_t n) { return n == 1 ? " registro: " : " registros: "; }
 
 // The rows of a statement collapsed by grouped mode: consecutive changes that
@@ -239,11 +227,7 @@ std::size_t TTransport::enviaQuery(fb::Statement* q, int colInicio, int limite, 
 bool TTransport::enviaDataSet(TablaMemoria& tabla, int colInicio, int limite) {
     EscritorDatos w;
     const std::size_t desde = static_cast<std::size_t>(std::max(colInicio, 0));
-    for (std::size_t i = desde; i < tabla.numCampos(); ++i) {
-        const DefCampo& d = tabla.definicion(i);
-        w.columna(d.tipo, d.tamano, d.nombre);
-    }
-    w.finEncabezado();
+    escribeEncabezado(w, tabla, desde);
     std::size_t filas = 0;
     bool completa = true;
     if (tabla.activa()) {
@@ -252,7 +236,7 @@ bool TTransport::enviaDataSet(TablaMemoria& tabla, int colInicio, int limite) {
                 completa = false;
                 break;
             }
-            for (std::size_t i = desde; i < tabla.numCampos(); ++i) escribeValor(w, tabla.campo(i));
+            escribeFila(w, tabla, desde);
             ++filas;
             // Large tables go in several blocks; a confirmation is read for
             // each when the peer confirms blocks.
