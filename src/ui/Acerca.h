@@ -40,7 +40,10 @@ public:
     void setInicial(bool inicial);
 
     QString textoVersion() const { return lbVersion->text(); }
-    const QTimer& temporizadorCierre() const { return tClose2; }
+    // Time from showing to closing (kCierreMs unless changed).
+    int tiempoCierre() const { return tClose2.interval(); }
+    void setTiempoCierre(int ms) { tClose2.setInterval(ms); }
+    bool cierrePendiente() const { return tClose2.isActive(); }
 
 protected:
     void showEvent(QShowEvent* evento) override;

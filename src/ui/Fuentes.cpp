@@ -59,6 +59,8 @@ QFont fuenteLog() {
                                            : QFont(gJetBrains.familia);
     f.setPointSize(11);
     if (!gJetBrains.familia.isEmpty()) f.setWeight(QFont::Light);
+    // The log shows its markers as typed: no "->" arrow ligature.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "core/log/ArchivoLog.h"
+#include "support/LeeArchivo.h"
 #include "support/ServidorPruebas.h"
 
 using namespace vx;
@@ -18,13 +18,6 @@ struct RelojManual {
         return [this] { return ahora; };
     }
 };
-
-std::string contenido(const fs::path& archivo) {
-    std::ifstream f(archivo, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class ArchivoLogTest : public ::testing::Test {
 protected:
@@ -59,7 +52,7 @@ TEST_F(ArchivoLogTest, LineasConHoraYSinMarcadoresRemovibles) {
     const auto nombre = archivo.NombreLog("S");
     for (const char* texto : {"<> Error de conexión", "<b>Sucursal: Centro", "", "Replicando <f>hoy", "uno\r\ndos"})
         ASSERT_EQ(archivo.escribe(texto), std::nullopt);
-    EXPECT_EQ(contenido(nombre),
+    EXPECT_EQ(pruebas::leeArchivo(nombre),
               "08:05:01: <> Error de conexión\n"
               "08:05:01: Sucursal: Centro\n"
               "\n"
@@ -74,9 +67,9 @@ TEST_F(ArchivoLogTest, LaPrimeraLineaTrasLaMedianocheAbreElArchivoDelNuevoDia) {
     reloj.ahora = deCivil({2026, 3, 8, 0, 0, 1});
     ASSERT_EQ(archivo.escribe("después"), std::nullopt);
 
-    EXPECT_EQ(contenido(ayer), "23:59:59: antes\n");
+    EXPECT_EQ(pruebas::leeArchivo(ayer), "23:59:59: antes\n");
     EXPECT_EQ(archivo.archivo(), (logs / "S-2026_03_08.log").string());
-    EXPECT_EQ(contenido(archivo.archivo()), "00:00:01: después\n");
+    EXPECT_EQ(pruebas::leeArchivo(archivo.archivo()), "00:00:01: después\n");
     EXPECT_EQ(archivo.FechaLocal(), std::chrono::year{2026} / 3 / 8);
 }
 
@@ -107,6 +100,6 @@ TEST_F(ArchivoLogTest, UnErrorDeEscrituraSeInformaYElLogSigue) {
 
         c.libera(nombre);
         EXPECT_EQ(archivo.escribe("sigue"), std::nullopt);
-        EXPECT_EQ(contenido(nombre), "08:05:01: sigue\n");
+        EXPECT_EQ(pruebas::leeArchivo(nombre), "08:05:01: sigue\n");
     }
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/Texto.h"
 #include "core/log/BitacoraConsola.h"
+#include "support/LeeArchivo.h"
 #include "support/ServidorPruebas.h"
 
 using namespace vx;
@@ -23,13 +23,6 @@ protected:
     void TearDown() override { fijaProcMsg(nullptr); }
 };
 
-std::string contenido(const fs::path& archivo) {
-    std::ifstream f(archivo, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST_F(BitacoraConsolaTest, CadaLineaVaAlArchivoYALaSalidaConSuHora) {
@@ -38,7 +31,7 @@ TEST_F(BitacoraConsolaTest, CadaLineaVaAlArchivoYALaSalidaConSuHora) {
     bitacora.Log("<i>Desconectado");
     bitacora.Log("");
     EXPECT_EQ(salida.str(), "08:05:01: Desconectado\n\n");
-    EXPECT_EQ(contenido(nombre), salida.str());
+    EXPECT_EQ(pruebas::leeArchivo(nombre), salida.str());
 }
 
 TEST_F(BitacoraConsolaTest, LineasDeVariosHilosLleganCompletas) {
@@ -51,7 +44,7 @@ TEST_F(BitacoraConsolaTest, LineasDeVariosHilosLleganCompletas) {
                 for (int i = 0; i < kLineas; ++i) bitacora.Log("hilo " + std::to_string(h) + " línea " + std::to_string(i));
             });
     }
-    const auto lineas = divideLineas(contenido(nombre));
+    const auto lineas = divideLineas(pruebas::leeArchivo(nombre));
     ASSERT_EQ(lineas.size(), std::size_t{kHilos * kLineas});
     std::vector<int> siguiente(kHilos, 0);
     for (const auto& l : lineas) {

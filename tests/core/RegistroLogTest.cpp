@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "core/log/RegistroLog.h"
+#include "support/LeeArchivo.h"
 #include "support/ServidorPruebas.h"
 
 using namespace vx;
@@ -86,8 +86,5 @@ TEST_F(RegistroLogTest, ElErrorDeArchivoSeMuestraYElLogSigue) {
     fs::create_directory(logs);
     registro.Log("<b>sigue");
     EXPECT_EQ(superficie.lineas(), 3);
-    std::ifstream f(nombre);
-    std::ostringstream s;
-    s << f.rdbuf();
-    EXPECT_EQ(s.str(), "08:05:01: sigue\n");
+    EXPECT_EQ(pruebas::leeArchivo(nombre), "08:05:01: sigue\n");
 }

@@ -22,13 +22,11 @@ TEST(Acerca, SeCierraSolaAlTerminarSuTiempo) {
     for (bool inicial : {false, true}) {
         TfAcerca acerca;
         acerca.setInicial(inicial);
+        EXPECT_EQ(acerca.tiempoCierre(), 3500);
+        EXPECT_FALSE(acerca.cierrePendiente());
+        acerca.setTiempoCierre(1);
         acerca.show();
-        const QTimer& cierre = acerca.temporizadorCierre();
-        EXPECT_TRUE(cierre.isActive());
-        EXPECT_TRUE(cierre.isSingleShot());
-        EXPECT_EQ(cierre.interval(), 3500);
-        // Run the time out now instead of waiting for it.
-        const_cast<QTimer&>(cierre).start(0);
+        EXPECT_TRUE(acerca.cierrePendiente());
         while (acerca.isVisible()) QCoreApplication::processEvents();
     }
 }

@@ -3,10 +3,8 @@
 #include <QTextBlock>
 #include <QThread>
 
-#include <fstream>
-#include <sstream>
-
 #include "ApoyoUI.h"
+#include "support/LeeArchivo.h"
 #include "support/ServidorPruebas.h"
 #include "ui/Logs.h"
 
@@ -89,10 +87,7 @@ TEST_F(ClienteLogTest, VariasLineasYLaLineaVacia) {
 TEST_F(ClienteLogTest, EscribeElArchivoDelDia) {
     const auto nombre = log.NombreLog("S");
     log.Log("<b>Sucursal: Centro");
-    std::ifstream f(nombre);
-    std::ostringstream s;
-    s << f.rdbuf();
-    EXPECT_EQ(s.str(), "08:05:01: Sucursal: Centro\n");
+    EXPECT_EQ(pruebas::leeArchivo(nombre), "08:05:01: Sucursal: Centro\n");
 }
 
 TEST_F(ClienteLogTest, UnaLineaDeOtroHiloSeMuestraAntesDeQueElHiloSiga) {
@@ -124,10 +119,7 @@ TEST_F(ClienteLogTest, LoQueOtroHiloDejoPendienteLlegaAlArchivoAlCerrarElPanel) 
         std::jthread([&] { panel->Log("pendiente"); }).join();
     }
     panel.reset();
-    std::ifstream f(nombre);
-    std::ostringstream s;
-    s << f.rdbuf();
-    EXPECT_EQ(s.str(), "08:05:01: pendiente\n");
+    EXPECT_EQ(pruebas::leeArchivo(nombre), "08:05:01: pendiente\n");
 }
 
 TEST_F(ClienteLogTest, ElEstatusDeOtroHiloLlegaAlCallbackEnElHiloDeLaInterfaz) {
