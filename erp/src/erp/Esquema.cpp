@@ -60,11 +60,17 @@ void desplazaGeneradores(fb::Database& db, std::uint32_t semilla) {
 }
 
 void creaEmpresa(fb::Database& db, const OpcionesEmpresa& opciones) {
+    // The scripts run on an attachment of their own: the one that creates
+    // procedures and triggers runs them many times slower afterwards.
+    fb::Database propia;
+    propia.fileName = db.fileName;
+    propia.fijaParametros(db.parametros());
+    propia.connect();
     std::size_t total = sentenciasDe(kDatos);
     for (auto nombre : kEstructura) total += sentenciasDe(nombre);
-    CorredorGuiones corredor(db, opciones.avance, total);
+    CorredorGuiones corredor(propia, opciones.avance, total);
     for (auto nombre : kEstructura) corredor.corre(nombre);
-    desplazaGeneradores(db, opciones.semilla);
+    desplazaGeneradores(propia, opciones.semilla);
     corredor.corre(kDatos);
 }
 

@@ -22,8 +22,9 @@ struct OpcionesEmpresa {
     Avance avance;
 };
 
-// Creates the company's objects and starting data in `db`, a new, empty
-// ISO8859_1 database, connected as its owner. Throws fb::Error naming the
+// Creates the company's objects and starting data in the database of `db`, a
+// new, empty ISO8859_1 database, connected as its owner (the work runs on a
+// second attachment with the same parameters). Throws fb::Error naming the
 // script and line of a failing statement.
 void creaEmpresa(fb::Database& db, const OpcionesEmpresa& opciones = {});
 
