@@ -24,7 +24,7 @@
 namespace vx::erp {
 
 struct OpcionesDemo {
-    std::uint32_t semilla = 1;
+    std::uint32_t semilla = 0;  // 0: the natural order and no shift of the keys
     std::size_t articulos = 100;
     Avance avance;
 };

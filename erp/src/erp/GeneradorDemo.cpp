@@ -100,6 +100,11 @@ private:
     }
 
     void leeBase() {
+        fb::Statement articulos(tr_);
+        articulos.setSQL("select first 1 1 from articulos");
+        articulos.exec();
+        if (!articulos.eof())
+            throw std::runtime_error("La empresa ya tiene artículos: los datos de demostración van en una empresa nueva");
         b_.moneda = id("select moneda_id from monedas where es_moneda_local = 'S'");
         b_.iva = id("select impuesto_id from impuestos where nombre = 'IVA 16%'");
         b_.eventual = id("select cast(valor as integer) from preferencia_empresa('CLIENTE_EVENTUAL_PV_ID')");
