@@ -2,6 +2,10 @@
 """Lists the ERP tables and columns that the SQL texts of a Markdown document name.
 
     erp/herramientas/extrae_nombres.py DOCUMENTO.md > candidatos.tsv
+    erp/herramientas/extrae_nombres.py DOCUMENTO.md erp/objetos_nombrados.tsv
+
+With a reviewed list as second argument it prints only the names the list
+lacks, to review after the document changed.
 
 The document quotes its statements as runs of double-quoted lines ("select a.x" /
 "from t a" / ...) and names tables and columns in backticks, in Markdown tables
@@ -136,7 +140,7 @@ def nombres_en_tablas_markdown(documento, salida):
             if len(tablas) != 1 or "Detail" in cabecera[i]:
                 continue
             for j, celda in enumerate(celdas):
-                if j != i and not re.search(r"[Tt]rigger|Id$", cabecera[j]):
+                if j != i and not re.search(r"[Tt]rigger|Id$|^Name$", cabecera[j]):
                     for c in lista_de_nombres(celda):
                         salida[tablas[0].upper()].add(c)
 
@@ -165,8 +169,14 @@ def nombres_calificados(documento, salida):
         salida[m.group(1)].add(m.group(2))
 
 
+def lista_revisada(ruta):
+    with open(ruta, encoding="utf-8") as f:
+        return {tuple(l.rstrip("\n").split("\t")) for l in f if l.strip() and not l.startswith("#")}
+
+
 def main():
     documento = open(sys.argv[1], encoding="utf-8").read()
+    revisada = lista_revisada(sys.argv[2]) if len(sys.argv) > 2 else set()
     salida = defaultdict(set)
     for texto in textos_sql(documento):
         alias = tablas_de(texto)
@@ -179,10 +189,11 @@ def main():
     for tabla in sorted(salida):
         if not es_tabla_erp(tabla):
             continue
-        print(f"tabla\t{tabla}")
-        for c in sorted(salida[tabla]):
-            if c not in PALABRAS and not c.startswith(("RDB$", ":")) and re.fullmatch(IDENT, c):
-                print(f"columna\t{tabla}\t{c}")
+        filas = [("tabla", tabla)] + [("columna", tabla, c) for c in sorted(salida[tabla])
+                                      if c not in PALABRAS and not c.startswith(("RDB$", ":")) and re.fullmatch(IDENT, c)]
+        for fila in filas:
+            if fila not in revisada:
+                print("\t".join(fila))
 
 
 if __name__ == "__main__":
