@@ -2,7 +2,7 @@
 
 #include "db/fb/Sentencia.h"
 #include "erp/Demo.h"
-#include "erp/ValoresDemo.h"
+#include "erp/demo/Valores.h"
 #include "support/ServidorPruebas.h"
 
 using namespace vx;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vx::erp {
+namespace vx::erp::demo {
 
 // splitmix64: a well-mixed 64-bit value from any 64-bit value.
 constexpr std::uint64_t mezcla(std::uint64_t x) {
@@ -34,4 +34,4 @@ inline std::vector<std::size_t> ordenAleatorio(std::size_t n, std::uint64_t semi
     return orden;
 }
 
-}  // namespace vx::erp
+}  // namespace vx::erp::demo

@@ -26,6 +26,12 @@ struct Tamano {
     std::size_t almacenesTotales() const { return almacenes + 1; }
 };
 
+// A line of a document: the article's number and its units.
+struct Partida {
+    std::size_t articulo;
+    std::int64_t unidades;
+};
+
 // Article i (from 0).
 std::string nombreArticulo(std::size_t i);
 std::string claveArticulo(std::size_t i);   // "A0000123"

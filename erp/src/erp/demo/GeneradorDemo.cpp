@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "db/fb/Sentencia.h"
-#include "erp/Azar.h"
 #include "erp/Demo.h"
-#include "erp/ValoresDemo.h"
+#include "erp/demo/Alta.h"
+#include "erp/demo/Azar.h"
+#include "erp/demo/DocumentosIn.h"
+#include "erp/demo/Tickets.h"
+#include "erp/demo/Valores.h"
 
 namespace vx::erp {
 namespace {
 
-using demo::Tamano;
+using namespace demo;
 
 // Series of the choices made for documents (see Azar.h).
 enum Serie : std::uint64_t {
@@ -20,26 +23,6 @@ enum Serie : std::uint64_t {
 };
 
 constexpr std::size_t kPartidasPorEntrada = 50;
-constexpr std::int64_t kIvaPorCiento = 16;
-
-// A prepared insert that returns the new row's key and counts its rows.
-class Alta {
-public:
-    Alta(fb::Transaction& t, ResumenDemo& resumen, const std::string& tabla, const std::string& sql)
-        : q_(t), filas_(resumen.filas[tabla]) {
-        q_.setSQL(sql);
-    }
-    fb::Parametro& operator[](std::string_view nombre) { return q_.param(nombre); }
-    std::int64_t ejecuta() {
-        q_.exec();
-        ++filas_;
-        return q_.open() ? q_.field(0u).asInt64() : 0;
-    }
-
-private:
-    fb::Statement q_;
-    std::size_t& filas_;
-};
 
 // Keys of the company's starting data that the demo refers to.
 struct Base {
@@ -47,11 +30,6 @@ struct Base {
     std::int64_t rolArticulo, rolBarras, rolCliente, rolProveedor, listaPrecio, listaMayoreo;
     std::int64_t efectivo, tarjeta, entradaAjuste, salidaAjuste;
     std::vector<std::int64_t> ciudades, estados, zonas;
-};
-
-struct Partida {
-    std::size_t articulo;
-    std::int64_t unidades;
 };
 
 // What a return needs to know of the ticket it returns.
@@ -143,10 +121,10 @@ private:
                    "insert into lineas_articulos (linea_articulo_id, nombre, grupo_linea_id)"
                    " values (-1, :n, :g) returning linea_articulo_id");
         for (std::size_t g = 0; g < t_.grupos; ++g) {
-            grupo["n"].setString(demo::nombreGrupo(g));
+            grupo["n"].setString(nombreGrupo(g));
             const auto idGrupo = grupo.ejecuta();
             for (std::size_t l = 3 * g; l < 3 * g + 3; ++l) {
-                linea["n"].setString(demo::nombreLinea(l));
+                linea["n"].setString(nombreLinea(l));
                 linea["g"].setInt64(idGrupo);
                 lineas_.push_back(linea.ejecuta());
             }
@@ -156,7 +134,7 @@ private:
                      " returning almacen_id");
         almacenes_.push_back(b_.almacenGeneral);
         for (std::size_t a = 1; a <= t_.almacenes; ++a) {
-            almacen["n"].setString(demo::nombreAlmacen(a));
+            almacen["n"].setString(nombreAlmacen(a));
             almacen["a"].setString("BOD" + std::to_string(a));
             almacenes_.push_back(almacen.ejecuta());
         }
@@ -171,11 +149,11 @@ private:
         Alta folios(tr_, resumen_, "FOLIOS_CAJAS",
                     "insert into folios_cajas (caja_id, tipo_docto, serie) values (:c, :t, :s)");
         for (std::size_t c = 0; c < t_.cajas; ++c) {
-            caja["n"].setString(demo::nombreCaja(c));
+            caja["n"].setString(nombreCaja(c));
             caja["a"].setInt64(almacenDeCaja(c));
             cajas_.push_back(caja.ejecuta());
-            cajero["n"].setString("Cajero de la " + demo::nombreCaja(c));
-            cajero["u"].setString(demo::usuarioCajero(c));
+            cajero["n"].setString("Cajero de la " + nombreCaja(c));
+            cajero["u"].setString(usuarioCajero(c));
             cajeros_.push_back(cajero.ejecuta());
             for (const char* tipo : {"V", "D"}) {
                 folios["c"].setInt64(cajas_.back());
@@ -187,7 +165,7 @@ private:
     }
     std::int64_t almacenDeCaja(std::size_t c) const { return almacenes_[c % almacenes_.size()]; }
     static std::string serieDe(std::size_t caja, char tipo) {
-        return demo::serieCaja(caja) + (tipo == 'D' ? "D" : "");
+        return serieCaja(caja) + (tipo == 'D' ? "D" : "");
     }
 
     void articulos() {
@@ -206,17 +184,17 @@ private:
         articulos_.assign(t_.articulos, 0);
         std::size_t hechas = 0;
         for (std::size_t i : orden(t_.articulos, kOrden)) {
-            articulo["n"].setString(demo::nombreArticulo(i));
-            articulo["l"].setInt64(lineas_[demo::lineaDeArticulo(i, t_)]);
-            articulo["c"].setInt64(demo::costoCentavos(i), -2);
-            articulo["f"].setDiaNumero(demo::diaDemo(0));
+            articulo["n"].setString(nombreArticulo(i));
+            articulo["l"].setInt64(lineas_[lineaDeArticulo(i, t_)]);
+            articulo["c"].setInt64(costoCentavos(i), -2);
+            articulo["f"].setDiaNumero(diaDemo(0));
             const auto id = articulos_[i] = articulo.ejecuta();
-            escribeClave(clave, demo::claveArticulo(i), id, b_.rolArticulo);
-            if (i % 2 == 0) escribeClave(clave, demo::codigoBarras(i), id, b_.rolBarras);
+            escribeClave(clave, claveArticulo(i), id, b_.rolArticulo);
+            if (i % 2 == 0) escribeClave(clave, codigoBarras(i), id, b_.rolBarras);
             for (auto [lista, porCiento] : {std::pair{b_.listaPrecio, 100}, std::pair{b_.listaMayoreo, 90}}) {
                 precio["a"].setInt64(id);
                 precio["l"].setInt64(lista);
-                precio["p"].setInt64(demo::precioCentavos(i) * porCiento / 100, -2);
+                precio["p"].setInt64(precioCentavos(i) * porCiento / 100, -2);
                 precio["m"].setInt64(b_.moneda);
                 precio.ejecuta();
             }
@@ -248,15 +226,15 @@ private:
         clientes_.assign(t_.clientes, 0);
         std::size_t hechas = 0;
         for (std::size_t i : orden(t_.clientes, kCliente)) {
-            cliente["n"].setString(demo::nombreCliente(i));
+            cliente["n"].setString(nombreCliente(i));
             cliente["m"].setInt64(b_.moneda);
             cliente["c"].setInt64(b_.condPago);
             cliente["t"].setInt64(b_.tipoCliente);
             cliente["z"].setInt64(b_.zonas[i % b_.zonas.size()]);
             const auto id = clientes_[i] = cliente.ejecuta();
-            escribeClave(clave, demo::claveCliente(i), id, b_.rolCliente);
+            escribeClave(clave, claveCliente(i), id, b_.rolCliente);
             direccion["c"].setInt64(id);
-            direccion["calle"].setString(demo::calleCliente(i));
+            direccion["calle"].setString(calleCliente(i));
             direccion["ciudad"].setInt64(b_.ciudades[i % b_.ciudades.size()]);
             direccion["estado"].setInt64(b_.estados[i % b_.estados.size()]);
             direccion["cp"].setString(std::to_string(44100 + i % 900));
@@ -273,64 +251,14 @@ private:
                    "insert into claves_proveedores (clave_prov_id, clave_prov, proveedor_id, rol_clave_prov_id)"
                    " values (-1, :c, :a, :r)");
         for (std::size_t i : orden(t_.proveedores, kProveedor)) {
-            proveedor["n"].setString(demo::nombreProveedor(i));
+            proveedor["n"].setString(nombreProveedor(i));
             proveedor["m"].setInt64(b_.moneda);
             proveedor["c"].setInt64(b_.condPagoCp);
             proveedor["t"].setInt64(b_.tipoProv);
             proveedor["ciudad"].setInt64(b_.ciudades[i % b_.ciudades.size()]);
-            escribeClave(clave, demo::claveProveedor(i), proveedor.ejecuta(), b_.rolProveedor);
+            escribeClave(clave, claveProveedor(i), proveedor.ejecuta(), b_.rolProveedor);
         }
     }
-
-    // Inventory documents, written unapplied and then applied, as the ERP does.
-    class DocumentosIn {
-    public:
-        DocumentosIn(fb::Transaction& tr, ResumenDemo& r)
-            : encabezado_(tr, r, "DOCTOS_IN",
-                          "insert into doctos_in (docto_in_id, almacen_id, concepto_in_id, folio, naturaleza_concepto,"
-                          " fecha, descripcion, cancelado, aplicado, sistema_origen, usuario_creador,"
-                          " fecha_hora_creacion) values (-1, :a, :c, :f, :n, :d, 'Datos de demostración', 'N', 'N',"
-                          " 'IN', 'DEMO', :fh) returning docto_in_id"),
-              partida_(tr, r, "DOCTOS_IN_DET",
-                       "insert into doctos_in_det (docto_in_det_id, docto_in_id, almacen_id, concepto_in_id,"
-                       " clave_articulo, articulo_id, tipo_movto, unidades, costo_unitario, costo_total, fecha)"
-                       " values (-1, :doc, :a, :c, :clave, :art, :n, :u, :cu, :ct, :d)"),
-              aplica_(tr) {
-            aplica_.setSQL("update doctos_in set aplicado = 'S' where docto_in_id = :id");
-        }
-
-        void escribe(std::int64_t concepto, std::int64_t almacen, const std::string& folio, char naturaleza,
-                     double dia, double hora, const std::vector<Partida>& partidas,
-                     const std::vector<std::int64_t>& articulos) {
-            encabezado_["a"].setInt64(almacen);
-            encabezado_["c"].setInt64(concepto);
-            encabezado_["f"].setString(folio);
-            encabezado_["n"].setString(std::string(1, naturaleza));
-            encabezado_["d"].setDiaNumero(dia);
-            encabezado_["fh"].setDiaNumero(dia + hora);
-            const auto docto = encabezado_.ejecuta();
-            for (const auto& p : partidas) {
-                partida_["doc"].setInt64(docto);
-                partida_["a"].setInt64(almacen);
-                partida_["c"].setInt64(concepto);
-                partida_["clave"].setString(demo::claveArticulo(p.articulo));
-                partida_["art"].setInt64(articulos[p.articulo]);
-                partida_["n"].setString(std::string(1, naturaleza));
-                partida_["u"].setInt64(p.unidades);
-                partida_["cu"].setInt64(demo::costoCentavos(p.articulo), -2);
-                partida_["ct"].setInt64(demo::costoCentavos(p.articulo) * p.unidades, -2);
-                partida_["d"].setDiaNumero(dia);
-                partida_.ejecuta();
-            }
-            aplica_.param("id").setInt64(docto);
-            aplica_.exec();
-        }
-
-    private:
-        Alta encabezado_;
-        Alta partida_;
-        fb::Statement aplica_;
-    };
 
     // Every article enters every warehouse on the first day, in documents of
     // 50 lines.
@@ -344,8 +272,8 @@ private:
             std::vector<Partida> partidas;
             for (std::size_t i = primero; i < std::min(primero + kPartidasPorEntrada, t_.articulos); ++i)
                 partidas.push_back({i, static_cast<std::int64_t>(entre(kUnidades, i * 7 + almacen, 20, 200))});
-            documentos.escribe(b_.entradaAjuste, almacenes_[almacen], demo::folio("EA", n + 1), 'E', demo::diaDemo(0),
-                               demo::horaDemo(kHoraEntrada, n), partidas, articulos_);
+            documentos.escribe(b_.entradaAjuste, almacenes_[almacen], folio("EA", n + 1), 'E', diaDemo(0),
+                               horaDemo(kHoraEntrada, n), partidas, articulos_);
             avanza("Existencias iniciales", ++hechas, total);
         }
         sigEntrada_ = total + 1;
@@ -359,105 +287,28 @@ private:
             for (std::size_t k = 0; k < entre(kPartidas, n + 1000003, 1, 3); ++k)
                 partidas.push_back({azar(kArticulo, n * 8 + k + 1000003) % t_.articulos,
                                     static_cast<std::int64_t>(entre(kUnidades, n * 8 + k + 1000003, 1, 3))});
-            documentos.escribe(b_.salidaAjuste, almacenes_[n % almacenes_.size()], demo::folio("SA", n + 1), 'S',
-                               demo::diaDemo(1 + n * (t_.dias - 1) / t_.salidas), demo::horaDemo(kHoraSalida, n),
+            documentos.escribe(b_.salidaAjuste, almacenes_[n % almacenes_.size()], folio("SA", n + 1), 'S',
+                               diaDemo(1 + n * (t_.dias - 1) / t_.salidas), horaDemo(kHoraSalida, n),
                                partidas, articulos_);
             avanza("Salidas de inventario", ++hechas, t_.salidas);
         }
     }
 
-    // Point-of-sale tickets: ticket i is number i / cajas of register i % cajas.
-    class Tickets {
-    public:
-        Tickets(fb::Transaction& tr, ResumenDemo& r, const Base& b)
-            : b_(b),
-              encabezado_(tr, r, "DOCTOS_PV",
-                          "insert into doctos_pv (docto_pv_id, caja_id, cajero_id, tipo_docto, folio, fecha, hora,"
-                          " cliente_id, almacen_id, moneda_id, tipo_cambio, importe_neto, total_impuestos, estatus,"
-                          " aplicado, usuario_creador, fecha_hora_creacion) values (-1, :caja, :cajero, :t, :f, :d,"
-                          " :h, :cli, :a, :m, 1, :neto, :imp, 'N', 'N', 'DEMO', :fh) returning docto_pv_id"),
-              partida_(tr, r, "DOCTOS_PV_DET",
-                       "insert into doctos_pv_det (docto_pv_det_id, docto_pv_id, clave_articulo, articulo_id, unidades,"
-                       " precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total,"
-                       " :pos) returning docto_pv_det_id"),
-              cobro_(tr, r, "DOCTOS_PV_COBROS",
-                     "insert into doctos_pv_cobros (docto_pv_cobro_id, docto_pv_id, tipo, forma_cobro_id, importe,"
-                     " tipo_cambio, importe_mn) values (-1, :doc, 'C', :forma, :i, 1, :i)"),
-              impuesto_(tr, r, "IMPUESTOS_DOCTOS_PV",
-                        "insert into impuestos_doctos_pv (docto_pv_id, impuesto_id, venta_neta, pctje_impuesto,"
-                        " importe_impuesto) values (:doc, :iva, :neto, 16, :imp)") {}
-
-        struct Ticket {
-            char tipo;
-            std::string folio;
-            std::int64_t caja, cajero, cliente, almacen;
-            double dia, hora;
-            std::vector<Partida> partidas;
-        };
-
-        // Writes the ticket with its lines, payment and tax; returns its key and
-        // the key of its first line.
-        std::pair<std::int64_t, std::int64_t> escribe(const Ticket& t, const std::vector<std::int64_t>& articulos,
-                                                      std::int64_t formaCobro) {
-            std::int64_t neto = 0;
-            for (const auto& p : t.partidas) neto += demo::precioCentavos(p.articulo) * p.unidades;
-            const std::int64_t impuestos = (neto * kIvaPorCiento + 50) / 100;
-            encabezado_["caja"].setInt64(t.caja);
-            encabezado_["cajero"].setInt64(t.cajero);
-            encabezado_["t"].setString(std::string(1, t.tipo));
-            encabezado_["f"].setString(t.folio);
-            encabezado_["d"].setDiaNumero(t.dia);
-            encabezado_["h"].setDiaNumero(t.hora);
-            encabezado_["cli"].setInt64(t.cliente);
-            encabezado_["a"].setInt64(t.almacen);
-            encabezado_["m"].setInt64(b_.moneda);
-            encabezado_["neto"].setInt64(neto, -2);
-            encabezado_["imp"].setInt64(impuestos, -2);
-            encabezado_["fh"].setDiaNumero(t.dia + t.hora);
-            const auto docto = encabezado_.ejecuta();
-            std::int64_t primera = 0;
-            int posicion = 0;
-            for (const auto& p : t.partidas) {
-                partida_["doc"].setInt64(docto);
-                partida_["clave"].setString(demo::claveArticulo(p.articulo));
-                partida_["art"].setInt64(articulos[p.articulo]);
-                partida_["u"].setInt64(p.unidades);
-                partida_["p"].setInt64(demo::precioCentavos(p.articulo), -2);
-                partida_["total"].setInt64(demo::precioCentavos(p.articulo) * p.unidades, -2);
-                partida_["pos"].setInt(++posicion);
-                const auto id = partida_.ejecuta();
-                if (!primera) primera = id;
-            }
-            cobro_["doc"].setInt64(docto);
-            cobro_["forma"].setInt64(formaCobro);
-            cobro_["i"].setInt64(neto + impuestos, -2);
-            cobro_.ejecuta();
-            impuesto_["doc"].setInt64(docto);
-            impuesto_["iva"].setInt64(b_.iva);
-            impuesto_["neto"].setInt64(neto, -2);
-            impuesto_["imp"].setInt64(impuestos, -2);
-            impuesto_.ejecuta();
-            return {docto, primera};
-        }
-
-    private:
-        const Base& b_;
-        Alta encabezado_, partida_, cobro_, impuesto_;
-    };
-
+    // Ticket i is number i / cajas of register i % cajas.
     std::size_t diaDeVenta(std::size_t i) const { return 1 + i * (t_.dias - 1) / t_.ventas; }
 
-    Tickets::Ticket ticketDeVenta(std::size_t i) const {
+    Ticket ticketDeVenta(std::size_t i) const {
         const std::size_t caja = i % t_.cajas;
-        Tickets::Ticket t{'V',
-                          demo::folio(serieDe(caja, 'V'), i / t_.cajas + 1),
-                          cajas_[caja],
-                          cajeros_[caja],
-                          i % 10 == 0 ? clientes_[azar(kCliente, i) % t_.clientes] : b_.eventual,
-                          almacenDeCaja(caja),
-                          demo::diaDemo(diaDeVenta(i)),
-                          demo::horaDemo(kHoraVenta, i),
-                          {}};
+        Ticket t{'V',
+                 folio(serieDe(caja, 'V'), i / t_.cajas + 1),
+                 cajas_[caja],
+                 cajeros_[caja],
+                 i % 10 == 0 ? clientes_[azar(kCliente, i) % t_.clientes] : b_.eventual,
+                 almacenDeCaja(caja),
+                 azar(kFormaCobro, i) % 3 == 0 ? b_.tarjeta : b_.efectivo,
+                 diaDemo(diaDeVenta(i)),
+                 horaDemo(kHoraVenta, i),
+                 {}};
         for (std::size_t k = 0; k < entre(kPartidas, i, 1, 5); ++k)
             t.partidas.push_back(
                 {azar(kArticulo, i * 8 + k) % t_.articulos, static_cast<std::int64_t>(entre(kUnidades, i * 8 + k, 1, 5))});
@@ -465,15 +316,14 @@ private:
     }
 
     void ventas() {
-        Tickets tickets(tr_, resumen_, b_);
+        Tickets tickets(tr_, resumen_, b_.moneda, b_.iva);
         fb::Statement aplica(tr_);
         aplica.setSQL("execute procedure aplica_vta_pv :id, 'S', 'P', 'S', :eventual");
         ventas_.assign(t_.ventas, {});
         std::size_t hechas = 0;
         for (std::size_t i : orden(t_.ventas, kHoraVenta)) {
             const auto ticket = ticketDeVenta(i);
-            const auto forma = azar(kFormaCobro, i) % 3 == 0 ? b_.tarjeta : b_.efectivo;
-            const auto [id, primera] = tickets.escribe(ticket, articulos_, forma);
+            const auto [id, primera] = tickets.escribe(ticket, articulos_);
             ventas_[i] = {id, ticket.cliente, primera, i % t_.cajas, diaDeVenta(i), ticket.partidas.front().articulo};
             aplica.param("id").setInt64(id);
             aplica.param("eventual").setInt64(b_.eventual);
@@ -491,7 +341,7 @@ private:
 
     void devoluciones() {
         numeraDevoluciones();
-        Tickets tickets(tr_, resumen_, b_);
+        Tickets tickets(tr_, resumen_, b_.moneda, b_.iva);
         Alta liga(tr_, resumen_, "DOCTOS_PV_LIGAS",
                   "insert into doctos_pv_ligas (docto_pv_liga_id, docto_pv_fte_id, docto_pv_dest_id)"
                   " values (-1, :fte, :dest) returning docto_pv_liga_id");
@@ -504,16 +354,17 @@ private:
         std::size_t hechas = 0;
         for (std::size_t r : orden(t_.devoluciones, kDevolucion)) {
             const Venta& venta = ventas_[r * 25];
-            const Tickets::Ticket ticket{'D',
-                                         demo::folio(serieDe(venta.caja, 'D'), numeroDevolucion_[r]),
-                                         cajas_[venta.caja],
-                                         cajeros_[venta.caja],
-                                         venta.cliente,
-                                         almacenDeCaja(venta.caja),
-                                         demo::diaDemo(venta.dia),
-                                         0.875,
-                                         {{venta.primerArticulo, 1}}};
-            const auto [id, partida] = tickets.escribe(ticket, articulos_, b_.efectivo);
+            const Ticket ticket{'D',
+                                folio(serieDe(venta.caja, 'D'), numeroDevolucion_[r]),
+                                cajas_[venta.caja],
+                                cajeros_[venta.caja],
+                                venta.cliente,
+                                almacenDeCaja(venta.caja),
+                                b_.efectivo,
+                                diaDemo(venta.dia),
+                                0.875,  // 21:00
+                                {{venta.primerArticulo, 1}}};
+            const auto [id, partida] = tickets.escribe(ticket, articulos_);
             liga["fte"].setInt64(venta.id);
             liga["dest"].setInt64(id);
             ligaPartida["liga"].setInt64(liga.ejecuta());
@@ -535,7 +386,7 @@ private:
         concepto.setSQL("update conceptos_in set sig_folio = :f where concepto_in_id = :c");
         for (auto [id, serie, siguiente] : {std::tuple{b_.entradaAjuste, "EA", sigEntrada_},
                                             std::tuple{b_.salidaAjuste, "SA", t_.salidas + 1}}) {
-            concepto.param("f").setString(demo::folio(serie, siguiente));
+            concepto.param("f").setString(folio(serie, siguiente));
             concepto.param("c").setInt64(id);
             concepto.exec();
         }

@@ -1,11 +1,11 @@
-#include "erp/ValoresDemo.h"
+#include "erp/demo/Valores.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "core/FechaHora.h"
-#include "erp/Azar.h"
+#include "erp/demo/Azar.h"
 
 namespace vx::erp::demo {
 namespace {
