@@ -1,4 +1,6 @@
-# Script mode: writes CABECERA and FUENTE embedding ARCHIVOS as byte arrays.
+# Script mode: writes CABECERA and FUENTE embedding ARCHIVOS (separated by "|")
+# as byte arrays.
+string(REPLACE "|" ";" ARCHIVOS "${ARCHIVOS}")
 file(WRITE ${CABECERA} "#pragma once\n#include <string_view>\n#include <vector>\nnamespace ${ESPACIO} {\nstd::string_view texto(std::string_view nombreArchivo);\nconst std::vector<std::string_view>& nombres();\n}\n")
 set(cuerpo "#include <string_view>\n#include <vector>\nnamespace ${ESPACIO} {\nnamespace {\n")
 set(tabla "")

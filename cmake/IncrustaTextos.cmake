@@ -14,12 +14,16 @@ function(vexlor_incrusta_textos target espacio)
     get_filename_component(abs ${f} ABSOLUTE)
     list(APPEND archivos ${abs})
   endforeach()
+  # The file list travels as one argument separated by "|": a ";" would split
+  # it into shell commands.
+  string(REPLACE ";" "|" lista "${archivos}")
   add_custom_command(
     OUTPUT ${cabecera} ${fuente}
     COMMAND ${CMAKE_COMMAND} -DESPACIO=${espacio} -DCABECERA=${cabecera} -DFUENTE=${fuente}
-            "-DARCHIVOS=${archivos}" -P ${PROJECT_SOURCE_DIR}/cmake/GeneraTextos.cmake
+            "-DARCHIVOS=${lista}" -P ${PROJECT_SOURCE_DIR}/cmake/GeneraTextos.cmake
     DEPENDS ${archivos} ${PROJECT_SOURCE_DIR}/cmake/GeneraTextos.cmake
-    COMMENT "Incrustando textos en ${target}")
+    COMMENT "Incrustando textos en ${target}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${fuente} ${cabecera})
   target_include_directories(${target} PUBLIC ${dir})
 endfunction()

@@ -74,8 +74,12 @@ BaseTemporal::BaseTemporal(const std::string& nombre) : db_(std::make_unique<fb:
     const auto& s = ServidorPruebas::actual();
     ruta_ = s.ruta(carpeta_.ruta() / (nombre + ".fdb"));
     db_->fileName = ruta_;
-    db_->fijaParametros(s.parametrosAdministrador());
+    // Scratch databases need no synchronous writes; creating them is much faster.
+    auto parametros = s.parametrosAdministrador();
+    parametros.push_back("force_write=0");
+    db_->fijaParametros(parametros);
     db_->crea("ISO8859_1");
+    db_->fijaParametros(s.parametrosAdministrador());
 }
 
 BaseTemporal::~BaseTemporal() {

@@ -29,6 +29,7 @@ constexpr ParametroDpb kParametrosDpb[] = {
     {"sql_role_name", isc_dpb_sql_role_name, false},
     {"sql_dialect", isc_dpb_sql_dialect, true},
     {"connect_timeout", isc_dpb_connect_timeout, true},
+    {"force_write", isc_dpb_force_write, true},
 };
 
 struct PalabraTpb {
