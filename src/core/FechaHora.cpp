@@ -128,6 +128,15 @@ bool leeNumero(std::string_view texto, double& valor) {
     const char* inicio = texto.data();
     const char* fin = inicio + texto.size();
     if (*inicio == '+') ++inicio;
+    // Whole numbers (ids, day numbers) are the common case and parse faster as integers.
+    if (fin - inicio <= 15) {
+        long long entero;
+        const auto r = std::from_chars(inicio, fin, entero);
+        if (r.ec == std::errc() && r.ptr == fin) {
+            valor = static_cast<double>(entero);
+            return true;
+        }
+    }
     const auto r = std::from_chars(inicio, fin, valor);
     return r.ec == std::errc() && r.ptr == fin && std::isfinite(valor);
 }

@@ -93,9 +93,13 @@ std::string latin1AUtf8(std::string_view latin1) {
 }
 
 void agregaCp1252(std::string& out, std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
-        if (static_cast<unsigned char>(utf8[i]) < 0x80) { out.push_back(utf8[i++]); continue; }
-        out.push_back(static_cast<char>(aCp1252(leeCodigo(utf8, i))));
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        std::size_t j = i;  // an ASCII run goes at once
+        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80) ++j;
+        out.append(utf8.data() + i, j - i);
+        if (j < utf8.size()) out.push_back(static_cast<char>(aCp1252(leeCodigo(utf8, j))));
+        i = j;
     }
 }
 
@@ -104,6 +108,10 @@ std::string utf8ACp1252(std::string_view utf8) {
     out.reserve(utf8.size());
     agregaCp1252(out, utf8);
     return out;
+}
+
+char32_t codigoCp1252(unsigned char b) {
+    return b >= 0x80 && b < 0xA0 ? kCp1252Alto[b - 0x80] : b;
 }
 
 std::string cp1252AUtf8(std::string_view bytes) {

@@ -19,6 +19,8 @@ std::string utf8ACp1252(std::string_view utf8);
 std::string cp1252AUtf8(std::string_view bytes);
 // Appends the Windows-1252 form of utf8 to out (no intermediate string).
 void agregaCp1252(std::string& out, std::string_view utf8);
+// The character a Windows-1252 byte stands for.
+char32_t codigoCp1252(unsigned char b);
 
 // Decodes one UTF-8 code point at s[i], advancing i. Invalid sequences yield
 // the single byte as a Latin-1 character, so no input is ever rejected.

@@ -166,6 +166,12 @@ Firebird::IAttachment* Database::attachment() {
     return attachment_;
 }
 
+void Database::cancelaOperacion() noexcept {
+    if (!attachment_) return;
+    Estado e;
+    attachment_->cancelOperation(&e, fb_cancel_raise);
+}
+
 void Database::registra(Dependiente* d) { dependientes_.push_back(d); }
 
 void Database::avisaFinTransaccion(Transaction& t) noexcept {

@@ -60,6 +60,9 @@ public:
     void elimina();
 
     Firebird::IAttachment* attachment();
+    // Asks the server to stop the statement running on this connection (from
+    // another thread); the statement fails with a cancellation error.
+    void cancelaOperacion() noexcept;
 
     void registra(Dependiente* d);
     void olvida(Dependiente* d) noexcept;

@@ -1,0 +1,41 @@
+#pragma once
+// Small timing helpers for the benchmark programs: every figure is a ratio
+// against a raw baseline measured in the same run, printed as
+// "figure <name> <value> <unit>".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vx::bench {
+
+// Best (shortest) wall time in seconds of `repeticiones` runs of `f`: the run
+// least disturbed by whatever else the machine is doing.
+template <typename F>
+double mejorTiempo(int repeticiones, F&& f) {
+    std::vector<double> tiempos;
+    for (int i = 0; i < repeticiones; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        tiempos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return *std::min_element(tiempos.begin(), tiempos.end());
+}
+
+inline void figura(const std::string& nombre, double valor, const std::string& unidad) {
+    std::printf("figure %s %.3f %s\n", nombre.c_str(), valor, unidad.c_str());
+    std::fflush(stdout);
+}
+
+// Peak resident memory of this process so far (VmHWM), in MiB.
+inline double memoriaPicoMiB() {
+    std::ifstream f("/proc/self/status");
+    std::string linea;
+    while (std::getline(f, linea))
+        if (linea.rfind("VmHWM:", 0) == 0) return std::stod(linea.substr(6)) / 1024.0;
+    return 0;
+}
+
+}  // namespace vx::bench

@@ -1,0 +1,121 @@
+#pragma once
+// Blocking TCP sockets with time-outs, a last-error code in the Winsock
+// numbering, a status callback, and closing from another thread: cierra()
+// wakes every blocked connect, read, send or accept at once.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+class ErrorSocket : public std::runtime_error {
+public:
+    ErrorSocket(int codigo, const std::string& texto) : std::runtime_error(texto), codigo_(codigo) {}
+    int codigo() const { return codigo_; }
+
+private:
+    int codigo_;
+};
+
+enum class RazonSocket { Conectado, Cerrado, Error };
+
+// Wakes poll() from another thread (a non-blocking pipe).
+class Despertador {
+public:
+    Despertador();
+    ~Despertador();
+    Despertador(const Despertador&) = delete;
+    Despertador& operator=(const Despertador&) = delete;
+    void despierta() noexcept;
+    void vacia() noexcept;
+    int descriptor() const { return leer_; }
+
+private:
+    int leer_ = -1;
+    int escribir_ = -1;
+};
+
+class SocketTcp {
+public:
+    using Milisegundos = std::chrono::milliseconds;
+    static constexpr std::size_t kLineaMaxima = 64 * 1024;
+
+    SocketTcp();
+    ~SocketTcp();
+    SocketTcp(const SocketTcp&) = delete;
+    SocketTcp& operator=(const SocketTcp&) = delete;
+
+    // Resolves and connects; false with the error code set (and the status
+    // callback told) on failure.
+    bool conecta(const std::string& host, const std::string& puerto, Milisegundos espera = Milisegundos(120000));
+
+    void envia(std::string_view bytes);
+    // One line without its CR LF; a line longer than kLineaMaxima is an error.
+    std::string leeLinea(Milisegundos espera);
+    // Exactly n bytes.
+    std::string leeBytes(std::size_t n, Milisegundos espera);
+    // True when a byte arrives within the time (for short polls).
+    bool esperaDatos(Milisegundos espera);
+
+    // Errors raise ErrorSocket when on (the default); when off they only set
+    // the error code and reads return what they have.
+    void lanzaErrores(bool si) { lanza_ = si; }
+    bool lanzaErrores() const { return lanza_; }
+    int ultimoError() const { return error_; }
+    std::string descripcionError() const;
+    void limpiaError() { error_ = 0; }
+
+    // Thread-safe: shuts the connection so that every blocked call returns.
+    void cierra() noexcept;
+    bool cerrado() const { return cerrado_; }
+    std::string direccionRemota() const { return remota_; }
+
+    // Called on connection, on closing and on every error.
+    std::function<void(RazonSocket, int codigo)> alCambiarEstado;
+
+private:
+    friend class ServidorTcp;
+    explicit SocketTcp(int descriptor, std::string remota);
+    int espera(short eventos, Milisegundos limite);
+    void falla(int codigo, RazonSocket razon = RazonSocket::Error);
+    void notifica(RazonSocket r, int codigo);
+    bool llenaBuffer(Milisegundos limite);
+
+    std::atomic<int> fd_{-1};
+    std::string buffer_;
+    std::size_t inicio_ = 0;
+    std::atomic<int> error_{0};
+    std::atomic<bool> lanza_{true};
+    std::atomic<bool> cerrado_{true};
+    Despertador despertador_;
+    std::string remota_;
+};
+
+// A listening socket for the head-office server and the tests.
+class ServidorTcp {
+public:
+    ServidorTcp() = default;
+    ~ServidorTcp();
+    ServidorTcp(const ServidorTcp&) = delete;
+    ServidorTcp& operator=(const ServidorTcp&) = delete;
+
+    // Listens on host:puerto ("0" picks a free port); throws ErrorSocket.
+    void escucha(const std::string& host, const std::string& puerto);
+    int puerto() const { return puerto_; }
+    // The next connection, or null when closed or after the time.
+    std::unique_ptr<SocketTcp> acepta(std::chrono::milliseconds espera);
+    void cierra() noexcept;
+
+private:
+    int fd_ = -1;
+    int puerto_ = 0;
+    std::atomic<bool> cerrado_{false};
+    Despertador despertador_;
+};
+
+}  // namespace vx

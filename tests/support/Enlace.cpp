@@ -1,0 +1,49 @@
+#include "support/Enlace.h"
+
+#include <stdexcept>
+
+#include "core/Compresion.h"
+
+namespace vx::pruebas {
+
+ParConexion::ParConexion() {
+    escucha.escucha("127.0.0.1", "0");
+    if (!cliente.conecta("127.0.0.1", std::to_string(escucha.puerto())))
+        throw std::runtime_error("no se pudo conectar en loopback");
+    servidor = escucha.acepta(std::chrono::seconds(30));
+    if (!servidor) throw std::runtime_error("no llegó la conexión");
+}
+
+void BitacoraMemoria::Log(const std::string& texto) {
+    std::lock_guard l(candado_);
+    lineas_.push_back(texto);
+}
+
+void BitacoraMemoria::Estatus(const std::string& mensaje, Color) {
+    std::lock_guard l(candado_);
+    estatus_ = mensaje;
+}
+
+std::vector<std::string> BitacoraMemoria::lineas() const {
+    std::lock_guard l(candado_);
+    return lineas_;
+}
+
+bool BitacoraMemoria::contiene(const std::string& parte) const {
+    std::lock_guard l(candado_);
+    for (const auto& s : lineas_)
+        if (s.find(parte) != std::string::npos) return true;
+    return false;
+}
+
+std::string BitacoraMemoria::ultimoEstatus() const {
+    std::lock_guard l(candado_);
+    return estatus_;
+}
+
+std::string bloqueDatos(const std::string& texto, const std::string& trailer) {
+    const std::string c = comprimeBytes(texto);
+    return std::to_string(c.size()) + "\r\n" + c + trailer + "\r\n";
+}
+
+}  // namespace vx::pruebas

@@ -1,0 +1,37 @@
+#pragma once
+// Two ends of a real TCP connection on loopback, and a log that keeps lines.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/Bitacora.h"
+#include "link/Socket.h"
+
+namespace vx::pruebas {
+
+struct ParConexion {
+    ServidorTcp escucha;
+    SocketTcp cliente;
+    std::unique_ptr<SocketTcp> servidor;
+    ParConexion();
+};
+
+class BitacoraMemoria final : public Bitacora {
+public:
+    void Log(const std::string& texto) override;
+    void Estatus(const std::string& mensaje, Color color) override;
+    std::vector<std::string> lineas() const;
+    bool contiene(const std::string& parte) const;
+    std::string ultimoEstatus() const;
+
+private:
+    mutable std::mutex candado_;
+    std::vector<std::string> lineas_;
+    std::string estatus_;
+};
+
+// A dataset block as the wire carries it: length line, compressed bytes, trailer line.
+std::string bloqueDatos(const std::string& texto, const std::string& trailer);
+
+}  // namespace vx::pruebas
