@@ -68,6 +68,39 @@ std::string TraduceError(std::string_view texto) {
     return std::string(texto);
 }
 
+namespace {
+
+bool esMayuscula(char c) { return c >= 'A' && c <= 'Z'; }
+bool esLetra(char c) { return esMayuscula(c) || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string FolioVisible(std::string_view folio) {
+    const std::string f = recorta(folio);
+    std::size_t i = 0;
+    while (i < f.size() && esLetra(f[i])) ++i;
+    std::size_t j = i;
+    while (j + 1 < f.size() && f[j] == '0') ++j;
+    return recorta(f.substr(0, i) + f.substr(j));
+}
+
+std::string FolioRelleno(std::string_view folio, std::size_t ancho) {
+    const std::string f = recorta(folio);
+    std::size_t i = 0;
+    while (i < f.size() && esMayuscula(f[i])) ++i;
+    const std::string serie = f.substr(0, i), resto = f.substr(i);
+    if (serie.size() + resto.size() >= ancho) return serie + resto;
+    return serie + std::string(ancho - serie.size() - resto.size(), '0') + resto;
+}
+
+std::string SiguienteFolio(std::string_view folio, std::size_t ancho) {
+    const std::string f = recorta(folio);
+    std::size_t i = 0;
+    while (i < f.size() && esMayuscula(f[i])) ++i;
+    const long long numero = numeroInicial(f.substr(i));
+    return FolioRelleno(f.substr(0, i) + std::to_string(numero + 1), ancho);
+}
+
 std::string TextoErrorSocket(int codigo) {
     static const std::pair<int, const char*> kTextos[] = {
         {10004, "Interrupted system call"},

@@ -11,4 +11,13 @@ std::string TraduceError(std::string_view texto);
 // Text of a socket error code (Winsock numbering).
 std::string TextoErrorSocket(int codigo);
 
+// ERP folios: series letters followed by a zero-padded number ("A00000123").
+// The display form: the leading letters and the number without its leading
+// zeros ("A123"), trimmed.
+std::string FolioVisible(std::string_view folio);
+// The padded form: the leading capitals, zeros, then the rest, to the width.
+std::string FolioRelleno(std::string_view folio, std::size_t ancho = 9);
+// The next folio: the leading capitals and the number plus one, padded.
+std::string SiguienteFolio(std::string_view folio, std::size_t ancho = 9);
+
 }  // namespace vx

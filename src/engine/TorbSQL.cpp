@@ -2,6 +2,7 @@
 
 #include "core/ArchivoDepuracion.h"
 #include "core/Version.h"
+#include "db/Registro.h"
 #include "db/ReporteSentencia.h"
 #include "db/Trdata.h"
 #include "link/Transport.h"
@@ -25,7 +26,10 @@ TorbSQL::TorbSQL(fb::Database& db, SocketTcp* socket, fb::Database* config, TTra
     qAplica = &creaQuery(false, "qAplica");
 }
 
-TorbSQL::~TorbSQL() { ListaQ.clear(); }
+TorbSQL::~TorbSQL() {
+    registro_.reset();
+    ListaQ.clear();
+}
 
 bool TorbSQL::Conectar(fb::Database& db, std::string& msg, bool mismaDB, bool info) {
     return ConectaReplica(db, msg, mismaDB, info);

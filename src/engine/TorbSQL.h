@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/Bitacora.h"
+#include "core/Secreto.h"
 #include "db/fb/Conexion.h"
 #include "db/fb/Sentencia.h"
 
 namespace vx {
 
+class ArbolRegistro;
 class SocketTcp;
 class TTransport;
 
@@ -64,6 +66,13 @@ public:
     // triggers with every change they queue.
     void setOrigen(int origen);
 
+    // ---- settings tree, on the engine's own transaction: reading a missing
+    // folder or key creates it; writes are committed. Returns the node's id.
+    int Registro(const std::string& usuario, const std::string& sistema, const std::string& ventana,
+                 const std::string& dato, std::string& valor, bool lectura);
+    // The password this branch presents to the server ("Vexlor"/"Config_Cliente").
+    Secreto LeeContrasenaServidor();
+
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.
     void ErrorLog(const std::string& texto);
@@ -76,6 +85,7 @@ private:
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;
     int consNQ_ = 0;
+    std::unique_ptr<ArbolRegistro> registro_;
 };
 
 }  // namespace vx

@@ -1,0 +1,48 @@
+#pragma once
+// The settings file VexlorCliente.ini in the data folder: what is needed
+// before the company database can be opened (the ERP connection and company,
+// a port override) and the replication user's credentials. Written with mode
+// 0600; the password is kept scrambled, never in the clear.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/Secreto.h"
+
+namespace vx {
+
+class ArchivoAjustes {
+public:
+    static constexpr const char* kNombre = "VexlorCliente.ini";
+
+    // The file in the data folder.
+    ArchivoAjustes();
+    explicit ArchivoAjustes(std::filesystem::path ruta);
+
+    // Reads the file; a missing file reads as empty. False when the file
+    // exists but cannot be parsed (the line number goes to `error`).
+    bool lee(std::string* error = nullptr);
+    // Writes every section and key (mode 0600); throws std::runtime_error.
+    void escribe() const;
+    bool existe() const;
+    const std::filesystem::path& ruta() const { return ruta_; }
+
+    std::string valor(const std::string& seccion, const std::string& clave) const;
+    void fija(const std::string& seccion, const std::string& clave, const std::string& valor);
+
+    // [vexlor_cliente] conexion / empresa
+    std::string conexion() const { return valor("vexlor_cliente", "conexion"); }
+    std::string empresa() const { return valor("vexlor_cliente", "empresa"); }
+    // [tcp] puerto, 0 when missing or not a number
+    int puertoTcp() const;
+    // [replicacion] usuario / password
+    std::string usuarioReplica() const;
+    Secreto passwordReplica() const;
+    void fijaReplica(const std::string& usuario, const Secreto& password);
+
+private:
+    std::filesystem::path ruta_;
+    std::map<std::string, std::map<std::string, std::string>> secciones_;
+};
+
+}  // namespace vx

@@ -1,0 +1,88 @@
+#include "support/EmpresaPrueba.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "erp/Esquema.h"
+#include "schema/Estructura.h"
+#include "vx_erp_textos.h"
+#include "vx_schema_textos.h"
+
+namespace vx::pruebas {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Templates are shared by every test process (each test runs in a process of
+// its own) and named by what makes them, so a changed script makes a new one.
+std::string huella(NivelEmpresa nivel, std::uint32_t semilla) {
+    std::uint64_t h = 1469598103934665603ULL;
+    auto mezcla = [&](std::string_view s) {
+        for (const unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+    };
+    for (const auto n : vx::erp::textos::nombres()) mezcla(vx::erp::textos::texto(n));
+    if (nivel == NivelEmpresa::Estructura)
+        for (const auto n : textos_esquema::nombres()) mezcla(textos_esquema::texto(n));
+    return std::to_string(static_cast<int>(nivel)) + "-" + std::to_string(semilla) + "-" + std::to_string(h);
+}
+
+fs::path carpetaPlantillas() {
+    const fs::path carpeta = fs::temp_directory_path() / ("vexlor-plantillas-" + std::to_string(::getuid()));
+    fs::create_directories(carpeta);
+    fs::permissions(carpeta, fs::perms::all);  // the server writes here as its own user
+    return carpeta;
+}
+
+// Holds an exclusive lock on a file for as long as it lives.
+class Candado {
+public:
+    explicit Candado(const fs::path& archivo) : fd_(::open(archivo.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~Candado() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+fs::path plantilla(NivelEmpresa nivel, std::uint32_t semilla) {
+    const fs::path carpeta = carpetaPlantillas();
+    const fs::path archivo = carpeta / ("empresa-" + huella(nivel, semilla) + ".fdb");
+    Candado candado(carpeta / "candado");
+    if (fs::exists(archivo)) return archivo;
+    const fs::path nuevo = carpeta / ("nueva-" + std::to_string(::getpid()) + ".fdb");
+    const auto& s = ServidorPruebas::actual();
+    fb::Database db;
+    db.fileName = s.ruta(nuevo);
+    db.fijaParametros(s.parametrosAdministrador());
+    db.crea("ISO8859_1");
+    erp::OpcionesEmpresa opciones;
+    opciones.semilla = semilla;
+    erp::creaEmpresa(db, opciones);
+    if (nivel == NivelEmpresa::Estructura) esquema::creaTablas(db);
+    db.disconnect();
+    fs::rename(nuevo, archivo);
+    return archivo;
+}
+
+}  // namespace
+
+EmpresaPrueba::EmpresaPrueba(NivelEmpresa nivel, std::uint32_t semilla) : db_(std::make_unique<fb::Database>()) {
+    const auto origen = plantilla(nivel, semilla);
+    const auto destino = carpeta_.ruta() / "empresa.fdb";
+    fs::copy_file(origen, destino);
+    fs::permissions(destino, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    const auto& s = ServidorPruebas::actual();
+    ruta_ = s.ruta(destino);
+    db_->fileName = ruta_;
+    db_->fijaParametros(s.parametrosAdministrador());
+    db_->connect();
+}
+
+EmpresaPrueba::~EmpresaPrueba() { db_->disconnect(); }
+
+}  // namespace vx::pruebas
