@@ -1,6 +1,6 @@
 #pragma once
-// One stand-in company database for a whole test suite (creating one takes
-// seconds); every test works inside a transaction that is rolled back, so the
+// One stand-in company database for a whole test suite (a copy of the shared
+// template); every test works inside a transaction that is rolled back, so the
 // tests leave the database as they found it.
 #include <gtest/gtest.h>
 
@@ -9,15 +9,14 @@
 
 #include "db/fb/Sentencia.h"
 #include "erp/Esquema.h"
-#include "support/ServidorPruebas.h"
+#include "support/EmpresaPrueba.h"
 
 namespace vx::pruebas {
 
 class EmpresaCompartida : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        base_ = new BaseTemporal("empresa");
-        erp::creaEmpresa(base_->db());
+        base_ = new EmpresaPrueba(NivelEmpresa::Erp);
     }
     static void TearDownTestSuite() {
         delete base_;
@@ -64,7 +63,7 @@ protected:
     }
 
 private:
-    static inline BaseTemporal* base_ = nullptr;
+    static inline EmpresaPrueba* base_ = nullptr;
     std::unique_ptr<fb::Transaction> tr_;
     std::unique_ptr<fb::Statement> q_;
 };
