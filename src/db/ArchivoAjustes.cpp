@@ -64,6 +64,12 @@ std::string ArchivoAjustes::valor(const std::string& seccion, const std::string&
     return v == s->second.end() ? std::string() : v->second;
 }
 
+std::vector<std::string> ArchivoAjustes::secciones() const {
+    std::vector<std::string> r;
+    for (const auto& [s, claves] : secciones_) r.push_back(s);
+    return r;
+}
+
 void ArchivoAjustes::fija(const std::string& seccion, const std::string& clave, const std::string& valor) {
     secciones_[seccion][clave] = valor;
 }

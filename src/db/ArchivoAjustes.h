@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/Secreto.h"
 
@@ -28,6 +29,7 @@ public:
     const std::filesystem::path& ruta() const { return ruta_; }
 
     std::string valor(const std::string& seccion, const std::string& clave) const;
+    std::vector<std::string> secciones() const;
     void fija(const std::string& seccion, const std::string& clave, const std::string& valor);
 
     // [vexlor_cliente] conexion / empresa

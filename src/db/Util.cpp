@@ -75,6 +75,31 @@ bool esLetra(char c) { return esMayuscula(c) || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
+namespace {
+
+std::string versionComparable(std::string_view v, int partes) {
+    std::string r;
+    int n = 0;
+    std::size_t inicio = 0;
+    while (true) {
+        const auto punto = v.find('.', inicio);
+        std::string parte(v.substr(inicio, punto == std::string_view::npos ? std::string_view::npos : punto - inicio));
+        if (partes > 0 && n++ >= partes) break;
+        if (parte.size() < 4) parte.insert(0, 4 - parte.size(), '0');
+        r += parte;
+        if (punto == std::string_view::npos) break;
+        inicio = punto + 1;
+    }
+    return r;
+}
+
+}  // namespace
+
+int ComparaVersion(std::string_view a, std::string_view b, int partes) {
+    const int c = versionComparable(a, partes).compare(versionComparable(b, partes));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 std::string FolioVisible(std::string_view folio) {
     const std::string f = recorta(folio);
     std::size_t i = 0;

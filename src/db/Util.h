@@ -11,6 +11,11 @@ std::string TraduceError(std::string_view texto);
 // Text of a socket error code (Winsock numbering).
 std::string TextoErrorSocket(int codigo);
 
+// Dotted versions: each part left-padded with "0" to four characters, the
+// parts joined and the texts compared; with `partes` above 0 only the first
+// parts count. -1, 0 or 1.
+int ComparaVersion(std::string_view a, std::string_view b, int partes = 0);
+
 // ERP folios: series letters followed by a zero-padded number ("A00000123").
 // The display form: the leading letters and the number without its leading
 // zeros ("A123"), trimmed.

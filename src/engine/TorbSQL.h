@@ -40,6 +40,16 @@ public:
     std::atomic<bool> fConectado{true};
     Bitacora* fThisLog = nullptr;
 
+    // ---- what the server's status and the announcement set (the worker)
+    std::string SucursalesStr;  // comma text of the branches this database serves
+    int iSucursalMsp = -1;      // the ERP's own id of this branch
+    bool fUsarAlmacenes = true;
+    bool fServerConcentra = false;
+    bool doReqv2 = false, doTraspv2 = false;
+    bool fOmitir_saldos_excedidos_CxC = false, fOmitir_saldos_excedidos_CxP = false;
+    bool fRecalculaSalidasIn = false, fReplicarCobrosSinDepositar = false, fNoReemplazarDoctos = false;
+    bool fnoReplicarCamposContables = false, fOmitirCC_CO = false;
+
     // ---- statements
     // A new statement named `nombre` + running number, on the read (view) or
     // update transaction of `conn` (the company connection by default). The
@@ -73,6 +83,28 @@ public:
     // The password this branch presents to the server ("Vexlor"/"Config_Cliente").
     Secreto LeeContrasenaServidor();
 
+    // ---- metadata
+    // True when the table exists; positive answers are remembered for the
+    // process, per database, so a table created later is seen at once.
+    bool ExisteTabla(const std::string& nombre);
+    bool ExisteCampo(const std::string& tabla, const std::string& campo);
+
+    // ---- branches and marks
+    // Comma text of the branch ids this database serves: this installation's
+    // branch first, then the others of ORB_SYNC_SUCURSALES (every active one
+    // with a warehouse when `todosAlm`, else the local and principal ones).
+    // Filled once per engine.
+    std::string SucursalesLocales(bool todosAlm);
+    // The tables with changes the server has not acknowledged, or flagged for
+    // a complete resend, in group and table order (an open statement).
+    fb::Statement& ListaTablasReplica(int iSuc);
+    // The acknowledged mark of a table for a branch, 0 when none.
+    int getMaxTabla(int iSuc, int iTabla);
+    // Stores (or, for "-1", ends a complete resend of) the mark the server
+    // acknowledged: branch id, table id, mark, row count. Values that are not
+    // whole numbers are refused with a log line.
+    void MarcaMax(const std::vector<std::string>& Prm);
+
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.
     void ErrorLog(const std::string& texto);
@@ -86,6 +118,8 @@ private:
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;
     int consNQ_ = 0;
     std::unique_ptr<ArbolRegistro> registro_;
+    std::vector<int> fSucursalesLocales;
+    fb::Statement* qListaTablas_ = nullptr;
 };
 
 }  // namespace vx

@@ -61,3 +61,15 @@ TEST(SeparaParametros, NombresFueraDeCadenasYComentarios) {
         EXPECT_EQ(r.nombres, c.nombres);
     }
 }
+
+TEST(ComparaVersion, Casos) {
+    struct Caso {
+        const char *a, *b;
+        int partes, resultado;
+    };
+    for (const Caso& c : {Caso{"1.2.10", "1.2.9", 0, 1}, Caso{"1.2", "1.2.0", 0, -1}, Caso{"3.0.5", "3.0.7", 2, 0},
+                          Caso{"4.12.1.3", "4.12.1.3", 0, 0}, Caso{"4.12.1.2", "4.12.1.3", 0, -1},
+                          Caso{"4.9", "4.12", 0, -1}, Caso{"000902", "000903", 0, -1}, Caso{"000904", "000903", 0, 1}}) {
+        EXPECT_EQ(ComparaVersion(c.a, c.b, c.partes), c.resultado) << c.a << " " << c.b;
+    }
+}

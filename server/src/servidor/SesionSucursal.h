@@ -1,0 +1,45 @@
+#pragma once
+// One branch connection at head office: the opening handshake, the branch's
+// announcement, the status, and the commands of its passes. Runs on a thread
+// of its own; `detiene` from another thread ends it at once.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "core/Bitacora.h"
+#include "db/Trdata.h"
+#include "link/Socket.h"
+#include "link/Transport.h"
+#include "servidor/AjustesServidor.h"
+
+namespace vx::servidor {
+
+class SesionSucursal {
+public:
+    SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora);
+    ~SesionSucursal();
+
+    void atiende();
+    void detiene();
+    int sucursal() const { return sucursal_; }
+
+private:
+    bool saludo();
+    bool anuncio();
+    bool conectaBase();
+    void enviaEstatus();
+    void ciclo();
+    bool despacha(const std::string& palabra);
+    void rechaza(const std::string& motivo);
+    void Log(const std::string& texto);
+
+    std::unique_ptr<SocketTcp> socket_;
+    const AjustesServidor& ajustes_;
+    Bitacora& bitacora_;
+    TTransport transporte_;
+    Trdata dm_;
+    std::atomic<int> sucursal_{-1};
+    std::string prefijo_;
+};
+
+}  // namespace vx::servidor

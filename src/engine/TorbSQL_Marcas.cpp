@@ -1,0 +1,107 @@
+// The branches this database serves, the list of tables with changes to send,
+// and the marks the server acknowledges.
+#include "core/Texto.h"
+#include "db/ConfigCliente.h"
+#include "db/Util.h"
+#include "engine/TorbSQL.h"
+
+namespace vx {
+
+std::string TorbSQL::SucursalesLocales(bool todosAlm) {
+    if (!fSucursalesLocales.empty()) return SucursalesStr;
+    try {
+        std::string propia;
+        Registro("", "", "", "Sucursal", propia, true);
+        long long id = 0;
+        if (esEntero(recorta(propia), id)) fSucursalesLocales.push_back(static_cast<int>(id));
+        auto q = creaQueryTemporal(true, "qSucLocales");
+        if (todosAlm)
+            q->setSQL({"select sucursal_id", "from orb_sync_sucursales s", "  join almacenes a on a.almacen_id=s.almacen_id",
+                       "where s.estatus <> 'I'"});
+        else
+            q->setSQL({"SELECT sucursal_id", "FROM  orb_sync_sucursales", "WHERE tipo in ('L','P')", "   and estatus <> 'I'"});
+        for (q->exec(); !q->eof(); q->next()) {
+            const int s = q->field(0u).asInt();
+            if (std::find(fSucursalesLocales.begin(), fSucursalesLocales.end(), s) == fSucursalesLocales.end())
+                fSucursalesLocales.push_back(s);
+        }
+    } catch (const std::exception& e) {
+        Log("<> Error al obtener las sucursales locales:");
+        Log(e.what());
+    }
+    std::vector<std::string> textos;
+    for (const int s : fSucursalesLocales) textos.push_back(std::to_string(s));
+    SucursalesStr = textoComas(textos);
+    return SucursalesStr;
+}
+
+fb::Statement& TorbSQL::ListaTablasReplica(int iSuc) {
+    if (!qListaTablas_) qListaTablas_ = &creaQuery(true, "qListaTablas");
+    fb::Statement& q = *qListaTablas_;
+    const std::string sufijo = ConfigCliente().sufijoReplica;  // "" or "_s", never outside input
+    q.setSQL({"select t.id, t.nombre, completa, rr, t.envia" + sufijo, "from", "    (select ss.tabla_id, m.completa, rr",
+              "    from", "      (select tabla_id, max(vexlor_orden) rr", "      from orb_sync_id", "      group by 1) ss",
+              "      left join orb_sync_tmax m on m.tabla_id=ss.tabla_id and m.sucursal_id=:suc",
+              "    where rr>m.max_vexlor or m.max_vexlor is null", "    union", "    select tabla_id, completa, -1",
+              "    from orb_sync_tmax", "    where sucursal_id=:suc", "      and completa=1)",
+              "    join orb_sync_tablas t on t.id=tabla_id", "    join orb_sync_grupos g on g.nombre=t.grupo",
+              "order by g.orden, t.orden, 1"});
+    // The newest queue rows are visible only to a new read transaction.
+    if (tranView().active()) tranView().commit();
+    TStart();
+    q.param("suc").setInt(iSuc);
+    q.exec();
+    return q;
+}
+
+int TorbSQL::getMaxTabla(int iSuc, int iTabla) {
+    auto q = creaQueryTemporal(true, "qMaxTabla");
+    q->setSQL({"SELECT max_vexlor", "FROM orb_sync_tmax", "WHERE sucursal_id = :s and tabla_id = :t"});
+    q->param("s").setInt(iSuc);
+    q->param("t").setInt(iTabla);
+    q->exec();
+    return q->eof() ? 0 : q->field(0u).asInt();
+}
+
+void TorbSQL::MarcaMax(const std::vector<std::string>& Prm) {
+    long long sucursal = 0, tabla = 0, marca = 0, filas = -1;
+    if (Prm.size() < 3 || !esEntero(recorta(Prm[0]), sucursal) || !esEntero(recorta(Prm[1]), tabla) ||
+        !esEntero(recorta(Prm[2]), marca) || (Prm.size() > 3 && !esEntero(recorta(Prm[3]), filas))) {
+        Log("MX: marca inválida del servidor: " + textoComas(Prm));
+        return;
+    }
+    auto q = creaQueryTemporal(false, "qMarcaMax");
+    try {
+        TStart();
+        if (tabla >= 2000 && tabla <= 2003) {
+            q->setSQL({"UPDATE or INSERT INTO orb_sync_tmax", "(sucursal_id, tabla_id, max_vexlor, completa)",
+                       "values(:suc, :tabla,", "(select max(vexlor_orden) from orb_sync_id where tabla_id=:tabla), null)"});
+            q->param("suc").setInt64(sucursal);
+            q->param("tabla").setInt64(tabla);
+        } else if (tabla < 1100 && marca != -1) {
+            q->setSQL({"UPDATE or INSERT INTO orb_sync_tmax", "(sucursal_id, tabla_id, max_vexlor, completa)",
+                       "VALUES (:sucursal_id, :tabla_id, :max_rpl, null)"});
+            q->param("sucursal_id").setInt64(sucursal);
+            q->param("tabla_id").setInt64(tabla);
+            q->param("max_rpl").setInt64(marca);
+        } else if (tabla < 1100) {
+            q->setSQL({"UPDATE orb_sync_tmax", "SET error = null, completa = null",
+                       "WHERE sucursal_id = :suc_id and tabla_id = :tabla_id"});
+            q->param("suc_id").setInt64(sucursal);
+            q->param("tabla_id").setInt64(tabla);
+        } else {
+            return;
+        }
+        q->exec();
+        TCommit();
+        if (tabla < 1100 && marca != -1 && filas >= 0) {
+            Log(filas == 1 ? "  1 registro" : "  " + std::to_string(filas) + " registros");
+            Log("");
+        }
+    } catch (const std::exception& e) {
+        TRollback();
+        Log(std::string("MX: ") + e.what());
+    }
+}
+
+}  // namespace vx

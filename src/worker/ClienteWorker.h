@@ -1,0 +1,126 @@
+#pragma once
+// TClienteWorker: the thread that runs one replication connection from start
+// to end. It connects, proves itself, announces its branch, serves the
+// server's commands and starts passes at the configured interval until the
+// connection ends; then it tears everything down and hands its final message
+// to the end callback. A worker never reconnects: its owner starts a new one.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Bitacora.h"
+#include "core/Secreto.h"
+#include "link/Socket.h"
+#include "link/TablaMemoria.h"
+
+namespace vx {
+
+class TTransport;
+class TorbSQL;
+class Trdata;
+
+// How a connection ended. `MsgFin` is only ever a message (from the server or
+// from here); `comando` is set only by the local update code, never from
+// anything the server sent, and is the one thing the owner may run.
+struct FinConexion {
+    std::string MsgFin;
+    std::optional<std::string> comando;
+};
+
+using TPFIN = std::function<void(TablaMemoria* DS, const FinConexion& fin)>;
+using TpConfig = std::function<void()>;
+
+struct TiemposWorker {
+    std::chrono::milliseconds sondeo{1250};     // short poll of the connection loop
+    int rondasPing = 55;                         // quiet rounds between keep-alives
+    int pasesMaximos = 10;                       // after more passes the connection ends with "-Continua-"
+    std::chrono::milliseconds conexion{120000};  // connect time-out
+    std::chrono::milliseconds recepcion{120000}; // every blocking read
+    // Seconds between passes; by default the "segundos" setting.
+    std::function<int()> intervalo;
+};
+
+// Applies one received table of the server's list (the generic row apply for
+// catalogue tables, a document family for the others). Returns -2 when the
+// connection must end.
+using Aplicador = std::function<int(TorbSQL& sql, int sucursal, int id, const std::string& nombre, TablaMemoria& datos)>;
+
+class TClienteWorker {
+public:
+    TClienteWorker(std::string DBName, std::string ip, std::string puerto, char TipoConn, TPFIN pfin,
+                   TpConfig pConfig, Bitacora* tLog, TiemposWorker tiempos = {});
+    // Stops the thread (Termina) and waits for it.
+    ~TClienteWorker();
+    TClienteWorker(const TClienteWorker&) = delete;
+    TClienteWorker& operator=(const TClienteWorker&) = delete;
+
+    // Appliers by table id of the server's list; catalogue ids below 1000 and
+    // 1004 use `aplicadorCatalogo`. Set them before `inicia`.
+    static void registraAplicador(int id, Aplicador a);
+    static void registraAplicadorCatalogo(Aplicador a);
+
+    // Starts the thread.
+    void inicia();
+    // From any thread: marks the connection down and closes the socket so
+    // every blocked read returns; the thread then ends on its own.
+    void Termina();
+    // The thread has ended.
+    bool terminado() const { return terminado_; }
+    int getSucursalID() const { return iSucursal; }
+
+private:
+    void Execute();
+    void ejecutaPasos(int& paso);
+    bool saludo();
+    void anunciaSucursal();
+    void cicloConexion();
+    void despacha(const std::string& palabra);
+    bool leeParametrosRevisados();
+    void estatusServidor();
+    void faseRecibe();
+    bool cicloRecibe();
+    void listaEnvio();
+    void fin();
+    bool baseUsable();
+    void desmonta();
+    void alEstadoSocket(RazonSocket razon, int codigo);
+    void Log(const std::string& texto);
+    void CteMsg(const std::string& texto, Color color);
+    bool debeSeguir() const { return FConectado && !terminar_; }
+
+    // ---- as the connection was created
+    std::string fip, fport;
+    char tipoConexion;
+    TPFIN fpfin;
+    TpConfig fpCheckConfig;
+    Bitacora* fThisLog;
+    TiemposWorker tiempos_;
+
+    // ---- state of the connection
+    int iCuentaRep = 0;
+    int iSucursal = -1;
+    int isucursalMsp = -1;
+    std::atomic<bool> FConectado{false};
+    std::atomic<bool> replicando{false};
+    std::atomic<bool> terminar_{false};
+    std::atomic<bool> terminado_{false};
+    bool primeraRep = true;
+    FinConexion fin_;
+    std::vector<std::string> Prm;
+
+    // ---- owned; freed by the thread's teardown
+    std::unique_ptr<SocketTcp> fSocket;
+    std::unique_ptr<TTransport> eTsp;
+    std::unique_ptr<Trdata> dm;
+    std::unique_ptr<TorbSQL> eSQL;
+    std::unique_ptr<TablaMemoria> mTablas;
+    std::thread hilo_;
+};
+
+}  // namespace vx

@@ -1,0 +1,243 @@
+// The server's commands and the phases they start.
+#include <mutex>
+
+#include "core/EncdDecd_Vexlor.h"
+#include "core/Texto.h"
+#include "db/ConfigCliente.h"
+#include "db/Trdata.h"
+#include "db/Util.h"
+#include "engine/TorbSQL.h"
+#include "link/Protocolo.h"
+#include "link/Transport.h"
+#include "worker/ClienteWorker.h"
+
+namespace vx {
+namespace {
+
+struct Aplicadores {
+    std::mutex candado;
+    std::map<int, Aplicador> porId;
+    Aplicador catalogo;
+};
+
+Aplicadores& aplicadores() {
+    static Aplicadores a;
+    return a;
+}
+
+Aplicador aplicadorDe(int id) {
+    Aplicadores& a = aplicadores();
+    std::lock_guard l(a.candado);
+    if (id < 1000 || id == 1004) return a.catalogo;
+    const auto it = a.porId.find(id);
+    return it == a.porId.end() ? Aplicador() : it->second;
+}
+
+// Display names of the special tables of the server's list.
+std::string nombreVisible(int id, const std::string& nombre) {
+    static const std::map<int, const char*> kNombres = {
+        {1001, "Traspasos"}, {1004, "Existencias"}, {1005, "Punto de Venta"}, {1007, "Aclaraciones de traspasos"},
+        {1009, "Compras"}, {1011, "CxP"}, {1012, "Inventarios"}, {1013, "Tomas de inventario"}, {1014, "Ventas"},
+        {1015, "CxC"}, {1017, "Requerimientos"}, {1018, "Depositos de CxC"},
+        {1019, "Aclaraciones de requerimientos"}, {1020, "Aperturas y cierres de caja"},
+        {1023, "Puntos electrónicos"}, {1024, "Documentos Orbana"}, {1025, "Beneficios tarjetas"},
+        {1026, "Ofertas Mix & Match"}, {2000, "Configuración de Vexlor"}, {2001, "Series para los documentos"},
+        {2002, "Configuración de la replicación"}};
+    const auto it = kNombres.find(id);
+    return it == kNombres.end() ? nombre : it->second;
+}
+
+// Server status options that set an engine flag ("S" means true).
+void aplicaOpcion(TorbSQL& sql, TTransport& t, const std::string& nombre, bool si) {
+    if (nombre == "UsarAlm") sql.fUsarAlmacenes = si;
+    else if (nombre == "OmiteSaldoEx_CxC") sql.fOmitir_saldos_excedidos_CxC = si;
+    else if (nombre == "OmiteSaldoEx_CxP") sql.fOmitir_saldos_excedidos_CxP = si;
+    else if (nombre == "RecalcSalidasIN") sql.fRecalculaSalidasIn = si;
+    else if (nombre == "CobrosSinDepositar") sql.fReplicarCobrosSinDepositar = si;
+    else if (nombre == "ReemplazaFolios") sql.fNoReemplazarDoctos = !si;
+    else if (nombre == "ConfirmarTCP") t.setConfirmarTCP(si);
+    else if (nombre == "NoCamposContables") sql.fnoReplicarCamposContables = si;
+    else if (nombre == "OmitirCC_CO") sql.fOmitirCC_CO = si;
+}
+
+}  // namespace
+
+void TClienteWorker::registraAplicador(int id, Aplicador a) {
+    Aplicadores& r = aplicadores();
+    std::lock_guard l(r.candado);
+    r.porId[id] = std::move(a);
+}
+
+void TClienteWorker::registraAplicadorCatalogo(Aplicador a) {
+    Aplicadores& r = aplicadores();
+    std::lock_guard l(r.candado);
+    r.catalogo = std::move(a);
+}
+
+// Reads a parameter block; false (and the connection ends) when the socket
+// reports an error meanwhile.
+bool TClienteWorker::leeParametrosRevisados() {
+    Prm = eTsp->leeListaParams();
+    const int codigo = fSocket->ultimoError();
+    if (codigo != 0 && codigo != -1) {
+        Log("  [" + std::to_string(codigo) + "]: " + TextoErrorSocket(codigo));
+        FConectado = false;
+        return false;
+    }
+    return true;
+}
+
+void TClienteWorker::despacha(const std::string& palabra) {
+    if (palabra == "MAX") {
+        if (leeParametrosRevisados() && baseUsable()) eSQL->MarcaMax(Prm);
+    } else if (palabra == "PING") {
+        // Only resets the idle count of the connection loop.
+    } else if (palabra == "MSG") {
+        const auto lineas = eTsp->leeListaParams();
+        std::string texto;
+        for (std::size_t i = 0; i < lineas.size(); ++i) texto += (i ? "\r\n" : "") + lineas[i];
+        Log(texto);
+    } else if (palabra == "ESTATUS") {
+        Prm = eTsp->leeListaParams();
+        estatusServidor();
+    } else if (palabra == "ERROR") {
+        Prm = eTsp->leeListaParams();
+        Log("<> Ocurrió un error en el servidor:");
+        try {
+            Log(Prm.empty() ? std::string() : decodificaTexto(Prm.front()));
+        } catch (const ErrorCodificacion&) {
+            Log(Prm.front());
+        }
+        Log("");
+    } else if (palabra == "LISTATB") {
+        faseRecibe();
+    } else if (palabra == "LISTATBCTE") {
+        listaEnvio();
+    } else if (palabra == "FIN") {
+        fin();
+    } else {
+        // A word this client does not serve ends the connection.
+        FConectado = false;
+    }
+}
+
+void TClienteWorker::estatusServidor() {
+    if (Prm.size() >= 2 && ComparaVersion(Prm[1], protocolo::kVersionMinimaServidor) < 0) {
+        Log(std::string("  La versión del Servidor Vexlor debe ser al menos ") + protocolo::kVersionMinimaServidor);
+        Log("  Actualice el servidor.");
+        FConectado = false;
+        return;
+    }
+    if (!baseUsable()) {
+        // The flags live in the engine; without a database there is nothing to set.
+    } else if (!Prm.empty()) {
+        eSQL->fServerConcentra = Prm[0] == "C";
+        eSQL->doReqv2 = eSQL->doTraspv2 = true;
+        if (eSQL->fServerConcentra) eSQL->fUsarAlmacenes = true;
+        for (std::size_t i = 2; i < Prm.size(); ++i) {
+            const auto dos = Prm[i].find(':');
+            if (dos == std::string::npos) continue;
+            aplicaOpcion(*eSQL, *eTsp, Prm[i].substr(0, dos), Prm[i].substr(dos + 1) == "S");
+        }
+    }
+    if (Prm.size() >= 2) {
+        std::vector<std::string> respuesta{"ConfirmarTCP:S"};
+        eTsp->enviaStr("ESTATUS", respuesta);
+    }
+}
+
+void TClienteWorker::fin() {
+    replicando = false;
+    CteMsg("Listo", kColorNormal);
+    Log("Listo.");
+}
+
+// ---- receive phase ("LISTATB") --------------------------------------------------------
+
+void TClienteWorker::faseRecibe() {
+    replicando = true;
+    eTsp->recibeDataSet(*mTablas, true, false);
+    if (mTablas->activa() && mTablas->numFilas() > 0 && FConectado) FConectado = cicloRecibe();
+    eTsp->enviaStr("LISTOENV");
+}
+
+bool TClienteWorker::cicloRecibe() {
+    try {
+        for (mTablas->primero(); !mTablas->eof(); mTablas->siguiente()) {
+            if (terminar_ || eTsp->pendiente() || !FConectado) break;
+            const int id = mTablas->campo(0u).asInt();
+            const std::string nombre = recorta(mTablas->campo(1u).asString());
+            if (id <= 1000 && !baseUsable()) return false;
+            if (id <= 1000 && !eSQL->ExisteTabla(nombre)) continue;
+            const std::string visible = nombreVisible(id, nombre);
+            if (id != 1001 && id != 1004 && id != 1007 && id != 1017 && id != 1019) {
+                auto q = eSQL->creaQueryTemporal(true, "qRecibe");
+                // The suffix is "" or "_s", chosen by the program, never received.
+                q->setSQL({"select recibe" + ConfigCliente().sufijoReplica, "from orb_sync_tablas", "where id=:id"});
+                q->param("id").setInt(id);
+                q->exec();
+                const std::string local = q->eof() ? std::string() : recorta(q->field(0u).asString());
+                const std::string servidor = mTablas->numCampos() > 4 ? recorta(mTablas->campo(4u).asString()) : "";
+                if (local == "N" || servidor == "N") {
+                    Log("  Se ignora " + visible + " (Srv:" + (servidor == "N" ? "No" : "Si") +
+                        " - Suc:" + (local == "N" ? "No" : "Si") + ")");
+                    continue;
+                }
+            }
+            const bool completa = mTablas->numCampos() > 2 && !mTablas->campo(2u).isNull() &&
+                                  mTablas->campo(2u).asDouble() != 0;
+            std::vector<std::string> pide{std::to_string(id), nombre, completa ? "1" : "0"};
+            eTsp->enviaStr("ENVIA", pide);
+            Log("Recibiendo: " + visible);
+            CteMsg("Recibiendo: " + visible, kColorNormal);
+            eTsp->Tabla = visible;
+            TablaMemoria datos(nombre);
+            eTsp->recibeDataSet(datos, true, false);
+            const std::string marcaVacia = mTablas->numCampos() > 3 ? mTablas->campo(3u).asString() : "0";
+            if (empiezaCon(mayusculas(nombre), "LIBRES_") && datos.numCampos() <= 10) {
+                Prm = {std::to_string(iSucursal), std::to_string(id), marcaVacia};
+                eTsp->enviaStr("MAX", Prm);
+                continue;
+            }
+            if (!datos.activa() || datos.numFilas() == 0) {
+                Log(id < 1001 ? std::string("  No hay datos") : " " + nombre + ":  No hay datos");
+                Prm = {std::to_string(iSucursal), std::to_string(id), marcaVacia};
+                eTsp->enviaStr("MAX", Prm);
+                continue;
+            }
+            const Aplicador aplica = aplicadorDe(id);
+            if (aplica && aplica(*eSQL, iSucursal, id, id == 1004 ? "ORB_EXISTENCIAS" : nombre, datos) == -2)
+                return false;
+            if (id == 2000 && fpCheckConfig) fpCheckConfig();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (eSQL) eSQL->TRollback();
+        if (FConectado && eSQL) eSQL->ErrorLog(std::string("Error al guardar: ") + e.what());
+        else Log(std::string("Error MG: ") + e.what());
+        Log("");
+        return FConectado;
+    }
+}
+
+// ---- send list ("LISTATBCTE") -----------------------------------------------------------
+
+void TClienteWorker::listaEnvio() {
+    if (!baseUsable()) {
+        fin();
+        eTsp->enviaStr("FIN");
+        return;
+    }
+    fb::Statement& lista = eSQL->ListaTablasReplica(iSucursal);
+    if (lista.eof()) {
+        eTsp->enviaStr("FIN");
+        fin();
+        return;
+    }
+    if (FConectado && !terminar_) {
+        eTsp->enviaStr("RECIBE_DATOS");
+        eTsp->enviaQuery(&lista, 0, 0, false);
+    }
+}
+
+}  // namespace vx

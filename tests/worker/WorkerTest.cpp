@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "core/EncdDecd_Vexlor.h"
+#include "db/ConfigCliente.h"
+#include "db/ContrasenaServidor.h"
+#include "db/Proceso.h"
+#include "db/Util.h"
+#include "db/fb/Sentencia.h"
+#include "link/CodigosSocket.h"
+#include "link/Protocolo.h"
+#include "link/Transport.h"
+#include "servidor/ServidorVexlor.h"
+#include "support/EmpresaPrueba.h"
+#include "support/Enlace.h"
+#include "worker/ClienteWorker.h"
+
+using namespace vx;
+using namespace std::chrono_literals;
+using vx::pruebas::BitacoraMemoria;
+using vx::pruebas::EmpresaPrueba;
+
+namespace {
+
+const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed", "rec_version"};
+
+void ejecuta(fb::Database& db, const std::string& sql) {
+    fb::Transaction t(db, kEscritura);
+    fb::Statement q(t);
+    q.setSQL(sql);
+    q.exec();
+    t.commit();
+}
+
+void ajuste(fb::Database& db, const std::string& padre, const std::string& nombre, const std::string& valor) {
+    fb::Transaction t(db, kEscritura);
+    fb::Statement q(t);
+    q.setSQL("insert into orb_registro (nombre, tipo, padre_id, valor) values (:n, :t, "
+             "coalesce((select registro_id from orb_registro where nombre = :p and padre_id = 0), 0), :v)");
+    q.param("n").setString(nombre);
+    q.param("t").setString(valor.empty() && nombre != "Sucursal" ? "F" : "V");
+    q.param("p").setString(padre);
+    q.param("v").setString(valor);
+    q.exec();
+    t.commit();
+}
+
+// The end callback's messages, waited for from the test thread.
+struct Finales {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<FinConexion> fines;
+    TPFIN callback() {
+        return [this](TablaMemoria*, const FinConexion& f) {
+            std::lock_guard l(m);
+            fines.push_back(f);
+            cv.notify_all();
+        };
+    }
+    std::string espera() {
+        std::unique_lock l(m);
+        cv.wait_for(l, 60s, [&] { return !fines.empty(); });
+        return fines.empty() ? "<sin final>" : fines.front().MsgFin;
+    }
+};
+
+TiemposWorker tiemposCortos() {
+    TiemposWorker t;
+    t.sondeo = 50ms;
+    t.rondasPing = 5;
+    t.recepcion = 10s;
+    t.intervalo = [] { return 3600; };
+    return t;
+}
+
+void esperaFin(TClienteWorker& w) {
+    for (int i = 0; i < 6000 && !w.terminado(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(w.terminado());
+}
+
+// A branch database and a head-office database with that branch registered,
+// and the server program listening on loopback.
+struct Red {
+    EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
+    EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};
+    BitacoraMemoria logServidor;
+    std::unique_ptr<servidor::ServidorVexlor> servidor;
+
+    explicit Red(const std::string& accesoServidor = "acceso secreto", int sucursalEnOficina = 2) {
+        const auto& s = pruebas::ServidorPruebas::actual();
+        ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (" +
+                                  std::to_string(sucursalEnOficina) + ", 'Norte', 'A')");
+        ejecuta(sucursal.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (2, 'Norte', 'A')");
+        ajuste(sucursal.db(), "", "Sucursal", "2");
+        ajuste(sucursal.db(), "", "Vexlor", "");
+        fb::Transaction t(sucursal.db(), kEscritura);
+        fb::Statement q(t);
+        q.setSQL("insert into orb_registro (nombre, tipo, padre_id) values ('Config_Cliente', 'F',"
+                 " (select registro_id from orb_registro where nombre = 'Vexlor' and padre_id = 0))");
+        q.exec();
+        q.setSQL("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Vexlor_password', 'V',"
+                 " (select registro_id from orb_registro where nombre = 'Config_Cliente'), :v)");
+        q.param("v").setString(CifraContrasena(Secreto("acceso secreto")));
+        q.exec();
+        t.commit();
+
+        servidor::AjustesServidor a;
+        a.direccion = "127.0.0.1";
+        a.puerto = "0";
+        a.baseDatos = oficina.ruta();
+        a.usuarioBase = s.usuario;
+        a.passwordBase = Secreto(s.password);
+        a.passwordAcceso = Secreto(accesoServidor);
+        a.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
+        servidor = std::make_unique<servidor::ServidorVexlor>(a, logServidor);
+        servidor->inicia();
+
+        // The worker opens the branch database as the replication user; here
+        // the administrator stands in for it.
+        fijaRutaEmpresa(sucursal.ruta());
+        fijaUsuarioReplica({s.usuario, Secreto(s.password)});
+    }
+    ~Red() {
+        servidor->detiene();
+        fijaUsuarioReplica({});
+        fijaRutaEmpresa({});
+    }
+    std::string puerto() const { return std::to_string(servidor->puerto()); }
+};
+
+// A scripted peer for what the real server never does.
+class PeerGuionado {
+public:
+    explicit PeerGuionado(std::function<void(TTransport&)> guion) {
+        escucha_.escucha("127.0.0.1", "0");
+        hilo_ = std::thread([this, guion] {
+            auto s = escucha_.acepta(30s);
+            if (!s) return;
+            TTransport t(*s);
+            t.tiempos.recepcion = 10s;
+            try {
+                guion(t);
+            } catch (const std::exception&) {
+            }
+            s->cierra();
+        });
+    }
+    ~PeerGuionado() {
+        escucha_.cierra();
+        hilo_.join();
+    }
+    std::string puerto() const { return std::to_string(escucha_.puerto()); }
+
+private:
+    ServidorTcp escucha_;
+    std::thread hilo_;
+};
+
+// Answers the opening handshake correctly for `password`.
+void contestaSaludo(TTransport& t, const std::string& password) {
+    EXPECT_EQ(t.leeString(), protocolo::kPalabraSaludo);
+    protocolo::Saludo s;
+    ASSERT_TRUE(protocolo::leeSaludo(t.leeListaParams(), s));
+    t.enviaMsg(protocolo::pruebaServidor(Secreto(password), s), false);
+}
+
+}  // namespace
+
+TEST(Worker, SinDireccionNoConecta) {
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "", "4445", 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    EXPECT_EQ(f.espera(), "Configure la dirección y puerto del servidor.");
+    esperaFin(w);
+    EXPECT_TRUE(log.contiene("<> Configure la dirección y puerto del servidor."));
+    EXPECT_FALSE(log.contiene("Conectando a:"));
+}
+
+TEST(Worker, ConexionRechazadaDaElTextoDelCodigo) {
+    int libre = 0;
+    {
+        ServidorTcp tmp;
+        tmp.escucha("127.0.0.1", "0");
+        libre = tmp.puerto();
+    }
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", std::to_string(libre), 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    EXPECT_EQ(f.espera(), TextoErrorSocket(kWsaConnRefused));
+    esperaFin(w);
+    EXPECT_TRUE(log.contiene("  [10061]: No fue posible conectarse a Vexlor"));
+    EXPECT_TRUE(log.contiene("<i>Desconectado"));
+}
+
+TEST(Worker, SaludoConRespuestaEquivocadaTerminaConElTextoDelServidor) {
+    PeerGuionado peer([](TTransport& t) {
+        t.leeString();
+        t.leeParams();
+        t.enviaMsg("No eres bienvenido", false);
+        t.leeString();
+    });
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    EXPECT_EQ(f.espera(), "No eres bienvenido");
+    esperaFin(w);
+}
+
+TEST(Worker, ContrasenaDeAccesoEquivocadaSeRechazaEnAmbosLados) {
+    Red red("otra contraseña");
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", red.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    EXPECT_EQ(f.espera(), protocolo::kRechazoContrasena);
+    esperaFin(w);
+    EXPECT_TRUE(red.logServidor.contiene("no presentó la contraseña de acceso correcta"));
+}
+
+TEST(Worker, SucursalDesconocidaLaRechazaElServidor) {
+    Red red("acceso secreto", 7);  // head office knows branch 7, not 2
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", red.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    f.espera();
+    esperaFin(w);
+    EXPECT_TRUE(red.logServidor.contiene("La sucursal 2 no está registrada en el servidor."));
+    EXPECT_TRUE(log.contiene("<> Ocurrió un error en el servidor:"));
+    EXPECT_TRUE(log.contiene("La sucursal 2 no está registrada en el servidor."));
+}
+
+TEST(Worker, PasadasPingYContinua) {
+    Red red;
+    BitacoraMemoria log;
+    Finales f;
+    TiemposWorker t = tiemposCortos();
+    t.intervalo = [] { return 0; };  // a pass whenever none runs
+    TClienteWorker w("", "127.0.0.1", red.puerto(), 'N', f.callback(), nullptr, &log, t);
+    w.inicia();
+    EXPECT_EQ(f.espera(), "-Continua-");
+    esperaFin(w);
+    EXPECT_TRUE(log.contiene("Sucursal: Norte"));
+    EXPECT_TRUE(log.contiene("Replicando <f>"));
+    EXPECT_TRUE(log.contiene("Listo."));
+    int pasadas = 0;
+    for (const auto& l : log.lineas()) pasadas += l.rfind("Replicando <f>", 0) == 0;
+    EXPECT_EQ(pasadas, 11);
+    EXPECT_TRUE(red.logServidor.contiene("Sucursal anunciada"));
+    EXPECT_TRUE(red.logServidor.contiene("Fin de la pasada"));
+}
+
+TEST(Worker, PingTrasRondasSilenciosasYPrimeraPasadaEnSeguida) {
+    std::promise<std::vector<std::string>> lineas;
+    PeerGuionado peer([&](TTransport& t) {
+        contestaSaludo(t, "");  // no usable database: no password, no announcement
+        std::vector<std::string> vistas;
+        for (int i = 0; i < 3; ++i) vistas.push_back(t.leeString());
+        lineas.set_value(vistas);
+    });
+    fijaRutaEmpresa("127.0.0.1/1:/no/existe.fdb");
+    BitacoraMemoria log;
+    Finales f;
+    TiemposWorker t = tiemposCortos();
+    t.rondasPing = 3;
+    TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, t);
+    w.inicia();
+    auto futuro = lineas.get_future();
+    ASSERT_EQ(futuro.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(futuro.get(), (std::vector<std::string>{"LISTATB", "PING", "PING"}));
+    w.Termina();
+    esperaFin(w);
+    fijaRutaEmpresa({});
+}
+
+TEST(Worker, EstatusDelServidorPorVersion) {
+    struct Caso {
+        const char* version;
+        bool aceptado;
+    };
+    for (const Caso& c : {Caso{"4.12.1.3", true}, Caso{"4.12.1.2", false}, Caso{"4.9", false}, Caso{"5.0", true}}) {
+        std::promise<std::string> respuesta;
+        PeerGuionado peer([&](TTransport& t) {
+            contestaSaludo(t, "");
+            std::vector<std::string> p{"N", c.version, "ConfirmarTCP:S"};
+            t.enviaStr("ESTATUS", p);
+            std::string linea = t.leeString();
+            while (linea == "LISTATB" || linea == "PING") linea = t.leeString();
+            respuesta.set_value(linea == "ESTATUS" ? t.leeListaParams().at(0) : linea);
+        });
+        fijaRutaEmpresa("127.0.0.1/1:/no/existe.fdb");
+        BitacoraMemoria log;
+        Finales f;
+        TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+        w.inicia();
+        auto futuro = respuesta.get_future();
+        ASSERT_EQ(futuro.wait_for(60s), std::future_status::ready);
+        const std::string r = futuro.get();
+        if (c.aceptado) {
+            EXPECT_EQ(r, "ConfirmarTCP:S") << c.version;
+        } else {
+            EXPECT_NE(r, "ConfirmarTCP:S") << c.version;
+            EXPECT_TRUE(log.contiene("  La versión del Servidor Vexlor debe ser al menos 4.12.1.3")) << c.version;
+        }
+        w.Termina();
+        esperaFin(w);
+        fijaRutaEmpresa({});
+    }
+}
+
+TEST(Worker, PalabraDesconocidaTerminaLaConexion) {
+    PeerGuionado peer([](TTransport& t) {
+        contestaSaludo(t, "");
+        t.enviaStr("NOEXISTE");
+        while (t.fConectado && !t.leeString().empty()) {
+        }
+    });
+    fijaRutaEmpresa("127.0.0.1/1:/no/existe.fdb");
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    f.espera();
+    esperaFin(w);
+    EXPECT_TRUE(log.contiene("<i>Desconectado"));
+    fijaRutaEmpresa({});
+}
+
+TEST(Worker, TerminaDesdeOtroHiloDespiertaUnaLecturaBloqueada) {
+    PeerGuionado peer([](TTransport& t) {
+        t.leeString();  // reads the greeting and never answers
+        t.leeString();
+    });
+    BitacoraMemoria log;
+    Finales f;
+    TiemposWorker t = tiemposCortos();
+    t.recepcion = std::chrono::hours(1);
+    TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, t);
+    w.inicia();
+    for (int i = 0; i < 3000 && !log.contiene("Conectado "); ++i) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);
+    w.Termina();
+    esperaFin(w);  // an hour-long read would hold it for an hour
+    std::lock_guard l(f.m);
+    EXPECT_GE(f.fines.size(), 1u);
+    EXPECT_LE(f.fines.size(), 3u);
+}
