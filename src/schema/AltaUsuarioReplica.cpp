@@ -13,7 +13,7 @@ namespace {
 
 class ParametrosServicio {
 public:
-    explicit ParametrosServicio(unsigned tipo) : xpb_(utilidades()->getXpbBuilder(&e_, tipo, nullptr, 0)) {
+    explicit ParametrosServicio(unsigned tipo) : xpb_(fb::utilidades()->getXpbBuilder(&e_, tipo, nullptr, 0)) {
         e_.verifica();
     }
     ~ParametrosServicio() { xpb_->dispose(); }
