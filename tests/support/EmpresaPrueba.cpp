@@ -6,6 +6,7 @@
 
 #include "erp/Esquema.h"
 #include "schema/Estructura.h"
+#include "schema/Sucursales.h"
 #include "vx_erp_textos.h"
 #include "vx_schema_textos.h"
 
@@ -14,6 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the templates are made of besides the scripts; change it whenever the
+// preparation below changes.
+constexpr std::string_view kReceta = "empresa+estructura+migracion-sucursales/2";
+
 // Templates are shared by every test process (each test runs in a process of
 // its own) and named by what makes them, so a changed script makes a new one.
 std::string huella(NivelEmpresa nivel, std::uint32_t semilla) {
@@ -21,6 +26,7 @@ std::string huella(NivelEmpresa nivel, std::uint32_t semilla) {
     auto mezcla = [&](std::string_view s) {
         for (const unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
     };
+    mezcla(kReceta);
     for (const auto n : vx::erp::textos::nombres()) mezcla(vx::erp::textos::texto(n));
     if (nivel == NivelEmpresa::Estructura)
         for (const auto n : textos_esquema::nombres()) mezcla(textos_esquema::texto(n));
@@ -62,7 +68,10 @@ fs::path plantilla(NivelEmpresa nivel, std::uint32_t semilla) {
     erp::OpcionesEmpresa opciones;
     opciones.semilla = semilla;
     erp::creaEmpresa(db, opciones);
-    if (nivel == NivelEmpresa::Estructura) esquema::creaTablas(db);
+    if (nivel == NivelEmpresa::Estructura) {
+        esquema::creaTablas(db);
+        if (esquema::faltaTipoSucursal(db)) esquema::migraSucursales(db);
+    }
     db.disconnect();
     fs::rename(nuevo, archivo);
     return archivo;

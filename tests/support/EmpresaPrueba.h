@@ -14,7 +14,7 @@ namespace vx::pruebas {
 
 enum class NivelEmpresa {
     Erp,        // the stand-in ERP with its starting data
-    Estructura  // plus the replication tables
+    Estructura  // plus the replication tables, as the installer leaves them
 };
 
 class EmpresaPrueba {
