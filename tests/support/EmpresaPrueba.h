@@ -13,9 +13,17 @@
 namespace vx::pruebas {
 
 enum class NivelEmpresa {
-    Erp,        // the stand-in ERP with its starting data
-    Estructura  // plus the replication tables
+    Erp,         // the stand-in ERP with its starting data
+    Estructura,  // plus the replication tables
+    // Plus the branch migration's columns, procedures, seed rows and every
+    // capture trigger active, for the replication user kUsuarioReplicaPruebas
+    // (support/UsuarioPrueba.h).
+    Captura
 };
+
+// What the installer's branch migration adds before the procedures are
+// created: ORB_SYNC_SUCURSALES.TIPO, MSP_VERSION and AUTORIZACION.
+void migraSucursales(fb::Database& db);
 
 class EmpresaPrueba {
 public:
