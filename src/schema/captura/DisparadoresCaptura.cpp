@@ -40,12 +40,14 @@ std::string comillas(std::string_view identificador) {
     return r + "\"";
 }
 
-std::vector<std::string> nombresDe(fb::Database& db, const std::string& sql, std::string_view tabla = {}) {
+// The first column of the rows of a read-only selection, with `prepara`
+// setting its parameters.
+std::vector<std::string> primeraColumna(fb::Database& db, const std::string& sql,
+                                        const std::function<void(fb::Statement&)>& prepara) {
     fb::Transaction t(db, {"read", "read_committed", "rec_version"});
     fb::Statement q(t);
     q.setSQL(sql);
-    if (!tabla.empty()) q.param("TABLA").setString(mayusculas(tabla));
-    q.param("PREFIJO").setString(kPrefijoCaptura);
+    prepara(q);
     std::vector<std::string> r;
     for (q.exec(); !q.eof(); q.next()) r.push_back(q.field(0u).asString());
     t.commit();
@@ -95,20 +97,25 @@ ResultadoCaptura creaDisparadoresCaptura(fb::Database& db, const OpcionesCaptura
 }
 
 std::vector<std::string> tablasCapturadas(fb::Database& db) {
-    auto r = nombresDe(db,
-                       "SELECT DISTINCT TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS"
-                       " WHERE RDB$TRIGGER_NAME STARTING WITH :PREFIJO AND RDB$RELATION_NAME IS NOT NULL"
-                       " AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0");
+    auto r = primeraColumna(db,
+                            "SELECT DISTINCT TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS"
+                            " WHERE RDB$TRIGGER_NAME STARTING WITH :PREFIJO AND RDB$RELATION_NAME IS NOT NULL"
+                            " AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
+                            [](fb::Statement& q) { q.param("PREFIJO").setString(kPrefijoCaptura); });
     std::sort(r.begin(), r.end());
     return r;
 }
 
 void activaCaptura(fb::Database& db, std::string_view tabla, bool activa) {
     ConexionPropia propia(db);
-    const auto disparadores = nombresDe(propia.db(),
-                                        "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS"
-                                        " WHERE RDB$RELATION_NAME = :TABLA AND RDB$TRIGGER_NAME STARTING WITH :PREFIJO",
-                                        tabla);
+    const auto disparadores =
+        primeraColumna(propia.db(),
+                       "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS"
+                       " WHERE RDB$RELATION_NAME = :TABLA AND RDB$TRIGGER_NAME STARTING WITH :PREFIJO",
+                       [&](fb::Statement& q) {
+                           q.param("TABLA").setString(mayusculas(tabla));
+                           q.param("PREFIJO").setString(kPrefijoCaptura);
+                       });
     for (const auto& d : disparadores)
         propia.db().ejecutaDirecto("ALTER TRIGGER " + comillas(d) + (activa ? " ACTIVE" : " INACTIVE"));
 }
