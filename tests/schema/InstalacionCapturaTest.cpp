@@ -8,6 +8,7 @@
 #include "schema/captura/DisparadoresCaptura.h"
 #include "schema/datos/DatosReplicacion.h"
 #include "support/EmpresaPrueba.h"
+#include "support/UsuarioPrueba.h"
 
 using namespace vx;
 using pruebas::EmpresaPrueba;
@@ -122,4 +123,22 @@ TEST_F(InstalacionCaptura, LosGuionesViajanEnIso8859_1) {
                   .find("El cobro ya existe en otro depósito"),
               std::string::npos);
     sinJuego.disconnect();
+}
+
+// An upgrade over a company already captured replaces everything in place
+// and leaves every capture trigger as it was.
+TEST(Reinstalacion, SobreUnaEmpresaCapturada) {
+    EmpresaPrueba empresa(pruebas::NivelEmpresa::Captura);
+    fb::Database& db = empresa.db();
+    const std::string usuario = pruebas::kUsuarioReplicaPruebas;
+    esquema::creaProcedimientos(db, usuario);
+    EXPECT_FALSE(esquema::creaImptoPagoCargo(db));
+    const auto r = esquema::creaDisparadoresCaptura(
+        db, {.usuarioReplica = usuario, .todasActivas = false, .aviso = [](const std::string& a) { ADD_FAILURE() << a; }});
+    EXPECT_EQ(r.inactivos, 0u);
+    EXPECT_EQ(r.fallidos, 0u);
+    esquema::insertaDatos(db, [](const std::string& a) { ADD_FAILURE() << a; });
+    EXPECT_EQ(filas(db, "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'TR_S'"
+                        " AND RDB$TRIGGER_INACTIVE = 1"),
+              "0");
 }
