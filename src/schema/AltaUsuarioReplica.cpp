@@ -6,6 +6,7 @@
 
 #include "core/Texto.h"
 #include "db/Proceso.h"
+#include "db/Util.h"
 #include "db/fb/Api.h"
 
 namespace vx::esquema {
@@ -111,11 +112,8 @@ ResultadoUsuario creaUsuarioReplica(const std::string& servidor, const std::stri
 }
 
 void otorgaRolErp(fb::Database& db, const std::string& usuario) {
-    // The name is quoted as an identifier; it comes from the settings.
-    std::string citado = "\"";
-    for (const char c : mayusculas(recorta(usuario))) citado += c == '"' ? std::string("\"\"") : std::string(1, c);
-    citado += "\"";
-    db.ejecutaDirecto(std::string("GRANT ") + kRolErp + " TO " + citado);
+    // The name comes from the settings; it is quoted as an identifier.
+    db.ejecutaDirecto(std::string("GRANT ") + kRolErp + " TO " + citaIdentificador(mayusculas(recorta(usuario))));
 }
 
 }  // namespace vx::esquema
