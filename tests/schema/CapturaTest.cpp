@@ -2,7 +2,7 @@
 // replication user, and how the commit trigger numbers the queue.
 #include <gtest/gtest.h>
 
-#include "schema/Consultas.h"
+#include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/UsuarioPrueba.h"
 

@@ -1,7 +1,7 @@
 // The seed rows of replication and the repairs of older versions' data.
 #include <gtest/gtest.h>
 
-#include "schema/Consultas.h"
+#include "support/Consultas.h"
 #include "schema/datos/DatosReplicacion.h"
 #include "support/EmpresaPrueba.h"
 

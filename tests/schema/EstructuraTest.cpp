@@ -2,7 +2,7 @@
 
 #include "db/fb/Sentencia.h"
 #include "schema/Estructura.h"
-#include "schema/Consultas.h"
+#include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 
 using namespace vx;

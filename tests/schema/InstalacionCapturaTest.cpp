@@ -3,7 +3,7 @@
 // character set the scripts travel in.
 #include <gtest/gtest.h>
 
-#include "schema/Consultas.h"
+#include "support/Consultas.h"
 #include "schema/Estructura.h"
 #include "schema/captura/DisparadoresCaptura.h"
 #include "schema/datos/DatosReplicacion.h"

@@ -3,6 +3,7 @@
 
 #include "core/Texto.h"
 #include "db/fb/Sentencia.h"
+#include "support/Consultas.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/Guardas.h"
 #include "schema/ObjetosEnUso.h"
@@ -16,29 +17,7 @@ using vx::pruebas::NivelEmpresa;
 
 namespace {
 
-const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed", "rec_version"};
-
-std::string filas(fb::Database& db, const std::string& sql) {
-    fb::Transaction t(db, kEscritura);
-    fb::Statement q(t);
-    q.setSQL(sql);
-    q.exec();
-    std::string r;
-    for (; !q.eof(); q.next()) {
-        if (!r.empty()) r += ";";
-        for (unsigned i = 0; i < q.fieldCount(); ++i) r += (i ? "," : "") + q.field(i).asString();
-    }
-    t.commit();
-    return r;
-}
-
-void ejecuta(fb::Database& db, const std::string& sql) {
-    fb::Transaction t(db, kEscritura);
-    fb::Statement q(t);
-    q.setSQL(sql);
-    q.exec();
-    t.commit();
-}
+using pruebas::filas;
 
 int ocurrencias(const std::string& texto, const std::string& parte) {
     int n = 0;
@@ -80,7 +59,7 @@ TEST(Guardas, InsercionComoTablaDeCasos) {
 TEST(Guardas, DosCorridasDejanUnaCopiaYConservanLaActividad) {
     EmpresaPrueba empresa;
     fb::Database& db = empresa.db();
-    ejecuta(db, "alter trigger DOCTOS_CC_BEFUPD_0 inactive");
+    pruebas::ejecuta(db, "alter trigger DOCTOS_CC_BEFUPD_0 inactive");
     const std::string antes = filas(db, "select rdb$trigger_sequence, rdb$trigger_type from rdb$triggers"
                                         " where rdb$trigger_name = 'DOCTOS_CC_BEFUPD_0'");
     for (int corrida = 0; corrida < 2; ++corrida)
@@ -122,10 +101,10 @@ TEST(Sucursales, MigracionYSucursalPrincipalComoTabla) {
         fb::Database& db = empresa.db();
         const auto tipos = divideComas(c.tipos);
         for (int i = 0; i < 3; ++i)
-            ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre, tipo) values (" + std::to_string(i + 1) +
+            pruebas::ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre, tipo) values (" + std::to_string(i + 1) +
                             ", 'S" + std::to_string(i + 1) + "', '" + tipos[static_cast<std::size_t>(i)] + "')");
         if (c.sucursal)
-            ejecuta(db, std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Sucursal', 'V', 0, '") +
+            pruebas::ejecuta(db, std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Sucursal', 'V', 0, '") +
                             c.sucursal + "')");
         esquema::fijaSucursalPrincipal(db);
         EXPECT_EQ(filas(db, "select list(tipo, ',') from (select tipo from orb_sync_sucursales order by sucursal_id)"),
@@ -140,13 +119,13 @@ TEST(Sucursales, MigracionDesdeLaVersionSinTipo) {
     db.ejecutaDirecto("alter table orb_sync_sucursales drop tipo");
     db.ejecutaDirecto("alter table orb_sync_sucursales drop msp_version");
     db.ejecutaDirecto("alter table orb_sync_sucursales drop autorizacion");
-    ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre) values (1, 'Uno')");
-    ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre) values (5, 'Cinco')");
+    pruebas::ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre) values (1, 'Uno')");
+    pruebas::ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre) values (5, 'Cinco')");
     // Older settings: branch 5 was marked local.
-    ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) values ('Inventarios', 'F', 0)");
-    ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) select 'Traspasos', 'F', registro_id from orb_registro where nombre = 'Inventarios'");
-    ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) select '_Sucursal_5', 'F', registro_id from orb_registro where nombre = 'Traspasos'");
-    ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id, valor) select 'Sucursal local', 'V', registro_id, 'S' from orb_registro where nombre = '_Sucursal_5'");
+    pruebas::ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) values ('Inventarios', 'F', 0)");
+    pruebas::ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) select 'Traspasos', 'F', registro_id from orb_registro where nombre = 'Inventarios'");
+    pruebas::ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) select '_Sucursal_5', 'F', registro_id from orb_registro where nombre = 'Traspasos'");
+    pruebas::ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id, valor) select 'Sucursal local', 'V', registro_id, 'S' from orb_registro where nombre = '_Sucursal_5'");
     ASSERT_TRUE(esquema::faltaTipoSucursal(db));
     esquema::migraSucursales(db);
     EXPECT_FALSE(esquema::faltaTipoSucursal(db));
@@ -172,10 +151,10 @@ TEST(VerificaBase, ResultadosComoTabla) {
     for (const Caso& c : casos) {
         EmpresaPrueba empresa;
         if (c.estampa)
-            ejecuta(empresa.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Cliente_DB', 'V', 0, '") +
+            pruebas::ejecuta(empresa.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Cliente_DB', 'V', 0, '") +
                                       c.estampa + "')");
         if (*c.sucursales)
-            ejecuta(empresa.db(), std::string("insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values ") +
+            pruebas::ejecuta(empresa.db(), std::string("insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values ") +
                                       c.sucursales);
         std::string mensaje;
         EXPECT_EQ(esquema::VerificaBase(empresa.db(), mensaje), c.resultado) << (c.estampa ? c.estampa : "-");
@@ -193,7 +172,7 @@ TEST(ObjetosEnUso, ElReporteNombraElObjetoYQuienLoTiene) {
     otra.fileName = empresa.ruta();
     otra.fijaParametros(pruebas::ServidorPruebas::actual().parametrosAdministrador());
     otra.connect();
-    fb::Transaction t(otra, kEscritura);
+    fb::Transaction t(otra, pruebas::kEscritura);
     fb::Statement q(t);
     q.setSQL("select * from IMPTOCC_IMPTO_PAGO_CARGO(-1, -1, current_date, 0, 'N', 0)");
     q.exec();

@@ -5,7 +5,7 @@
 #include "core/Carpeta.h"
 #include "db/ArchivoAjustes.h"
 #include "db/Proceso.h"
-#include "schema/Consultas.h"
+#include "support/Consultas.h"
 #include "schema/Instalador.h"
 #include "schema/VerificaBase.h"
 #include "schema/captura/DisparadoresCaptura.h"

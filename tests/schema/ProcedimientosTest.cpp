@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "schema/ConexionPropia.h"
-#include "schema/Consultas.h"
+#include "support/Consultas.h"
 #include "schema/Estructura.h"
 #include "support/EmpresaPrueba.h"
 #include "support/UsuarioPrueba.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Statements of the schema tests in one line each: rows as text, errors as
+// Statements of the tests in one line each: rows as text, errors as
 // text, in a transaction of their own.
 #include <string>
 #include <vector>
@@ -43,6 +43,15 @@ inline std::string error(fb::Database& db, const std::string& sql) {
         return e.what();
     }
     return {};
+}
+
+// Runs a statement in a transaction of its own and commits it; throws on failure.
+inline void ejecuta(fb::Database& db, const std::string& sql) {
+    fb::Transaction t(db, kEscritura);
+    fb::Statement q(t);
+    q.setSQL(sql);
+    q.exec();
+    t.commit();
 }
 
 }  // namespace vx::pruebas
