@@ -170,15 +170,50 @@ std::string_view LectorDatos::valorCrudo() {
 namespace {
 
 // How the values of a column are read, decided once per block.
-enum class Lectura : std::uint8_t { Texto, Numero, Fecha, Booleano, Blob, Memo };
+enum class Lectura : std::uint8_t { Texto, Entero, Flotante, Fecha, Booleano, Blob, Memo };
 
 Lectura lecturaDe(int t) {
     if (t == tipo::kBlob) return Lectura::Blob;
     if (tipo::esBlob(t)) return Lectura::Memo;
     if (t == tipo::kBooleano) return Lectura::Booleano;
     if (tipo::esFecha(t)) return Lectura::Fecha;
-    if (tipo::esEntero(t) || tipo::esFlotante(t)) return Lectura::Numero;
+    if (tipo::esEntero(t)) return Lectura::Entero;
+    if (tipo::esFlotante(t)) return Lectura::Flotante;
     return Lectura::Texto;
+}
+
+bool soloAscii(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The common values the sender writes (plain numbers, short ASCII texts) go
+// straight into the cell; anything else takes the general conversion.
+bool asignaRapido(CampoMemoria& campo, Lectura lectura, int tamano, std::string_view crudo) {
+    if (crudo.empty()) return false;
+    switch (lectura) {
+    case Lectura::Entero: {
+        long long v;
+        const auto r = std::from_chars(crudo.data(), crudo.data() + crudo.size(), v);
+        if (r.ec != std::errc() || r.ptr != crudo.data() + crudo.size()) return false;
+        campo.setInt64(v);
+        return true;
+    }
+    case Lectura::Flotante:
+    case Lectura::Fecha: {
+        double v;
+        if (!leeNumero(crudo, v)) return false;
+        campo.setDouble(v);
+        return true;
+    }
+    case Lectura::Texto:
+        if ((tamano > 0 && crudo.size() > static_cast<std::size_t>(tamano)) || !soloAscii(crudo)) return false;
+        campo.setBytes(crudo);  // ASCII is the same in both code pages
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -187,7 +222,11 @@ void LectorDatos::valores(std::size_t columnas, std::size_t& columna) {
     if (columnas == 0) return;
     if (columnas > t_.numCampos()) throw ErrorDatos(30, "El encabezado tiene más columnas que la tabla");
     std::vector<Lectura> lecturas(columnas);
-    for (std::size_t i = 0; i < columnas; ++i) lecturas[i] = lecturaDe(t_.definicion(i).tipo);
+    std::vector<int> tamanos(columnas);
+    for (std::size_t i = 0; i < columnas; ++i) {
+        lecturas[i] = lecturaDe(t_.definicion(i).tipo);
+        tamanos[i] = t_.definicion(i).tamano;
+    }
     // Room for the block's text at once.
     t_.reserva(0, b_.size() - p_);
     while (p_ < b_.size()) {
@@ -209,7 +248,9 @@ void LectorDatos::valores(std::size_t columnas, std::size_t& columna) {
             if (lecturas[columna] == Lectura::Blob) campo.setBytes(bytes);
             else campo.setBytes(cp1252AUtf8(bytes));
         } else {
-            asigna(campo, lecturas[columna] == Lectura::Booleano, lecturas[columna] == Lectura::Fecha, valorCrudo());
+            const std::string_view crudo = valorCrudo();
+            if (!asignaRapido(campo, lecturas[columna], tamanos[columna], crudo))
+                asigna(campo, lecturas[columna] == Lectura::Booleano, lecturas[columna] == Lectura::Fecha, crudo);
         }
         if (++columna == columnas) {
             t_.graba();
