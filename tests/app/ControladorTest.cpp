@@ -57,6 +57,13 @@ struct Cliente {
         controlador = std::make_unique<TControladorCliente>(planificador, log, e, std::move(tiempos));
         return *controlador;
     }
+    // Created and loaded on the test's thread.
+    TControladorCliente& cargado() {
+        TControladorCliente& c = crea();
+        c.CargaSistema();
+        EXPECT_TRUE(c.estado().cargado);
+        return c;
+    }
     ~Cliente() {
         if (controlador) {
             EXPECT_TRUE(controlador->cierra());
@@ -143,9 +150,7 @@ TEST(Controlador, ServidorDeBaseInalcanzableSeReintentaHastaCargar) {
 TEST(Controlador, ElSiguienteWorkerSegunComoTerminoLaConexion) {
     Cliente cliente;
     cliente.sucursal.ajuste("TiempoReconexión", "15");
-    TControladorCliente& c = cliente.crea();
-    c.CargaSistema();
-    ASSERT_TRUE(c.estado().cargado);
+    TControladorCliente& c = cliente.cargado();
     struct Caso {
         const char* mensaje;
         std::chrono::milliseconds espera;
@@ -166,8 +171,7 @@ TEST(Controlador, ElSiguienteWorkerSegunComoTerminoLaConexion) {
 
 TEST(Controlador, ElComandoDeActualizacionSeIniciaUnaVezYElProgramaTermina) {
     Cliente cliente;
-    TControladorCliente& c = cliente.crea();
-    c.CargaSistema();
+    TControladorCliente& c = cliente.cargado();
     const auto marca = cliente.sucursal.datos() / "actualizado";
     const vx::FinConexion fin{"exe:", "/bin/sh -c \"echo hecho >> " + marca.string() + "\""};
     // The worker reports its end up to three times.
@@ -181,8 +185,7 @@ TEST(Controlador, ElComandoDeActualizacionSeIniciaUnaVezYElProgramaTermina) {
 TEST(Controlador, PurgaYExistenciasTrasLaCarga) {
     Cliente cliente;
     ejecuta(cliente.sucursal.db(), "insert into articulos (articulo_id, nombre, es_almacenable) values (500001, 'Uno', 'S')");
-    TControladorCliente& c = cliente.crea();
-    c.CargaSistema();
+    TControladorCliente& c = cliente.cargado();
     ASSERT_TRUE(cliente.espera([&] {
         return cliente.cuenta("\r\nExistencias actualizadas: 1 en Almacén general") == 1 &&
                cliente.cuenta("Inicia la depuración de la cola de replicación") == 1 && c.tPurge().enabled();
@@ -196,9 +199,7 @@ TEST(Controlador, PurgaYExistenciasTrasLaCarga) {
 TEST(Controlador, SinCalculoDeExistenciasNoHayTemporizador) {
     Cliente cliente;
     cliente.sucursal.ajuste("calcular_existencias", "N");
-    TControladorCliente& c = cliente.crea();
-    c.CargaSistema();
-    ASSERT_TRUE(c.estado().cargado);
+    TControladorCliente& c = cliente.cargado();
     EXPECT_FALSE(c.tExiste().enabled());
     EXPECT_EQ(cliente.cuenta("La búsqueda de existencias"), 0);
 }
