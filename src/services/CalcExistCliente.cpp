@@ -13,9 +13,11 @@ void TCalcExistencias::inicia(std::function<void()> alTerminar) {
 void TCalcExistencias::Execute() {
     Trdata dm;
     std::string msg;
-    // A connection failure ends the run; the controller's own connection
-    // reports the database's state.
-    if (!Trdata::Conectar(dm.fbDB, "Existencias", msg, false, true, true)) return;
+    // The current company database as the replication user. A failure ends
+    // the run without a line: the controller's own connection reports the
+    // database's state, and this thread leaves the process-wide failure kind,
+    // which decides the controller's retries, alone.
+    if (!ConectaReplica(dm.fbDB, msg, true, true)) return;
     try {
         fb::Statement& q = dm.qUpd;
         q.setSQL({"SELECT e.cantidad,a.nombre", "FROM ORB_CALC_EXISTENCIAS E",
