@@ -116,35 +116,12 @@ void TControladorCliente::CargaSistema() {
             return;
         }
         paso = 10;
-        std::string mensaje;
-        const int resultado = esquema::VerificaBase(dm_.fbDB, mensaje);
-        if (resultado == 2) {
-            Log(mensaje);
-            if (actualizaConRelevo()) return;
-        } else {
-            std::error_code ec;
-            std::filesystem::remove(carpetaDatos() / kArchivoRelevo, ec);
-        }
-        paso = 20;
-        if (resultado != 0) {
-            Log(mensaje);
-            return;
-        }
+        if (!estructuraLista(paso)) return;
         cargaAjustes();
         paso = 22;
         if (!sucursalPrincipal(paso)) return;
         paso = 31;
-        ActivaServicios();
-        paso = 35;
-        CteMsg("");
-        cambiaEstado([](EstadoControlador& e) {
-            e.cargado = true;
-            if (!e.conectado) e.bConecta = true;
-        });
-        tSync_.setEnabled(true);
-        paso = 40;
-        if (ocultaAlCargar_ && eventos_.primeraCarga) eventos_.primeraCarga();
-        ocultaAlCargar_ = false;
+        concluyeCarga(paso);
     } catch (const std::exception& e) {
         try {
             if (dm_.TranUPD.active()) dm_.TranUPD.rollback();
@@ -152,6 +129,37 @@ void TControladorCliente::CargaSistema() {
         }
         Log("<> Error config (" + std::to_string(paso) + "): " + e.what());
     }
+}
+
+// The structure check; an upgrade it needs runs by itself only with the
+// password a program update left.
+bool TControladorCliente::estructuraLista(int& paso) {
+    std::string mensaje;
+    const int resultado = esquema::VerificaBase(dm_.fbDB, mensaje);
+    if (resultado == 2) {
+        Log(mensaje);
+        if (actualizaConRelevo()) return false;
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(carpetaDatos() / kArchivoRelevo, ec);
+    }
+    paso = 20;
+    if (resultado != 0) Log(mensaje);
+    return resultado == 0;
+}
+
+void TControladorCliente::concluyeCarga(int& paso) {
+    ActivaServicios();
+    paso = 35;
+    CteMsg("");
+    cambiaEstado([](EstadoControlador& e) {
+        e.cargado = true;
+        if (!e.conectado) e.bConecta = true;
+    });
+    tSync_.setEnabled(true);
+    paso = 40;
+    if (ocultaAlCargar_ && eventos_.primeraCarga) eventos_.primeraCarga();
+    ocultaAlCargar_ = false;
 }
 
 bool TControladorCliente::AbreEmpresa() {

@@ -104,6 +104,8 @@ public:
 
 private:
     bool AbreEmpresa();
+    bool estructuraLista(int& paso);
+    void concluyeCarga(int& paso);
     bool actualizaConRelevo();
     bool ActualizaBase(const Secreto& password);
     void cargaAjustes();
