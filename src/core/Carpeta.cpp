@@ -1,9 +1,12 @@
 #include "core/Carpeta.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 
 namespace vx {
 namespace {
@@ -50,6 +53,20 @@ void fijaCarpetaDatos(std::filesystem::path carpeta) {
 std::filesystem::path carpetaDatos() {
     std::lock_guard l(gCandado);
     return gCarpeta.empty() ? std::filesystem::current_path() : gCarpeta;
+}
+
+void escribeArchivoPrivado(const std::filesystem::path& archivo, std::string_view contenido) {
+    const std::filesystem::path temporal = archivo.string() + ".nuevo";
+    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("no se pudo escribir " + temporal.string());
+    ::fchmod(fd, 0600);
+    const bool ok =
+        ::write(fd, contenido.data(), contenido.size()) == static_cast<ssize_t>(contenido.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temporal.c_str(), archivo.c_str()) != 0) {
+        ::unlink(temporal.c_str());
+        throw std::runtime_error("no se pudo escribir " + archivo.string());
+    }
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -20,5 +21,10 @@ std::filesystem::path carpetaDatos();
 
 // Path of the running executable (empty when unknown).
 std::filesystem::path rutaEjecutable();
+
+// Writes a file that only its owner may read (mode 0600): beside the old one,
+// then renamed over it, so a failure never leaves half a file. Throws
+// std::runtime_error.
+void escribeArchivoPrivado(const std::filesystem::path& archivo, std::string_view contenido);
 
 }  // namespace vx

@@ -256,4 +256,14 @@ bool esEntero(std::string_view texto, long long& valor) {
     return ec == std::errc() && p == fin;
 }
 
+std::string textoMiles(long long valor) {
+    const std::string digitos = std::to_string(valor < 0 ? -(valor + 1) + 1ULL : static_cast<unsigned long long>(valor));
+    std::string r = valor < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digitos.size(); ++i) {
+        if (i > 0 && (digitos.size() - i) % 3 == 0) r += ',';
+        r += digitos[i];
+    }
+    return r;
+}
+
 }  // namespace vx

@@ -50,4 +50,7 @@ long long numeroInicial(std::string_view texto);
 // the range of the type); false otherwise.
 bool esEntero(std::string_view texto, long long& valor);
 
+// A whole number with "," between thousands ("1,234,567"), the "#,##0" form.
+std::string textoMiles(long long valor);
+
 }  // namespace vx

@@ -1,11 +1,6 @@
 #include "db/ArchivoAjustes.h"
 
-#include <fcntl.h>
 #include <ini.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <stdexcept>
 
 #include "core/Carpeta.h"
 #include "core/Texto.h"
@@ -43,18 +38,7 @@ void ArchivoAjustes::escribe() const {
         for (const auto& [clave, valor] : claves) texto += clave + "=" + valor + "\n";
         texto += "\n";
     }
-    // Written beside the old file and renamed over it, so a failure never
-    // leaves half a file; readable by its owner only.
-    const std::filesystem::path temporal = ruta_.string() + ".nuevo";
-    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("no se pudo escribir " + temporal.string());
-    ::fchmod(fd, 0600);
-    const bool ok = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporal.c_str(), ruta_.c_str()) != 0) {
-        ::unlink(temporal.c_str());
-        throw std::runtime_error("no se pudo escribir " + ruta_.string());
-    }
+    escribeArchivoPrivado(ruta_, texto);
 }
 
 std::string ArchivoAjustes::valor(const std::string& seccion, const std::string& clave) const {

@@ -70,6 +70,9 @@ public:
     // From any thread: marks the connection down and closes the socket so
     // every blocked read returns; the thread then ends on its own.
     void Termina();
+    // From any thread: the next round of the connection loop starts a pass
+    // (the "Replicar" action while connected).
+    void replicaAhora() { primeraRep = true; }
     // The thread has ended.
     bool terminado() const { return terminado_; }
     int getSucursalID() const { return iSucursal; }
@@ -110,7 +113,7 @@ private:
     std::atomic<bool> replicando{false};
     std::atomic<bool> terminar_{false};
     std::atomic<bool> terminado_{false};
-    bool primeraRep = true;
+    std::atomic<bool> primeraRep{true};
     FinConexion fin_;
     std::vector<std::string> Prm;
 

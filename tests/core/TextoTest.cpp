@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/Texto.h"
 
 using namespace vx;
@@ -47,6 +49,16 @@ TEST(Texto, NumerosDeAjustes) {
     EXPECT_FALSE(esEntero("1e3", v));
     EXPECT_FALSE(esEntero("", v));
     EXPECT_FALSE(esEntero("99999999999999999999", v));
+}
+
+TEST(Texto, MilesConComa) {
+    struct Caso {
+        long long valor;
+        const char* texto;
+    };
+    for (const Caso& c : {Caso{0, "0"}, Caso{999, "999"}, Caso{1000, "1,000"}, Caso{1234567, "1,234,567"},
+                          Caso{-1000, "-1,000"}, Caso{std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"}})
+        EXPECT_EQ(textoMiles(c.valor), c.texto) << c.valor;
 }
 
 TEST(Texto, MayusculasLatin1) {

@@ -1,0 +1,281 @@
+// The client's controller: the start-up load and its outcomes, the retries
+// while the database server is unreachable, the restart decisions after a
+// connection ends, the maintenance timers, the automatic upgrade after a
+// program update, and replication against the real server.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "OficinaPrueba.h"
+#include "app/ControladorCliente.h"
+#include "core/Carpeta.h"
+#include "db/CifraPrograma.h"
+#include "db/RelevoActualizacion.h"
+#include "schema/VerificaBase.h"
+#include "support/Consultas.h"
+#include "support/Enlace.h"
+#include "support/LeeArchivo.h"
+#include "support/SucursalPrueba.h"
+
+using namespace vx;
+using namespace std::chrono_literals;
+using pruebas::ejecuta;
+using pruebas::filas;
+
+namespace {
+
+constexpr const char* kSinPrincipal = "Configura una sucursal principal usando el asistente de configuración.";
+
+TiemposControlador tiemposCortos() {
+    TiemposControlador t;
+    t.primeraConexion = 20ms;
+    t.reintentos = {1s, 2s, 3s};
+    t.primerServicio = 10ms;
+    t.esperaCierre = 60s;
+    t.worker.sondeo = 50ms;
+    t.worker.rondasPing = 5;
+    t.worker.recepcion = 10s;
+    t.worker.intervalo = [] { return 3600; };
+    return t;
+}
+
+// A branch and the controller over it, run on the test's thread. Banner
+// texts go to the log, as in the headless program; "end the program" and
+// "start again" are counted.
+struct Cliente {
+    pruebas::SucursalPrueba sucursal;
+    TPlanificador planificador;
+    pruebas::BitacoraMemoria log;
+    int salidas = 0;
+    bool puedeReiniciar = true;
+    std::unique_ptr<TControladorCliente> controlador;
+
+    TControladorCliente& crea(TiemposControlador tiempos = tiemposCortos()) {
+        EventosControlador e;
+        e.salir = [this] { ++salidas; };
+        e.reinicia = [this] { return puedeReiniciar; };
+        controlador = std::make_unique<TControladorCliente>(planificador, log, e, std::move(tiempos));
+        return *controlador;
+    }
+    // Created and loaded on the test's thread.
+    TControladorCliente& cargado() {
+        TControladorCliente& c = crea();
+        c.CargaSistema();
+        EXPECT_TRUE(c.estado().cargado);
+        return c;
+    }
+    ~Cliente() {
+        if (controlador) {
+            EXPECT_TRUE(controlador->cierra());
+        }
+    }
+    bool espera(const std::function<bool()>& listo) { return planificador.ejecutaHasta(listo, 60s); }
+    int cuenta(const std::string& parte) const {
+        int n = 0;
+        for (const auto& l : log.lineas()) n += l.find(parte) != std::string::npos;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(Controlador, ResultadosDeLaCarga) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(pruebas::SucursalPrueba&)> prepara;
+        const char* linea;
+        int veces;
+    };
+    const auto otraSucursal = [](const char* tipo, const char* estatus) {
+        return [=](pruebas::SucursalPrueba& s) {
+            ejecuta(s.db(), std::string("insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values (2,"
+                                        " 'Norte', '") + estatus + "', '" + tipo + "')");
+            s.ajuste("Sucursal", "2", true);
+        };
+    };
+    const Caso casos[] = {
+        {"sin archivo de ajustes", [](auto& s) { std::filesystem::remove(s.datos() / "VexlorCliente.ini"); },
+         "Debes configurar el sistema para continuar", 1},
+        {"conexión que el ERP no tiene", [](auto& s) { std::filesystem::remove(s.datos() / "conexiones.ini"); },
+         "Debes configurar el sistema para continuar", 1},
+        {"estructura desactualizada", [](auto& s) { s.ajuste("Cliente_DB", "000100", true); },
+         "Es necesario actualizar la base de datos.", 2},
+        {"sin ajuste Sucursal", [](auto& s) { s.quitaAjuste("Sucursal", true); }, kSinPrincipal, 1},
+        {"sucursal que no existe", [](auto& s) { s.ajuste("Sucursal", "7", true); }, kSinPrincipal, 1},
+        {"sucursal que no es principal", otraSucursal("L", "A"), kSinPrincipal, 1},
+        {"sucursal principal inactiva", otraSucursal("P", "I"),
+         "La sucursal principal de esta empresa no está activa, verifique el estatus.", 1},
+        {"carga completa", [](auto&) {}, "Sucursal: Matriz", 1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Cliente cliente;
+        caso.prepara(cliente.sucursal);
+        TControladorCliente& c = cliente.crea();
+        c.CargaSistema();
+        EXPECT_EQ(cliente.cuenta(caso.linea), caso.veces);
+        const bool completa = std::string(caso.nombre) == "carga completa";
+        EXPECT_EQ(c.estado().cargado, completa);
+        EXPECT_EQ(c.tSync().enabled(), completa);
+        EXPECT_EQ(c.tPurge().enabled(), completa);
+        EXPECT_FALSE(c.tReconecta().enabled());
+        EXPECT_EQ(cliente.cuenta("<> Error config"), 0);
+        if (!completa) continue;
+        EXPECT_EQ(c.empresa(), "empresa");
+        EXPECT_EQ(c.tSync().interval(), 20ms);
+        EXPECT_TRUE(c.tExiste().enabled());
+        EXPECT_EQ(cliente.cuenta(" La búsqueda de existencias está activa cada 65 segundos."), 1);
+    }
+}
+
+TEST(Controlador, ServidorDeBaseInalcanzableSeReintentaHastaCargar) {
+    Cliente cliente;
+    cliente.sucursal.servidorConexion("127.0.0.1/1");
+    TControladorCliente& c = cliente.crea();
+    c.inicia();
+    ASSERT_TRUE(cliente.espera([&] { return cliente.cuenta("Intentando de nuevo en 2 segundos") == 1; }));
+    const auto& s = pruebas::ServidorPruebas::actual();
+    cliente.sucursal.servidorConexion(s.host + "/" + std::to_string(s.puerto));
+    ASSERT_TRUE(cliente.espera([&] { return c.estado().cargado; }));
+
+    EXPECT_EQ(cliente.cuenta("Ocurrió un error al conectar a la base de datos: \r\nVerifica que el servidor de "
+                             "Firebird esté disponible en la red."),
+              2);
+    EXPECT_EQ(cliente.cuenta("Intentando de nuevo en 1 segundos"), 1);
+    EXPECT_EQ(cliente.cuenta("Intentando de nuevo en 3 segundos"), 0);
+    EXPECT_EQ(cliente.cuenta("Sucursal: Matriz"), 1);
+    EXPECT_EQ(c.tReconecta().interval(), 3s);
+}
+
+TEST(Controlador, ElSiguienteWorkerSegunComoTerminoLaConexion) {
+    Cliente cliente;
+    cliente.sucursal.ajuste("TiempoReconexión", "15");
+    TControladorCliente& c = cliente.cargado();
+    struct Caso {
+        const char* mensaje;
+        std::chrono::milliseconds espera;
+    };
+    // The message is only ever text: not even one that looks like a command runs.
+    for (const Caso& caso : {Caso{"-Continua-", 500ms}, Caso{"Se perdió la conexión con Vexlor", 15s}, Caso{"", 15s},
+                             Caso{"exe:/bin/sh -c \"kill -9 1\"", 15s}}) {
+        SCOPED_TRACE(caso.mensaje);
+        c.FinConexion(nullptr, {caso.mensaje, std::nullopt});
+        EXPECT_TRUE(c.tSync().enabled());
+        EXPECT_EQ(c.tSync().interval(), caso.espera);
+        EXPECT_TRUE(c.estado().bConecta);
+        EXPECT_FALSE(c.estado().bStop);
+    }
+    EXPECT_EQ(cliente.salidas, 0);
+    EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 0);
+}
+
+TEST(Controlador, ElComandoDeActualizacionSeIniciaUnaVezYElProgramaTermina) {
+    Cliente cliente;
+    TControladorCliente& c = cliente.cargado();
+    const auto marca = cliente.sucursal.datos() / "actualizado";
+    const vx::FinConexion fin{"exe:", "/bin/sh -c \"echo hecho >> " + marca.string() + "\""};
+    // The worker reports its end up to three times.
+    for (int i = 0; i < 3; ++i) c.FinConexion(nullptr, fin);
+    ASSERT_TRUE(cliente.espera([&] { return !pruebas::leeArchivo(marca).empty(); }));
+    EXPECT_EQ(pruebas::leeArchivo(marca), "hecho\n");
+    EXPECT_EQ(cliente.salidas, 1);
+    EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 1);
+}
+
+TEST(Controlador, PurgaYExistenciasTrasLaCarga) {
+    Cliente cliente;
+    ejecuta(cliente.sucursal.db(), "insert into articulos (articulo_id, nombre, es_almacenable) values (500001, 'Uno', 'S')");
+    TControladorCliente& c = cliente.cargado();
+    ASSERT_TRUE(cliente.espera([&] {
+        return cliente.cuenta("\r\nExistencias actualizadas: 1 en Almacén general") == 1 &&
+               cliente.cuenta("Inicia la depuración de la cola de replicación") == 1 && c.tPurge().enabled();
+    }));
+    // The purge comes back every 12 hours, the stock every `existencias` seconds.
+    EXPECT_EQ(c.tPurge().interval(), std::chrono::hours(12));
+    EXPECT_EQ(c.tExiste().interval(), 65s);
+    EXPECT_TRUE(c.tExiste().enabled());
+}
+
+TEST(Controlador, SinCalculoDeExistenciasNoHayTemporizador) {
+    Cliente cliente;
+    cliente.sucursal.ajuste("calcular_existencias", "N");
+    TControladorCliente& c = cliente.cargado();
+    EXPECT_FALSE(c.tExiste().enabled());
+    EXPECT_EQ(cliente.cuenta("La búsqueda de existencias"), 0);
+}
+
+// After an ordered program update the structure is upgraded with the
+// administrator's password the update left, and the program starts again.
+TEST(Controlador, ActualizacionAutomaticaConElArchivoDelActualizador) {
+    struct Caso {
+        const char* password;  // null: the administrator's
+        const char* linea;
+        int mensajes;
+        int salidas;
+    };
+    for (const Caso& caso : {Caso{"no es esta", "<> La contraseña del SYSDBA es incorrecta.", 2, 0},
+                             Caso{nullptr, "Se reiniciará Vexlor...", 1, 1}}) {
+        SCOPED_TRACE(caso.linea);
+        Cliente cliente;
+        cliente.sucursal.ajuste("Cliente_DB", "000100", true);
+        const auto archivo = cliente.sucursal.datos() / kArchivoRelevo;
+        const std::string password = caso.password ? caso.password : pruebas::ServidorPruebas::actual().password;
+        escribeRelevo(archivo, CifraPrograma(Secreto(password)), "4.12.2.0");
+        TControladorCliente& c = cliente.crea();
+        c.CargaSistema();
+        EXPECT_EQ(cliente.cuenta(caso.linea), 1);
+        EXPECT_EQ(cliente.cuenta("Es necesario actualizar la base de datos."), caso.mensajes);
+        EXPECT_EQ(cliente.cuenta("Se actualizó la base de datos."), caso.salidas);
+        EXPECT_EQ(cliente.salidas, caso.salidas);
+        EXPECT_FALSE(c.estado().cargado);
+        EXPECT_FALSE(std::filesystem::exists(archivo));
+        if (caso.salidas) {
+            EXPECT_EQ(filas(cliente.sucursal.db(), "select valor from orb_registro where nombre = 'Cliente_DB'"),
+                      esquema::kVersionEstructura);
+        }
+    }
+}
+
+// With the real server: the worker starts 20 ms after the load, the stock
+// calculation queues a changed total and the next pass offers it, and after
+// "-Continua-" the next worker starts half a second later.
+TEST(Controlador, ReplicaYReiniciaTrasContinua) {
+    Cliente cliente;
+    pruebas::OficinaPrueba oficina(cliente.sucursal);
+    fb::Database& db = cliente.sucursal.db();
+    ejecuta(db, "insert into articulos (articulo_id, nombre, es_almacenable) values (500001, 'Uno', 'S')");
+    // Everything queued so far counts as sent: only the stock totals are news.
+    ejecuta(db, "insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) select 1, tabla_id, max(vexlor_orden)"
+                " from orb_sync_id group by tabla_id");
+    TiemposControlador t = tiemposCortos();
+    t.worker.intervalo = [] { return 0; };
+    t.worker.pasesMaximos = 2;
+    TControladorCliente& c = cliente.crea(t);
+    c.inicia();
+    ASSERT_TRUE(cliente.espera([&] { return !c.estado().conectado && cliente.cuenta("Conectando a:") == 1 &&
+                                            cliente.cuenta("<i>Desconectado") > 0; }));
+    EXPECT_EQ(c.tSync().interval(), 500ms);
+    EXPECT_TRUE(c.tSync().enabled());
+    ASSERT_TRUE(cliente.espera([&] { return cliente.cuenta("Conectando a:") == 2; }));
+    ASSERT_TRUE(cliente.espera([&] { return oficina.log().contiene("La sucursal tiene cambios en 1 tablas"); }));
+    EXPECT_EQ(filas(db, "select count(*) from orb_sync_id where tabla_id = 1004 and id = 500001 and id2 = 1"), "1");
+}
+
+TEST(Controlador, ReplicarYDesconectar) {
+    Cliente cliente;
+    pruebas::OficinaPrueba oficina(cliente.sucursal);
+    cliente.sucursal.ajuste("TiempoReconexión", "15");
+    TControladorCliente& c = cliente.crea();
+    c.replicaAhora();  // idle: nothing to do
+    c.inicia();
+    ASSERT_TRUE(cliente.espera([&] { return cliente.cuenta("Listo.") == 1; }));
+    EXPECT_EQ(cliente.cuenta("Replicando <f>"), 1);
+    EXPECT_TRUE(c.estado().bStop);
+    c.replicaAhora();
+    ASSERT_TRUE(cliente.espera([&] { return cliente.cuenta("Listo.") == 2; }));
+    EXPECT_EQ(cliente.cuenta("Replicando <f>"), 2);
+    c.desconecta();
+    ASSERT_TRUE(cliente.espera([&] { return !c.estado().conectado; }));
+    EXPECT_EQ(c.tSync().interval(), 15s);
+    EXPECT_TRUE(c.estado().bConecta);
+}
