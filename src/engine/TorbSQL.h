@@ -120,9 +120,8 @@ public:
     // when it does not exist. `tabla` must be a plain identifier.
     std::int64_t GetNextID(const std::string& tabla, int Suma);
     // A table named from outside (the server, received rows): found only when
-    // it is in ORB_SYNC_TABLAS and exists as a base table; its name then comes
-    // from the system tables.
-    // With `id` above 0 the catalogue row must also have that id.
+    // it is in ORB_SYNC_TABLAS (with `id` above 0, under that id) and exists
+    // as a base table; its name then comes from the system tables.
     std::optional<TablaCatalogo> TablaReplicada(const std::string& nombre, int id = 0);
 
     // ---- caches, filled lazily; the apply uses them too
@@ -150,8 +149,9 @@ public:
     // Marks are given at commit inside the committing transaction, so a lower
     // mark can become visible after a higher one. Only marks up to the
     // watermark are listed and sent: the queue generator's value read at
-    // least `vigiaMarcas.intervalo()` earlier, by which time every commit
-    // that drew a mark up to it has finished.
+    // least `vigiaMarcas.intervalo()` earlier (the "segundos_marca_segura"
+    // setting), by which time every commit that drew a mark up to it has
+    // finished, as long as no commit takes longer than that.
     VigiaMarcas vigiaMarcas;
     // Reads a new watermark (waiting for the interval when the engine has no
     // old enough reading yet) and keeps it for the extraction statements.

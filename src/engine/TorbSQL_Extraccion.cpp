@@ -36,6 +36,7 @@ bool contiene(const std::vector<std::string>& lista, const std::string& v) {
 
 // What a builder needs to know about a table.
 struct Estructura {
+    std::string tabla;
     std::vector<Referencia> refs;
     std::vector<std::string> uq, pk, campos;
     bool sucursalEsReferencia = false;
@@ -48,19 +49,15 @@ struct Estructura {
                                      [&](const Referencia& r) { return r.campo == campo && r.traducible(); });
         return it == refs.end() ? nullptr : &*it;
     }
+    // The first primary-key column: a statement cannot find a row without it.
     const std::string& llave() const {
-        if (pk.empty()) throw std::runtime_error("la tabla no tiene llave primaria");
+        if (pk.empty()) throw std::runtime_error("La tabla " + tabla + " no tiene llave primaria");
         return pk.front();
     }
 };
 
-Estructura estructura(TorbSQL& m, const std::string& tabla, bool sucursales) {
-    Estructura e{m.get_FK(tabla), m.get_UQ(tabla), m.get_PK(tabla), {}, false};
-    if (e.uq.empty() && e.pk.size() > 1) e.uq = e.pk;
-    e.campos = sucursales ? std::vector<std::string>{"SUCURSAL_ID", "NOMBRE", "ESTATUS", "FECHA_ALTA"}
-                          : m.get_FF(tabla);
-    e.sucursalEsReferencia = !empiezaCon(mayusculas(tabla), "ORB") && contiene(e.campos, "SUCURSAL_ID");
-    return e;
+Estructura estructura(TorbSQL& m, const std::string& tabla) {
+    return {tabla, m.get_FK(tabla), m.get_UQ(tabla), m.get_PK(tabla), m.get_FF(tabla)};
 }
 
 std::string columnaDe(const std::string& alias, const std::string& campo) {
@@ -109,6 +106,13 @@ ColumnasConNombres traduceColumnas(SelectNombres& sel, const Estructura& e, cons
 
 std::string izquierda(const std::string&) { return "  left join "; }
 
+// A text kept under `clave` for the same variant (`firma`), or none.
+const SqlGuardado* guardado(const std::map<std::string, SqlGuardado>& cache, const std::string& clave,
+                            const std::string& firma) {
+    const auto it = cache.find(clave);
+    return it != cache.end() && it->second.firma == firma ? &it->second : nullptr;
+}
+
 // One condition per unique-key column, with positional parameters in the
 // order of the values a row carries for its key: a plain column its value, a
 // reference the names of the referenced row; an id that is not a reference
@@ -132,6 +136,43 @@ std::string condicionesPorLlave(const Estructura& e, const std::string& alias,
 
 // ---- queued changes ---------------------------------------------------------------
 
+namespace {
+
+// The queue row's own columns; its captured key ids go out by name too
+// (D_ID1_1 ...) when the key column they belong to is a reference.
+std::vector<std::string> columnasDeCola(SelectNombres& sel, const Estructura& e) {
+    std::vector<std::string> cola = {"xx.vexlor_orden", "xx.id", "xx.id2", "xx.d_nombre1", "xx.d_nombre2"};
+    int capturadas = 0;
+    for (const auto& k : e.uq) {
+        if (!esColumnaId(k) || capturadas == 4) continue;
+        const std::string dId = "D_ID" + std::to_string(++capturadas);
+        if (const Referencia* ref = e.referencia(k)) {
+            const auto n = sel.traduce(*ref, "xx." + dId, dId, "  left join ");
+            cola.insert(cola.end(), n.columnas.begin(), n.columnas.end());
+        }
+    }
+    for (int m = capturadas + 1; m <= 4; ++m) cola.push_back("xx.d_id" + std::to_string(m));
+    cola.insert(cola.end(), {"xx.d_tipo", "xx.orb_origen"});
+    return cola;
+}
+
+std::string uneFilaDeCola(const Estructura& e, const std::string& alias) {
+    std::string u = "  left join " + citaIdentificador(e.tabla) + " " + alias + " on " + columnaDe(alias, e.llave()) +
+                    "=xx.id";
+    if (e.pk.size() == 2) u += " and " + columnaDe(alias, e.pk[1]) + "=xx.id2";
+    return u;
+}
+
+// A change whose row is gone goes only as a deletion; collections not yet
+// deposited stay at the branch unless configured otherwise.
+std::string filaVigente(const Estructura& e, const std::string& alias, bool sinCobrosPendientes) {
+    const std::string pk1 = columnaDe(alias, e.llave());
+    if (sinCobrosPendientes) return "  and ((" + pk1 + " is not null and " + alias + ".estatus<>'P') or xx.d_tipo='D')";
+    return "  and (" + pk1 + " is not null or xx.d_tipo='D')";
+}
+
+}  // namespace
+
 std::string TorbSQL::getSQL(int iSucursal, int iTabla, const std::string& tabla, int Limite) {
     const RangoMarcas marcas{getMaxTabla(iSucursal, iTabla), fMarcaSegura ? *fMarcaSegura : MarcaSegura()};
     if (iTabla == 63) return selectCambiosDatosAdicionales(marcas);
@@ -146,36 +187,21 @@ std::string TorbSQL::getSQL(int iSucursal, int iTabla, const std::string& tabla,
         }
     }
 
-    const Estructura e = estructura(*this, tabla, iTabla == 900);
+    Estructura e = estructura(*this, tabla);
+    if (e.uq.empty() && e.pk.size() > 1) e.uq = e.pk;
+    if (iTabla == 900) e.campos = {"SUCURSAL_ID", "NOMBRE", "ESTATUS", "FECHA_ALTA"};
+    e.sucursalEsReferencia = !empiezaCon(mayusculas(tabla), "ORB") && contiene(e.campos, "SUCURSAL_ID");
     const std::string a = getAlias(tabla, true);
-    const std::string pk1 = columnaDe(a, e.llave());
+    const std::string filaDeCola = uneFilaDeCola(e, a);
     const auto parcial = iTabla == 900 ? std::nullopt : parcialDe(*this, iTabla, tabla, a, e, iSucursal);
     SelectNombres sel(*this, tabla, a);
-
-    // The captured key ids of the queue row go out by name too (D_ID1_1 ...).
-    std::vector<std::string> cabeza = {"xx.vexlor_orden", "xx.id", "xx.id2", "xx.d_nombre1", "xx.d_nombre2"};
-    int capturadas = 0;
-    for (const auto& k : e.uq) {
-        if (!esColumnaId(k) || capturadas == 4) continue;
-        const std::string dId = "D_ID" + std::to_string(++capturadas);
-        if (const Referencia* ref = e.referencia(k)) {
-            const auto n = sel.traduce(*ref, "xx." + dId, dId, "  left join ");
-            cabeza.insert(cabeza.end(), n.columnas.begin(), n.columnas.end());
-        }
-    }
-    for (int m = capturadas + 1; m <= 4; ++m) cabeza.push_back("xx.d_id" + std::to_string(m));
-    cabeza.insert(cabeza.end(), {"xx.d_tipo", "xx.orb_origen"});
+    const auto cola = columnasDeCola(sel, e);
     const auto columnas = traduceColumnas(sel, e, e.campos, a, parcial, izquierda).columnas;
-
-    std::string uneCola = "  left join " + citaIdentificador(tabla) + " " + a + " on " + pk1 + "=xx.id";
-    if (e.pk.size() == 2) uneCola += " and " + columnaDe(a, e.pk[1]) + "=xx.id2";
-    const std::string existe = iTabla == 1015 && !fReplicarCobrosSinDepositar
-                                   ? "  and ((" + pk1 + " is not null and " + a + ".estatus<>'P') or xx.d_tipo='D')"
-                                   : "  and (" + pk1 + " is not null or xx.d_tipo='D')";
     return (Limite > 0 ? "select first " + std::to_string(Limite) + " " : std::string("select ")) +
-           unidas(cabeza, ", ") + "," + kCrLf + "  " + unidas(columnas, ", ") + kCrLf + "from orb_sync_id xx" +
-           kCrLf + uneCola + kCrLf + lineas(sel.uniones()) + (parcial ? parcial->union_ + kCrLf : "") +
-           "where xx.tabla_id=" + std::to_string(iTabla) + kCrLf + existe + kCrLf + marcas.condiciones(false) +
+           unidas(cola, ", ") + "," + kCrLf + "  " + unidas(columnas, ", ") + kCrLf + "from orb_sync_id xx" + kCrLf +
+           filaDeCola + kCrLf + lineas(sel.uniones()) + (parcial ? parcial->union_ + kCrLf : "") +
+           "where xx.tabla_id=" + std::to_string(iTabla) + kCrLf +
+           filaVigente(e, a, iTabla == 1015 && !fReplicarCobrosSinDepositar) + kCrLf + marcas.condiciones(false) +
            "order by 1";
 }
 
@@ -186,9 +212,9 @@ std::string TorbSQL::getSQL(const std::string& tabla, const std::string& valor, 
     const bool porId = ID > 0, porLlave = !porId && valor != "@@";
     const std::string clave = "SID-" + tabla + (porId ? "00" : "");
     const std::string firma = std::string(porId ? "id" : porLlave ? "llave" : "todo") + "#" + std::to_string(iSucursal);
-    if (const auto it = mUQ_sql.find(clave); it != mUQ_sql.end() && it->second.firma == firma) return it->second.sql;
+    if (const auto* g = guardado(mUQ_sql, clave, firma)) return g->sql;
 
-    Estructura e = estructura(*this, tabla, false);
+    Estructura e = estructura(*this, tabla);
     if (e.uq.empty()) e.uq = e.pk;
     // The unique-key columns first, in key order.
     std::vector<std::string> orden;
@@ -202,7 +228,7 @@ std::string TorbSQL::getSQL(const std::string& tabla, const std::string& valor, 
     SelectNombres sel(*this, tabla, a);
     // A key reference must find its row: its joins are inner joins.
     const auto traducidas = traduceColumnas(sel, e, orden, a, parcial, [&](const std::string& c) {
-        return contiene(e.uq, c) ? "  JOIN " : "  LEFT JOIN ";
+        return contiene(e.uq, c) ? "  join " : "  left join ";
     });
     std::string sql = "SELECT null vexlor_orden, null D_NOMBRE1, null D_NOMBRE2, null D_ID1, null D_ID2, null D_ID3, "
                       "null D_ID4, 'U' D_TIPO, null ORB_ORIGEN, " +
@@ -214,29 +240,21 @@ std::string TorbSQL::getSQL(const std::string& tabla, const std::string& valor, 
     return sql;
 }
 
-
 // ---- detail rows and document masters ----------------------------------------------
 
 std::string TorbSQL::getSQLdirecto(const std::string& tabla, const std::string& where, const std::string& omitirTabla,
                                    const std::string& OmitirCampo) {
     const std::string clave = "DS-" + tabla + where;
     const std::string firma = omitirTabla + "|" + OmitirCampo;
-    if (const auto it = mUQ_sql.find(clave); it != mUQ_sql.end() && it->second.firma == firma) return it->second.sql;
+    if (const auto* g = guardado(mUQ_sql, clave, firma)) return g->sql;
 
-    const Estructura e = estructura(*this, tabla, false);
+    Estructura e = estructura(*this, tabla);
+    // References to the omitted table travel as ids (the caller knows them).
+    for (auto& r : e.refs)
+        if (r.tabla == omitirTabla && (OmitirCampo.empty() || OmitirCampo == r.campo)) r.tabla.clear();
     const std::string a = getAlias(tabla, true);
     SelectNombres sel(*this, tabla, a);
-    std::vector<std::string> columnas;
-    for (const auto& c : e.campos) {
-        const Referencia* ref = e.referencia(c);
-        const bool omitida = ref && ref->tabla == omitirTabla && (OmitirCampo.empty() || OmitirCampo == c);
-        if (!ref || omitida) {
-            columnas.push_back(columnaDe(a, c));
-            continue;
-        }
-        const auto n = sel.traduce(*ref, columnaDe(a, c), c, "  LEFT JOIN ");
-        columnas.insert(columnas.end(), n.columnas.begin(), n.columnas.end());
-    }
+    const auto columnas = traduceColumnas(sel, e, e.campos, a, std::nullopt, izquierda).columnas;
     std::string sql = "SELECT " + unidas(columnas, ", ") + kCrLf + "FROM " + citaIdentificador(tabla) + " " + a +
                       kCrLf + lineas(sel.uniones());
     if (!where.empty()) {
@@ -261,16 +279,14 @@ std::string TorbSQL::getSQLdoc(const std::string& tabla, const std::string& join
                                std::string& alias) {
     const std::string clave = "DOC-" + tabla + join + where;
     const std::string firma = fReplicarCobrosSinDepositar ? "con-pendientes" : "sin-pendientes";
-    if (const auto it = mUQ_sql.find(clave); it != mUQ_sql.end() && it->second.firma == firma) {
-        alias = it->second.alias;
-        return it->second.sql;
+    if (const auto* g = guardado(mUQ_sql, clave, firma)) {
+        alias = g->alias;
+        return g->sql;
     }
-    const Estructura e = estructura(*this, tabla, false);
+    const Estructura e = estructura(*this, tabla);
     alias = getAlias(tabla, true);
     SelectNombres sel(*this, tabla, alias);
-    const auto columnas = traduceColumnas(sel, e, e.campos, alias, std::nullopt, [](const std::string&) {
-                              return "  LEFT JOIN ";
-                          }).columnas;
+    const auto columnas = traduceColumnas(sel, e, e.campos, alias, std::nullopt, izquierda).columnas;
     std::string sql = "SELECT 0 vexlor_orden, null D_NOMBRE1, null D_NOMBRE2, null D_ID1_1, null D_ID2_1, null D_ID3, "
                       "null D_ID4, 'U' D_TIPO,null ORB_ORIGEN," +
                       unidas(columnas, ", ") + kCrLf + join + " " + alias + kCrLf + lineas(sel.uniones()) + where;

@@ -80,9 +80,10 @@ TEST(Marcas, AcuseDelServidor) {
         {{"2", "6"}, 6, {{"sin fila", ""}}, "MX: marca inválida del servidor"},
     };
     for (const Caso& c : casos) {
-        if (c.prm[2] == "-1") m.ejecuta("update orb_sync_tmax set completa = 1, error = current_timestamp");
+        const std::string marca = c.prm.size() > 2 ? c.prm[2] : "";
+        if (marca == "-1") m.ejecuta("update orb_sync_tmax set completa = 1, error = current_timestamp");
         m.sql->MarcaMax(c.prm);
-        EXPECT_EQ(marcaGuardada(m, c.tabla), c.esperado) << c.prm[1] << " " << c.prm[2];
+        EXPECT_EQ(marcaGuardada(m, c.tabla), c.esperado) << c.prm[1] << " " << marca;
         if (c.linea) {
             EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
         }

@@ -170,6 +170,10 @@ TEST(Metadatos, SecuenciaPropiaSeCreaAlPrimerUso) {
     EXPECT_EQ(m.sql->GetNextID("NUEVA", 1), 1);
     EXPECT_EQ(m.entero("select gen_id(gen_orb_traspasos, 0) from rdb$database"), 3) << "committed, seen by others";
     EXPECT_THROW(m.sql->GetNextID("X) from rdb$database; --", 1), std::invalid_argument);
+    // Any other failure is not a missing sequence: nothing is created.
+    const std::string larga(40, 'L');
+    EXPECT_THROW(m.sql->GetNextID(larga, 1), fb::Error);
+    EXPECT_EQ(m.entero("select count(*) from rdb$generators where rdb$generator_name starting with 'GEN_ORB_LLL'"), 0);
 }
 
 TEST(Alias, UnoNuevoPorLlamadaSalvoAlReusar) {
