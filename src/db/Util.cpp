@@ -95,6 +95,16 @@ std::string versionComparable(std::string_view v, int partes) {
 
 }  // namespace
 
+std::string citaIdentificador(std::string_view nombre) {
+    std::string r = "\"";
+    for (const char c : nombre) {
+        if (c == '"') r.push_back('"');
+        r.push_back(c);
+    }
+    r.push_back('"');
+    return r;
+}
+
 int ComparaVersion(std::string_view a, std::string_view b, int partes) {
     const int c = versionComparable(a, partes).compare(versionComparable(b, partes));
     return c < 0 ? -1 : c > 0 ? 1 : 0;

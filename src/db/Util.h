@@ -11,6 +11,11 @@ std::string TraduceError(std::string_view texto);
 // Text of a socket error code (Winsock numbering).
 std::string TextoErrorSocket(int codigo);
 
+// An SQL identifier in double quotes, each inner quote doubled: for names that
+// must be spliced into a statement (they come from the system tables or the
+// settings, never straight from the wire).
+std::string citaIdentificador(std::string_view nombre);
+
 // Dotted versions: each part left-padded with "0" to four characters, the
 // parts joined and the texts compared; with `partes` above 0 only the first
 // parts count. -1, 0 or 1.

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/Texto.h"
-#include "db/Identificador.h"
+#include "db/Util.h"
 #include "engine/TorbSQL.h"
 #include "engine/extraccion/SelectNombres.h"
 #include "engine/extraccion/SelectsFijos.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/Texto.h"
-#include "db/Identificador.h"
+#include "db/Util.h"
 #include "engine/TorbSQL.h"
 #include "engine/metadatos/ReglasFijas.h"
 
@@ -15,6 +15,15 @@ namespace {
 
 std::mutex gCandadoTablas;
 std::set<std::pair<std::string, std::string>> gTablasExistentes;  // (database, table)
+
+// Letters, digits, '_' and '$', starting with a letter: a name that can be
+// written without quotes.
+bool esIdentificadorSimple(std::string_view nombre) {
+    auto letra = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (nombre.empty() || nombre.size() > kLargoMaximoNombre || !letra(nombre.front())) return false;
+    return std::all_of(nombre.begin(), nombre.end(),
+                       [&](char c) { return letra(c) || (c >= '0' && c <= '9') || c == '_' || c == '$'; });
+}
 
 std::vector<std::string> aTextos(const std::vector<std::string_view>& columnas) {
     return {columnas.begin(), columnas.end()};

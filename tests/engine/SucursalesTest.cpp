@@ -10,7 +10,6 @@ TEST(Sucursales, LocalesSusAlmacenesYElAlmacenPredeterminado) {
     const int general = static_cast<int>(m.entero("select almacen_id from almacenes where nombre = 'Almacén general'"));
     const int norte = static_cast<int>(
         m.entero("insert into almacenes (almacen_id, nombre) values (-1, 'Bodega Norte') returning almacen_id"));
-    m.ejecuta("alter table orb_sync_sucursales add tipo char(1)");
     auto sucursal = [&](int id, const std::string& nombre, const std::string& estatus, const std::string& almacen,
                         const std::string& tipo) {
         m.ejecuta("insert into orb_sync_sucursales (sucursal_id, nombre, estatus, almacen_id, tipo) values (" +

@@ -1,56 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "erp/EmpresaCompartida.h"
+#include "support/UsuarioPrueba.h"
 
 using namespace vx;
 
 namespace {
 
 constexpr long kSinPermiso = 335544352;  // isc_no_priv
-
-std::string aleatorio(std::size_t n, std::string_view alfabeto) {
-    std::random_device azar;
-    std::uniform_int_distribution<std::size_t> d(0, alfabeto.size() - 1);
-    std::string r;
-    for (std::size_t i = 0; i < n; ++i) r += alfabeto[d(azar)];
-    return r;
-}
-
-// A user of the database server made for one test, with a random password,
-// dropped when the test ends.
-class UsuarioTemporal {
-public:
-    explicit UsuarioTemporal(fb::Database& administrador)
-        : administrador_(administrador),
-          nombre_("VX_PRUEBA_" + aleatorio(8, "0123456789")),
-          password_(aleatorio(20, "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789")) {
-        administrador_.ejecutaDirecto("CREATE USER " + nombre_ + " PASSWORD '" + password_ + "'");
-    }
-    ~UsuarioTemporal() {
-        try {
-            administrador_.ejecutaDirecto("DROP USER " + nombre_);
-        } catch (...) {
-        }
-    }
-    const std::string& nombre() const { return nombre_; }
-
-    std::unique_ptr<fb::Database> conecta(const std::string& ruta, const std::string& rol) const {
-        auto db = std::make_unique<fb::Database>();
-        db->fileName = ruta;
-        std::vector<std::string> p{"lc_ctype=ISO8859_1", "user_name=" + nombre_, "password=" + password_};
-        if (!rol.empty()) p.push_back("sql_role_name=" + rol);
-        db->fijaParametros(std::move(p));
-        db->connect();
-        return db;
-    }
-
-private:
-    fb::Database& administrador_;
-    std::string nombre_;
-    std::string password_;
-};
 
 class RolErp : public pruebas::EmpresaCompartida {};
 
@@ -64,8 +21,8 @@ std::string primerValor(fb::Transaction& t, const std::string& sql) {
 }  // namespace
 
 TEST_F(RolErp, UnUsuarioConElRolLeeEscribeYAplicaDocumentos) {
-    UsuarioTemporal usuario(db());
-    db().ejecutaDirecto("GRANT USUARIO_MICROSIP TO " + usuario.nombre());
+    pruebas::UsuarioPrueba usuario(db());
+    usuario.otorgaRolErp();
 
     auto conRol = usuario.conecta(ruta(), "USUARIO_MICROSIP");
     fb::Transaction t(*conRol, {"write", "nowait", "read_committed"});

@@ -2,30 +2,16 @@
 
 #include "db/fb/Sentencia.h"
 #include "schema/Estructura.h"
+#include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 
 using namespace vx;
 using vx::pruebas::EmpresaPrueba;
 using vx::pruebas::NivelEmpresa;
+using vx::pruebas::error;
+using vx::pruebas::filas;
 
 namespace {
-
-const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed", "rec_version"};
-
-// Runs a statement and returns its rows, columns joined by "," and rows by ";".
-std::string filas(fb::Database& db, const std::string& sql) {
-    fb::Transaction t(db, kEscritura);
-    fb::Statement q(t);
-    q.setSQL(sql);
-    q.exec();
-    std::string r;
-    for (; !q.eof(); q.next()) {
-        if (!r.empty()) r += ";";
-        for (unsigned i = 0; i < q.fieldCount(); ++i) r += (i ? "," : "") + q.field(i).asString();
-    }
-    t.commit();
-    return r;
-}
 
 // Everything the scripts create, as one text to compare.
 std::string estructura(fb::Database& db) {
@@ -41,21 +27,6 @@ std::string estructura(fb::Database& db) {
                      " where rdb$trigger_name starting 'ORB_' or rdb$trigger_name starting 'TR_ORB'"
                      " or rdb$trigger_name starting 'TR_VX' order by 1") +
            filas(db, "select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0 order by 1");
-}
-
-// The error a statement raises in a transaction of its own (empty when none).
-std::string error(fb::Database& db, const std::string& sql) {
-    fb::Transaction t(db, kEscritura);
-    fb::Statement q(t);
-    q.setSQL(sql);
-    try {
-        q.exec();
-        t.commit();
-    } catch (const fb::Error& e) {
-        t.rollback();
-        return e.what();
-    }
-    return {};
 }
 
 }  // namespace

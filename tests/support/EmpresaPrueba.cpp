@@ -1,11 +1,15 @@
 #include "support/EmpresaPrueba.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "erp/Esquema.h"
+#include "schema/CatalogoTablas.h"
 #include "schema/Estructura.h"
+#include "schema/Sucursales.h"
+#include "schema/captura/DisparadoresCaptura.h"
+#include "schema/datos/DatosReplicacion.h"
+#include "support/Candado.h"
+#include "support/UsuarioPrueba.h"
 #include "vx_erp_textos.h"
 #include "vx_schema_textos.h"
 
@@ -14,6 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the templates are made of besides the scripts; change it whenever the
+// preparation below changes.
+constexpr std::string_view kReceta = "empresa+estructura+migracion-sucursales/2";
+
 // Templates are shared by every test process (each test runs in a process of
 // its own) and named by what makes them, so a changed script makes a new one.
 std::string huella(NivelEmpresa nivel, std::uint32_t semilla) {
@@ -21,35 +29,30 @@ std::string huella(NivelEmpresa nivel, std::uint32_t semilla) {
     auto mezcla = [&](std::string_view s) {
         for (const unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
     };
+    mezcla(kReceta);
     for (const auto n : vx::erp::textos::nombres()) mezcla(vx::erp::textos::texto(n));
-    if (nivel == NivelEmpresa::Estructura)
+    if (nivel >= NivelEmpresa::Estructura)
         for (const auto n : textos_esquema::nombres()) mezcla(textos_esquema::texto(n));
+    if (nivel >= NivelEmpresa::Captura) {
+        // What the installer generates rather than reads.
+        mezcla(esquema::guionCaptura(kUsuarioReplicaPruebas));
+        for (const auto& t : esquema::tablasReplicadas()) {
+            mezcla(std::to_string(t.id) + "|" + std::to_string(t.orden.value_or(-1)) + "|" + t.mostrar + t.tipo);
+            for (const auto campo : {t.nombre, t.grupo, t.grupo2, t.descripcion}) mezcla(campo);
+        }
+    }
     return std::to_string(static_cast<int>(nivel)) + "-" + std::to_string(semilla) + "-" + std::to_string(h);
 }
 
-fs::path carpetaPlantillas() {
-    const fs::path carpeta = fs::temp_directory_path() / ("vexlor-plantillas-" + std::to_string(::getuid()));
-    fs::create_directories(carpeta);
-    fs::permissions(carpeta, fs::perms::all);  // the server writes here as its own user
-    return carpeta;
+void creaCaptura(fb::Database& db) {
+    esquema::creaProcedimientos(db, kUsuarioReplicaPruebas);
+    esquema::creaImptoPagoCargo(db);
+    esquema::creaDisparadoresCaptura(db, {.usuarioReplica = kUsuarioReplicaPruebas, .todasActivas = true, .aviso = {}});
+    esquema::insertaDatos(db);
 }
 
-// Holds an exclusive lock on a file for as long as it lives.
-class Candado {
-public:
-    explicit Candado(const fs::path& archivo) : fd_(::open(archivo.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~Candado() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-private:
-    int fd_;
-};
-
 fs::path plantilla(NivelEmpresa nivel, std::uint32_t semilla) {
-    const fs::path carpeta = carpetaPlantillas();
+    const fs::path carpeta = carpetaCompartida();
     const fs::path archivo = carpeta / ("empresa-" + huella(nivel, semilla) + ".fdb");
     Candado candado(carpeta / "candado");
     if (fs::exists(archivo)) return archivo;
@@ -62,13 +65,24 @@ fs::path plantilla(NivelEmpresa nivel, std::uint32_t semilla) {
     erp::OpcionesEmpresa opciones;
     opciones.semilla = semilla;
     erp::creaEmpresa(db, opciones);
-    if (nivel == NivelEmpresa::Estructura) esquema::creaTablas(db);
+    if (nivel >= NivelEmpresa::Estructura) {
+        esquema::creaTablas(db);
+        if (esquema::faltaTipoSucursal(db)) esquema::migraSucursales(db);
+    }
+    if (nivel >= NivelEmpresa::Captura) creaCaptura(db);
     db.disconnect();
     fs::rename(nuevo, archivo);
     return archivo;
 }
 
 }  // namespace
+
+fs::path carpetaCompartida() {
+    const fs::path carpeta = fs::temp_directory_path() / ("vexlor-plantillas-" + std::to_string(::getuid()));
+    fs::create_directories(carpeta);
+    fs::permissions(carpeta, fs::perms::all);  // the server writes here as its own user
+    return carpeta;
+}
 
 EmpresaPrueba::EmpresaPrueba(NivelEmpresa nivel, std::uint32_t semilla) : db_(std::make_unique<fb::Database>()) {
     const auto origen = plantilla(nivel, semilla);

@@ -13,8 +13,11 @@
 namespace vx::pruebas {
 
 enum class NivelEmpresa {
-    Erp,        // the stand-in ERP with its starting data
-    Estructura  // plus the replication tables
+    Erp,         // the stand-in ERP with its starting data
+    Estructura,  // plus the replication tables, with the branch migration's columns
+    // Plus the procedures, seed rows and every capture trigger active, for the
+    // replication user kUsuarioReplicaPruebas (support/UsuarioPrueba.h).
+    Captura
 };
 
 class EmpresaPrueba {

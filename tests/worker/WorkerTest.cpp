@@ -15,6 +15,7 @@
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "servidor/ServidorVexlor.h"
+#include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
 #include "worker/ClienteWorker.h"
@@ -26,15 +27,8 @@ using vx::pruebas::EmpresaPrueba;
 
 namespace {
 
-const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed", "rec_version"};
-
-void ejecuta(fb::Database& db, const std::string& sql) {
-    fb::Transaction t(db, kEscritura);
-    fb::Statement q(t);
-    q.setSQL(sql);
-    q.exec();
-    t.commit();
-}
+using pruebas::ejecuta;
+using pruebas::kEscritura;
 
 void ajuste(fb::Database& db, const std::string& padre, const std::string& nombre, const std::string& valor) {
     fb::Transaction t(db, kEscritura);

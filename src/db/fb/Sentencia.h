@@ -6,6 +6,7 @@
 // connection.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +152,7 @@ public:
     void setSQL(std::string texto);
     // Sets the text from lines joined by CR LF, as the program builds its texts.
     void setSQL(const std::vector<std::string>& lineas);
+    void setSQL(std::initializer_list<const char*> lineas) { setSQL(std::vector<std::string>(lineas.begin(), lineas.end())); }
     const std::string& sql() const { return sql_; }
     bool tieneTexto() const;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/Identificador.h"
+#include "db/Util.h"
 #include "engine/TorbSQL.h"
 
 namespace vx {

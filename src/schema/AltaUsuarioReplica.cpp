@@ -1,0 +1,119 @@
+#include "schema/AltaUsuarioReplica.h"
+
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+#include "core/Texto.h"
+#include "db/Proceso.h"
+#include "db/Util.h"
+#include "db/fb/Api.h"
+
+namespace vx::esquema {
+namespace {
+
+class ParametrosServicio {
+public:
+    explicit ParametrosServicio(unsigned tipo) : xpb_(fb::utilidades()->getXpbBuilder(&e_, tipo, nullptr, 0)) {
+        e_.verifica();
+    }
+    ~ParametrosServicio() { xpb_->dispose(); }
+    void etiqueta(unsigned char t) {
+        xpb_->insertTag(&e_, t);
+        e_.verifica();
+    }
+    void texto(unsigned char t, const std::string& v) {
+        xpb_->insertString(&e_, t, v.c_str());
+        e_.verifica();
+    }
+    unsigned largo() {
+        const unsigned n = xpb_->getBufferLength(&e_);
+        e_.verifica();
+        return n;
+    }
+    const unsigned char* datos() {
+        const unsigned char* d = xpb_->getBuffer(&e_);
+        e_.verifica();
+        return d;
+    }
+
+private:
+    fb::Estado e_;
+    Firebird::IXpbBuilder* xpb_;
+};
+
+// Runs one action of the security service to its end.
+void accionServicio(const std::string& servidor, const std::string& administrador, const Secreto& password,
+                    unsigned char accion, const std::string& usuario, const Secreto& passwordUsuario) {
+    ParametrosServicio conexion(Firebird::IXpbBuilder::SPB_ATTACH);
+    conexion.texto(isc_spb_user_name, administrador);
+    conexion.texto(isc_spb_password, password.valor());
+    const std::string gestor = servidor.empty() ? "service_mgr" : servidor + ":service_mgr";
+    fb::Estado e;
+    Firebird::IService* servicio = fb::proveedor()->attachServiceManager(&e, gestor.c_str(), conexion.largo(),
+                                                                          conexion.datos());
+    e.verifica();
+    struct Libera {
+        Firebird::IService* s;
+        ~Libera() {
+            fb::Estado e;
+            s->detach(&e);
+            if (e.fallo()) s->release();
+        }
+    } libera{servicio};
+
+    ParametrosServicio inicio(Firebird::IXpbBuilder::SPB_START);
+    inicio.etiqueta(accion);
+    inicio.texto(isc_spb_sec_username, usuario);
+    inicio.texto(isc_spb_sec_password, passwordUsuario.valor());
+    servicio->start(&e, inicio.largo(), inicio.datos());
+    e.verifica();
+    // The action ends when the service has no more output.
+    const unsigned char pide[] = {isc_info_svc_line};
+    unsigned char respuesta[1024];
+    for (int vueltas = 0; vueltas < 1000; ++vueltas) {
+        servicio->query(&e, 0, nullptr, sizeof pide, pide, sizeof respuesta, respuesta);
+        e.verifica();
+        if (respuesta[0] != isc_info_svc_line) break;
+        const unsigned largo = respuesta[1] | (respuesta[2] << 8);
+        if (largo == 0) break;
+    }
+}
+
+}  // namespace
+
+Secreto nuevaContrasenaReplica() {
+    static constexpr char kSimbolos[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    unsigned char azar[24];
+    if (RAND_bytes(azar, sizeof azar) != 1) throw std::runtime_error("RAND_bytes");
+    std::string p;
+    for (const unsigned char b : azar) p.push_back(kSimbolos[b % (sizeof kSimbolos - 1)]);
+    return Secreto(std::move(p));
+}
+
+std::string servidorDeRuta(const std::string& ruta) {
+    const auto dos = ruta.find(':');
+    // "C:\..." is a local Windows path, "host:..." or "host/port:..." a server.
+    if (dos == std::string::npos || dos == 1) return {};
+    return ruta.substr(0, dos);
+}
+
+ResultadoUsuario creaUsuarioReplica(const std::string& servidor, const std::string& administrador,
+                                    const Secreto& passwordAdministrador, const std::string& usuario,
+                                    const Secreto& password) {
+    try {
+        accionServicio(servidor, administrador, passwordAdministrador, isc_action_svc_add_user, usuario, password);
+        return ResultadoUsuario::Creado;
+    } catch (const fb::Error& e) {
+        if (e.tiene(fb::codigo::kLogin) || e.tiene(fb::codigo::kErrorRed)) throw;
+        accionServicio(servidor, administrador, passwordAdministrador, isc_action_svc_modify_user, usuario, password);
+        return ResultadoUsuario::Actualizado;
+    }
+}
+
+void otorgaRolErp(fb::Database& db, const std::string& usuario) {
+    // The name comes from the settings; it is quoted as an identifier.
+    db.ejecutaDirecto(std::string("GRANT ") + kRolErp + " TO " + citaIdentificador(mayusculas(recorta(usuario))));
+}
+
+}  // namespace vx::esquema

@@ -1,0 +1,33 @@
+#pragma once
+// The replication user: a Firebird user whose writes the capture triggers
+// ignore. Created (or, when it exists, given the password again) through the
+// server's security service as the database administrator, and granted the
+// ERP's role in the company database (a user without the granted role loses
+// it silently at connection, and then every write fails for lack of rights).
+#include <string>
+
+#include "core/Secreto.h"
+#include "db/fb/Conexion.h"
+
+namespace vx::esquema {
+
+// A strong random password for a new replication user.
+Secreto nuevaContrasenaReplica();
+
+// The server part of a database path ("host/port" of "host/port:/path"),
+// empty for a local path.
+std::string servidorDeRuta(const std::string& ruta);
+
+enum class ResultadoUsuario { Creado, Actualizado };
+
+// Adds the user on the server of `servidor` (empty: the local one) logged in
+// as `administrador`; when adding fails because it exists, modifies its
+// password. Throws fb::Error.
+ResultadoUsuario creaUsuarioReplica(const std::string& servidor, const std::string& administrador,
+                                    const Secreto& passwordAdministrador, const std::string& usuario,
+                                    const Secreto& password);
+
+// Grants the ERP's role to the user in the database of `db`; committed.
+void otorgaRolErp(fb::Database& db, const std::string& usuario);
+
+}  // namespace vx::esquema

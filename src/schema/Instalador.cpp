@@ -1,0 +1,315 @@
+#include "schema/Instalador.h"
+
+#include "core/Avisos.h"
+#include "core/Texto.h"
+#include "db/ArchivoAjustes.h"
+#include "db/Guion.h"
+#include "db/Proceso.h"
+#include "db/Util.h"
+#include "db/fb/Sentencia.h"
+#include "schema/AltaUsuarioReplica.h"
+#include "schema/ConexionPropia.h"
+#include "schema/Estructura.h"
+#include "schema/Guardas.h"
+#include "schema/ObjetosEnUso.h"
+#include "schema/Sucursales.h"
+#include "schema/UsuarioReplica.h"
+#include "schema/VerificaBase.h"
+#include "schema/captura/DisparadoresCaptura.h"
+#include "schema/datos/DatosReplicacion.h"
+
+namespace vx::esquema {
+namespace {
+
+const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed", "rec_version"};
+
+// An error that stopped a step and has been reported.
+struct Detenido {};
+
+}  // namespace
+
+InstaladorEstructura::InstaladorEstructura(fb::Database& db) : db_(db) {}
+
+void InstaladorEstructura::log(const std::string& texto) {
+    if (rLog) rLog(texto);
+}
+
+void InstaladorEstructura::bloqueado(const std::string& sentencia, const fb::Error& e) {
+    log(reporteObjetosEnUso(db_, sentencia, e));
+    Continua = false;
+}
+
+// A statement that fails is skipped (an existing object silently, anything
+// else with its line in the log); a lock stops the upgrade with the report.
+void InstaladorEstructura::guion(std::string_view nombre) {
+    ConexionPropia propia(db_);
+    EjecutorGuion ejecutor(propia.db());
+    std::string bloqueo;
+    ejecutor.ignora = [&](const fb::Error& e, const SentenciaGuion& s) {
+        if (esObjetoExistente(e)) return true;
+        if (esConflictoBloqueo(e)) {
+            bloqueo = s.texto;
+            return false;
+        }
+        log("<> " + std::string(nombre) + ", línea " + std::to_string(s.linea) + ": " + e.what());
+        return true;
+    };
+    try {
+        ejecutor.ejecuta(textoGuion(nombre));
+    } catch (const fb::Error& e) {
+        if (!bloqueo.empty()) bloqueado(mayusculas(divideLineas(bloqueo).front()), e);
+        else log(e.what());
+        Continua = false;
+        throw Detenido{};
+    }
+}
+
+void InstaladorEstructura::creaTablas() {
+    log(" -> Creando las tablas...");
+    guion(kTablas);
+    log("    Tablas listas.");
+}
+
+void InstaladorEstructura::actualizaSucursales() {
+    if (faltaTipoSucursal(db_)) {
+        log(" -> Actualizando las sucursales.");
+        migraSucursales(db_);
+        log("   Listo");
+    }
+    log(" -> Actualizando la sucursal principal.");
+    fijaSucursalPrincipal(db_);
+    log("    Sucursales listas.");
+}
+
+void InstaladorEstructura::creaIndices() {
+    log(" -> Creando índices para las tablas.");
+    guion(kIndices);
+    log("    Indices listos.");
+}
+
+void InstaladorEstructura::creaProcedimientos() {
+    log(" -> Creando procedimientos almacenados.");
+    guion(kDisparadoresTablas);
+    try {
+        esquema::creaProcedimientos(db_, usuarioReplica().nombre);
+    } catch (const fb::Error& e) {
+        if (esConflictoBloqueo(e)) {
+            log("No fue posible actualizar la base de datos porque hay usuarios conectados.");
+            log("Cierre todas las sesiones abiertas de Microsip y Orbana e intente de nuevo.");
+        } else {
+            log(e.what());
+        }
+        Continua = false;
+        throw Detenido{};
+    }
+}
+
+void InstaladorEstructura::procedimientoCxC() {
+    try {
+        if (creaImptoPagoCargo(db_)) log(" -> Procedimientos de CxC.");
+    } catch (const fb::Error& e) {
+        if (esConflictoBloqueo(e)) {
+            log("No fue posible actualizar la base de datos porque hay usuarios conectados");
+            log("Cierre todos los sistemas e intente de nuevo");
+        } else {
+            log(e.what());
+        }
+        Continua = false;
+        throw Detenido{};
+    }
+}
+
+void InstaladorEstructura::insertaGuardas() {
+    log(" - Actualizando los triggers de Microsip.");
+    const std::string usuario = usuarioReplica().nombre;
+    ConexionPropia propia(db_);
+    for (const Guarda& g : guardas()) {
+        const std::string linea = conUsuarioReplica(g.linea, usuario);
+        try {
+            aplicaGuarda(propia.db(), {g.objeto, g.procedimiento, g.marca, linea.c_str()});
+        } catch (const fb::Error& e) {
+            if (esConflictoBloqueo(e) || e.tiene(fb::codigo::kSinActualizarMeta))
+                bloqueado(std::string(g.procedimiento ? "PROCEDURE " : "TRIGGER ") + g.objeto, e);
+            else
+                log(std::string("[") + g.objeto + "]\r\n" + e.what());
+            Continua = false;
+            throw Detenido{};
+        }
+    }
+}
+
+void InstaladorEstructura::generaPermisos() {
+    log("    Procedimientos listos.");
+    log(" -> Generando permisos.");
+    guion(kPermisos);
+    // Every sequence of the ERP and of the structure, to the ERP's role.
+    try {
+        fb::Transaction t(db_, kEscritura);
+        fb::Statement q(t, "qGeneradores");
+        q.setSQL({"select rdb$generator_name", "from rdb$generators", "where rdb$system_flag is distinct from 1",
+                  "  and rdb$generator_name starting with 'GEN'"});
+        std::vector<std::string> nombres;
+        for (q.exec(); !q.eof(); q.next()) nombres.push_back(recorta(q.field(0u).asString()));
+        t.commit();
+        for (const auto& n : nombres) db_.ejecutaDirecto("grant usage on sequence " + citaIdentificador(n) + " to usuario_microsip");
+    } catch (const fb::Error&) {
+        // A sequence that cannot be granted is left as it is.
+    }
+    log(" - Permisos listos.");
+}
+
+void InstaladorEstructura::creaDisparadores() {
+    log(" -> Creando triggers.");
+    OpcionesCaptura opciones;
+    opciones.usuarioReplica = usuarioReplica().nombre;
+    opciones.aviso = [this](const std::string& texto) { log(texto); };
+    try {
+        creaDisparadoresCaptura(db_, opciones);
+    } catch (const fb::Error& e) {
+        const std::string reporte = reporteObjetosEnUso(db_, "TRIGGER", e);
+        log(reporte);
+        muestraAviso("Error de concurrencia", reporte, IconoAviso::Error);
+        Continua = false;
+        throw Detenido{};
+    }
+    log("    Triggers listos.");
+}
+
+void InstaladorEstructura::numeraCola() {
+    log(" -> Guardando datos.");
+    fb::Transaction t(db_, kEscritura);
+    try {
+        fb::Statement q(t, "qNumera");
+        q.setSQL({"update orb_sync_id", "set vexlor_orden=gen_id(gen_vx_sync_orden,1)",
+                  "where vexlor_orden is null or vexlor_orden=0", "order by orb_sync_id"});
+        q.exec();
+        q.setSQL({"update orb_sync_tmax m",
+                  "set max_vexlor = coalesce((select max(x.vexlor_orden) from orb_sync_id x",
+                  "  where x.tabla_id = m.tabla_id and x.orb_sync_id <= m.max_cons), 0)",
+                  "where max_vexlor is null"});
+        q.exec();
+        t.commit();
+    } catch (const fb::Error& e) {
+        t.rollback();
+        log(std::string("Fix 2:\r") + e.what());
+    }
+}
+
+// Additional data kept twice for one owner: the oldest copy goes, and only
+// its own queued changes with it.
+void InstaladorEstructura::quitaDatosAdicionalesDuplicados() {
+    fb::Transaction t(db_, kEscritura);
+    try {
+        fb::Statement q(t, "qDuplicados");
+        q.setSQL({"select min(datos_adicionales_id)", "from datos_adicionales", "group by nom_tabla, elem_id, tipo_reg",
+                  "having count(*) > 1"});
+        std::vector<std::int64_t> ids;
+        for (q.exec(); !q.eof(); q.next()) ids.push_back(q.field(0u).asInt64());
+        q.close();
+        fb::Statement borra(t, "qBorraDuplicado");
+        borra.setSQL("delete from datos_adicionales where datos_adicionales_id = :id");
+        fb::Statement cola(t, "qBorraCola");
+        cola.setSQL("delete from orb_sync_id where tabla_id = 63 and id = :id");
+        for (const auto id : ids) {
+            borra.param("id").setInt64(id);
+            borra.exec();
+            cola.param("id").setInt64(id);
+            cola.exec();
+        }
+        log("   Datos listos.");
+        t.commit();
+    } catch (const fb::Error& e) {
+        t.rollback();
+        log(std::string("Fix 2:\r") + e.what());
+    }
+}
+
+void InstaladorEstructura::insertaDatos() {
+    try {
+        esquema::insertaDatos(db_, [this](const std::string& texto) { log(texto); });
+    } catch (const fb::Error& e) {
+        if (esConflictoBloqueo(e)) bloqueado("TABLE ORB_SYNC_TABLAS", e);
+        else log(e.what());
+        Continua = false;
+        throw Detenido{};
+    }
+    log(" - Se insertaron los datos.");
+}
+
+// The replication user: the configured password, or a new strong one kept in
+// the settings file (mode 0600).
+void InstaladorEstructura::creaUsuario() {
+    try {
+        UsuarioReplica usuario = usuarioReplica();
+        if (usuario.password.vacio()) {
+            usuario.password = nuevaContrasenaReplica();
+            ArchivoAjustes ajustes;
+            ajustes.lee();
+            ajustes.fijaReplica(usuario.nombre, usuario.password);
+            ajustes.escribe();
+            fijaUsuarioReplica(usuario);
+        }
+        std::string administrador = "SYSDBA";
+        for (const auto& p : db_.parametros())
+            if (p.rfind("user_name=", 0) == 0) administrador = p.substr(10);
+        const auto r = creaUsuarioReplica(servidorDeRuta(db_.fileName), administrador, CPass, usuario.nombre,
+                                          usuario.password);
+        otorgaRolErp(db_, usuario.nombre);
+        log(r == ResultadoUsuario::Creado ? " - Se creó el usuario de Vexlor" : " - Se actualizó el usuario de Vexlor");
+    } catch (const std::exception& e) {
+        log(std::string("Error al crear el usuario de Vexlor:\r") + e.what());
+    }
+}
+
+void InstaladorEstructura::estampaVersion() {
+    fb::Transaction t(db_, kEscritura);
+    fb::Statement q(t, "qEstampa");
+    q.setSQL("select registro_id from orb_registro where nombre = 'Cliente_DB' and padre_id = 0");
+    q.exec();
+    if (q.eof()) {
+        q.setSQL({"INSERT INTO orb_registro", "(registro_id, nombre, tipo, padre_id, valor)",
+                  "VALUES (-1, :nom, :tp, :pad_id, :val)"});
+        q.param("nom").setString("Cliente_DB");
+        q.param("tp").setString("V");
+        q.param("pad_id").setInt(0);
+    } else {
+        const int id = q.field(0u).asInt();
+        q.setSQL({"UPDATE orb_registro", "SET valor = :val", "WHERE registro_id = :reg_id"});
+        q.param("reg_id").setInt(id);
+    }
+    q.param("val").setString(kVersionEstructura);
+    q.exec();
+    t.commit();
+}
+
+bool InstaladorEstructura::actualizaDB() {
+    log("Inicia");
+    if (db_.transaccionActualizacion && db_.transaccionActualizacion->active()) db_.transaccionActualizacion->rollback();
+    Continua = true;
+    try {
+        creaTablas();
+        actualizaSucursales();
+        creaIndices();
+        creaProcedimientos();
+        procedimientoCxC();
+        insertaGuardas();
+        generaPermisos();
+        creaDisparadores();
+        numeraCola();
+        quitaDatosAdicionalesDuplicados();
+        insertaDatos();
+        creaUsuario();
+        log("");
+        log("* Terminado *");
+    } catch (const Detenido&) {
+        return false;
+    } catch (const std::exception& e) {
+        log(e.what());
+        Continua = false;
+        return false;
+    }
+    if (Continua) estampaVersion();
+    return Continua;
+}
+
+}  // namespace vx::esquema

@@ -1,0 +1,116 @@
+#include "schema/VerificaBase.h"
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "core/Carpeta.h"
+#include "core/Texto.h"
+#include "db/Util.h"
+#include "db/fb/Sentencia.h"
+
+namespace vx::esquema {
+namespace {
+
+std::mutex gCandado;
+std::set<std::pair<std::string, std::string>> gExistentes;
+
+const std::vector<std::string> kLectura = {"read", "read_committed", "rec_version"};
+
+std::string versionServidor(fb::Database& db) {
+    fb::Transaction t(db, kLectura);
+    fb::Statement q(t, "qVersionFb");
+    q.setSQL(std::vector<std::string>{"select rdb$get_context('SYSTEM', 'ENGINE_VERSION')", "from rdb$database"});
+    q.exec();
+    return recorta(q.field(0u).asString());
+}
+
+}  // namespace
+
+bool TablaExiste(fb::Database& db, const std::string& tabla) {
+    const std::string n = mayusculas(recorta(tabla));
+    {
+        std::lock_guard l(gCandado);
+        if (gExistentes.count({db.fileName, n})) return true;
+    }
+    fb::Transaction t(db, kLectura);
+    fb::Statement q(t, "qTablaExiste");
+    q.setSQL({"select count(*)", "from rdb$relations", "where rdb$relation_name=:n"});
+    q.param("n").setString(n);
+    q.exec();
+    const bool existe = q.field(0u).asInt() > 0;
+    if (existe) {
+        std::lock_guard l(gCandado);
+        gExistentes.insert({db.fileName, n});
+    }
+    return existe;
+}
+
+std::string versionClienteEmpaquetado(const std::string& carpeta) {
+    std::error_code ec;
+    for (const auto& entrada : std::filesystem::directory_iterator(carpeta, ec)) {
+        const std::string nombre = entrada.path().filename().string();
+        constexpr std::string_view kPrefijo = "libfbclient.so.";
+        if (nombre.rfind(kPrefijo, 0) != 0) continue;
+        const std::string version = nombre.substr(kPrefijo.size());
+        if (std::count(version.begin(), version.end(), '.') >= 2) return version;
+    }
+    return {};
+}
+
+int VerificaBase(fb::Database& db, std::string& mensaje) {
+    mensaje.clear();
+    if (!TablaExiste(db, "ORB_REGISTRO")) {
+        mensaje = "Es necesario actualizar la base de datos.";
+        return 2;
+    }
+    std::string estampa = "0";
+    try {
+        fb::Transaction t(db, kLectura);
+        fb::Statement q(t, "qClienteDB");
+        q.setSQL("select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0");
+        q.exec();
+        if (!q.eof()) estampa = recorta(q.field(0u).asString());
+    } catch (const fb::Error&) {
+        estampa = "0";
+    }
+    const int c = ComparaVersion(estampa, kVersionEstructura);
+    if (c > 0) {
+        mensaje = "La base de datos no es compatible, es necesario actualizar el sistema.";
+        return 4;
+    }
+    if (c < 0) {
+        mensaje = "Es necesario actualizar la base de datos.";
+        return 2;
+    }
+    {
+        fb::Transaction t(db, kLectura);
+        fb::Statement q(t, "qPrincipales");
+        q.setSQL({"select sum(case when tipo='P' and estatus = 'A' then 1 else 0 end), count(*)",
+                  "from orb_sync_sucursales"});
+        q.exec();
+        if (q.field(1u).asInt() == 0) {
+            mensaje = "No hay sucursales, ejecute el asistente de configuración.";
+            return 1;
+        }
+        if (q.field(0u).asInt() == 0) {
+            mensaje = "Falta asignar una sucursal principal.";
+            return 3;
+        }
+    }
+    const std::string servidor = versionServidor(db);
+    if (ComparaVersion(servidor, "3.0", 2) < 0) {
+        mensaje = "El servidor de Firebird es la versión " + servidor +
+                  "; Vexlor necesita Firebird 3.0 o posterior. Actualice el servidor de Firebird.";
+        return 5;
+    }
+    const std::string cliente = versionClienteEmpaquetado(rutaEjecutable().parent_path().string());
+    if (!cliente.empty() && ComparaVersion(cliente, servidor, 3) != 0) {
+        mensaje = "La biblioteca cliente de Firebird incluida con Vexlor es la versión " + cliente +
+                  " y el servidor es la versión " + servidor + "; deben coincidir.";
+        return 6;
+    }
+    return 0;
+}
+
+}  // namespace vx::esquema

@@ -1,0 +1,27 @@
+#pragma once
+// Whether a company database can be used for replication: the structure's
+// version stamp, the branches, and the Firebird versions.
+#include <string>
+
+#include "db/fb/Conexion.h"
+
+namespace vx::esquema {
+
+// The version of the replication structure this program installs.
+inline constexpr const char* kVersionEstructura = "000903";
+
+// 0 usable; 1 no branches; 2 the structure needs the upgrade; 3 no active
+// principal branch; 4 the structure is newer than this program; 5 the
+// Firebird server is older than 3.0; 6 the client library bundled with the
+// program does not match the server. `mensaje` gets the reason.
+int VerificaBase(fb::Database& db, std::string& mensaje);
+
+// True when the table exists in the database of `db`. Positive answers are
+// remembered for the process, per database; a "no" is asked again.
+bool TablaExiste(fb::Database& db, const std::string& tabla);
+
+// The version of the client library file bundled in `carpeta` ("3.0.11"),
+// empty when there is none.
+std::string versionClienteEmpaquetado(const std::string& carpeta);
+
+}  // namespace vx::esquema

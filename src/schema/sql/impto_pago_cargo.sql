@@ -1,0 +1,40 @@
+/* The ERP's split of a payment of a charge into tax base and tax per tax of
+   the charge, for ERP versions whose PCTJE_IMPTO is not a scaled numeric
+   (the installer checks). Besides the ERP's computation: a negative base
+   becomes the whole payment and a negative tax becomes 0, so a received
+   payment never carries a negative tax. */
+
+SET TERM ^ ;
+
+CREATE OR ALTER PROCEDURE IMPTOCC_IMPTO_PAGO_CARGO (
+  V_PAGO_ID INTEGER, V_CARGO_ID INTEGER, V_FECHA_CORTE DATE, V_IMPORTE_PAGO NUMERIC(15,2),
+  V_CONVERTIR_A_MONEDA_LOCAL CHAR(1), V_ID_INTERNO CHAR(1), V_TIPO_TOT_CARGO CHAR(1) = 'N',
+  V_IGNORAR_CREDITO_ID INTEGER = -1)
+RETURNS (
+  IMPUESTO_ID INTEGER, IMPORTE_BASE NUMERIC(15,2), PCTJE_IMPTO NUMERIC(9,6), IMPORTE_IMPTO NUMERIC(15,2),
+  TIPO_CALC CHAR(1))
+AS
+  DECLARE VARIABLE V_TOTAL_CARGO NUMERIC(15,2);
+  DECLARE VARIABLE V_BASE NUMERIC(15,2);
+BEGIN
+  SELECT SUM(IMPORTE + IMPUESTO) FROM IMPORTES_DOCTOS_CC
+  WHERE DOCTO_CC_ID = :V_CARGO_ID AND TIPO_IMPTE = 'C'
+  INTO :V_TOTAL_CARGO;
+  IF (COALESCE(V_TOTAL_CARGO, 0) = 0) THEN EXIT;
+  TIPO_CALC = 'P';
+  FOR SELECT T.IMPUESTO_ID, T.IMPORTE, T.PCTJE_IMPUESTO
+      FROM IMPORTES_DOCTOS_CC I
+        JOIN IMPORTES_DOCTOS_CC_IMPTOS T ON T.IMPTE_DOCTO_CC_ID = I.IMPTE_DOCTO_CC_ID
+      WHERE I.DOCTO_CC_ID = :V_CARGO_ID AND I.TIPO_IMPTE = 'C'
+      INTO :IMPUESTO_ID, :V_BASE, :PCTJE_IMPTO
+  DO
+  BEGIN
+    IMPORTE_BASE = ROUND(V_IMPORTE_PAGO * V_BASE / V_TOTAL_CARGO, 2);
+    IMPORTE_IMPTO = ROUND(IMPORTE_BASE * PCTJE_IMPTO / 100, 2);
+    if (importe_base < 0) then importe_base = V_IMPORTE_PAGO; -- vexlor fix
+    if (importe_impto < 0) then importe_impto = 0;            -- vexlor fix
+    SUSPEND;
+  END
+END^
+
+SET TERM ; ^

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Carpeta.h"
+#include "db/ArchivoAjustes.h"
+#include "db/Proceso.h"
+#include "support/Consultas.h"
+#include "schema/Instalador.h"
+#include "schema/VerificaBase.h"
+#include "schema/captura/DisparadoresCaptura.h"
+#include "support/EmpresaPrueba.h"
+#include "support/UsuarioPrueba.h"
+
+using namespace vx;
+using vx::pruebas::EmpresaPrueba;
+using vx::pruebas::filas;
+using vx::pruebas::NivelEmpresa;
+
+namespace {
+
+// A run of the installer with its log, a data folder for the settings file
+// and a replication user of its own (dropped at the end).
+struct Instalacion {
+    EmpresaPrueba empresa{NivelEmpresa::Erp};
+    pruebas::CarpetaTemporal datos;
+    std::filesystem::path carpetaAnterior = carpetaDatos();
+    std::string usuario = "VX_INSTALA_" + std::to_string(::getpid());
+    std::vector<std::string> log;
+
+    Instalacion() {
+        fijaCarpetaDatos(datos.ruta());
+        fijaUsuarioReplica({usuario, Secreto()});
+    }
+    ~Instalacion() {
+        try {
+            empresa.db().ejecutaDirecto("drop user " + usuario);
+        } catch (const fb::Error&) {
+        }
+        fijaUsuarioReplica({});
+        fijaCarpetaDatos(carpetaAnterior);
+    }
+    bool corre() {
+        esquema::InstaladorEstructura instalador(empresa.db());
+        instalador.CPass = Secreto(pruebas::ServidorPruebas::actual().password);
+        instalador.rLog = [this](const std::string& l) { log.push_back(l); };
+        return instalador.actualizaDB();
+    }
+    bool dijo(const std::string& parte) const {
+        for (const auto& l : log)
+            if (l.find(parte) != std::string::npos) return true;
+        return false;
+    }
+};
+
+int cuenta(const std::string& texto, const std::string& parte) {
+    int n = 0;
+    for (auto p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Instalador, InstalaTodoDosVecesYElUsuarioNoSeCaptura) {
+    Instalacion i;
+    ASSERT_TRUE(i.corre()) << (i.log.empty() ? "" : i.log.back());
+    EXPECT_TRUE(i.dijo("* Terminado *"));
+    EXPECT_TRUE(i.dijo(" - Se creó el usuario de Vexlor"));
+    fb::Database& db = i.empresa.db();
+    std::string mensaje;
+    EXPECT_EQ(esquema::VerificaBase(db, mensaje), 1) << mensaje;
+    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), "000903");
+
+    // The generated password is kept in the settings file, readable by its owner only.
+    ArchivoAjustes ajustes;
+    ASSERT_TRUE(ajustes.lee());
+    EXPECT_EQ(ajustes.usuarioReplica(), i.usuario);
+    const Secreto password = ajustes.passwordReplica();
+    EXPECT_GE(password.valor().size(), 20u);
+    struct stat st{};
+    ASSERT_EQ(::stat(ajustes.ruta().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A second run: nothing twice.
+    i.log.clear();
+    ASSERT_TRUE(i.corre());
+    EXPECT_TRUE(i.dijo(" - Se actualizó el usuario de Vexlor"));
+    const std::string fuente = filas(db, "select rdb$procedure_source from rdb$procedures"
+                                         " where rdb$procedure_name = 'GENPOL_DOC_CC_ALTA_CFDI_CARGOS'");
+    EXPECT_EQ(cuenta(fuente, "if (current_user='" + i.usuario + "') then exit;"), 1) << fuente;
+    EXPECT_GT(std::stoi(filas(db, "select count(*) from rdb$triggers where rdb$trigger_name starting with 'TR_SYNC_'")), 100);
+
+    // The replication user works through the ERP's role; its writes are not
+    // queued, an ERP user's are.
+    esquema::activaCaptura(db, "ARTICULOS", true);
+    fb::Database replica;
+    replica.fileName = i.empresa.ruta();
+    replica.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + i.usuario, "password=" + password.valor(),
+                            "sql_role_name=USUARIO_MICROSIP"});
+    replica.connect();
+    EXPECT_EQ(filas(replica, "select current_role from rdb$database"), "USUARIO_MICROSIP");
+    EXPECT_EQ(pruebas::error(replica, "insert into articulos (articulo_id, nombre) values (-1, 'Desde el servidor')"), "");
+    pruebas::UsuarioPrueba erp(db);
+    erp.otorgaRolErp();
+    auto comoErp = erp.conecta(i.empresa.ruta());
+    EXPECT_EQ(pruebas::error(*comoErp, "insert into articulos (articulo_id, nombre) values (-1, 'En la sucursal')"), "");
+    EXPECT_EQ(filas(db, "select a.nombre from orb_sync_id x join articulos a on a.articulo_id = x.id"
+                        " where x.tabla_id = 1 order by x.orb_sync_id"),
+              "En la sucursal") << filas(db, "select * from orb_sync_id");
+}
+
+TEST(Instalador, UnBloqueoDetieneLaInstalacionConElReporte) {
+    Instalacion i;
+    // Another connection has an ERP procedure the installer guards open.
+    fb::Database otra;
+    otra.fileName = i.empresa.ruta();
+    otra.fijaParametros(pruebas::ServidorPruebas::actual().parametrosAdministrador());
+    otra.connect();
+    fb::Transaction t(otra, pruebas::kEscritura);
+    fb::Statement q(t);
+    q.setSQL("select * from IMPTOCC_IMPTO_PAGO_CARGO(-1, -1, current_date, 0, 'N', 0)");
+    q.exec();
+    EXPECT_FALSE(i.corre());
+    EXPECT_TRUE(i.dijo("No fue posible actualizar el procedimiento IMPTOCC_IMPTO_PAGO_CARGO"));
+    EXPECT_TRUE(i.dijo(" Usuario: "));
+    EXPECT_FALSE(i.dijo("* Terminado *"));
+    t.rollback();
+    std::string mensaje;
+    EXPECT_EQ(esquema::VerificaBase(i.empresa.db(), mensaje), 2) << "no stamp after an interrupted run";
+}
+
+TEST(Instalador, DatosAdicionalesDuplicadosSoloLlevanSusCambios) {
+    Instalacion i;
+    ASSERT_TRUE(i.corre());
+    fb::Database& db = i.empresa.db();
+    ASSERT_EQ(pruebas::error(db, "insert into articulos (articulo_id, nombre) values (-1, 'Con datos')"), "");
+    const std::string articulo = filas(db, "select articulo_id from articulos where nombre = 'Con datos'");
+    for (const char* clave : {"VIEJO", "NUEVO"})
+        ASSERT_EQ(pruebas::error(db, "insert into datos_adicionales (datos_adicionales_id, nom_tabla, elem_id, tipo_reg, clave)"
+                                     " values (-1, 'ARTICULOS', " + articulo + ", 1, '" + clave + "')"),
+                  "");
+    ASSERT_EQ(pruebas::error(db, "insert into orb_sync_id (tabla_id, id, d_tipo) select 63, datos_adicionales_id, 'U'"
+                                 " from datos_adicionales where elem_id = " + articulo),
+              "");
+    ASSERT_EQ(pruebas::error(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (63, 999999, 'U')"), "");
+    ASSERT_TRUE(i.corre());
+    EXPECT_EQ(filas(db, "select clave from datos_adicionales where elem_id = " + articulo), "NUEVO");
+    EXPECT_EQ(filas(db, "select count(*) from orb_sync_id where tabla_id = 63"), "2") << "the other changes stay";
+}
