@@ -61,16 +61,17 @@ TEST(Extraccion, SinMarcaTodoYDespuesSoloLoNuevoConNombres) {
     EXPECT_TRUE(cambios(m, 1, "ARTICULOS").empty());
 }
 
+// Queued by the capture triggers: a new article, renamed, then deleted.
 TEST(Extraccion, ActualizadaYLuegoBorradaLlegaUnaVezComoBaja) {
-    MotorPrueba m;
+    MotorPrueba m(pruebas::NivelEmpresa::Captura);
     const int a = m.articulo("Serrucho");
-    m.encola(1, a, 'U');
+    m.ejecuta("update articulos set nombre = 'Serrucho fino' where articulo_id = " + std::to_string(a));
     m.ejecuta("delete from articulos where articulo_id = " + std::to_string(a));
-    const int baja = m.encola(1, a, 'D', Captura{.nombre1 = "Serrucho"});
+    EXPECT_EQ(m.entero("select count(*) from orb_sync_id where tabla_id = 1 and id = " + std::to_string(a)), 3);
     const auto filas = cambios(m, 1, "ARTICULOS");
-    ASSERT_EQ(marcasDe(filas), std::vector<int>{baja});
+    ASSERT_EQ(filas.size(), 1u);
     EXPECT_EQ(valor(filas[0], "D_TIPO"), "D");
-    EXPECT_EQ(valor(filas[0], "D_NOMBRE1"), "Serrucho");
+    EXPECT_EQ(valor(filas[0], "D_NOMBRE1"), "Serrucho fino");
     EXPECT_EQ(valor(filas[0], "ARTICULO_ID"), "<null>");
 }
 
@@ -172,8 +173,9 @@ TEST(Extraccion, TablasParcialesConElValorDeLaSucursal) {
     EXPECT_EQ(valor(todas[0], "HABILITADA"), "S");
 }
 
+// Queued by the capture triggers, which record a deletion's owner table.
 TEST(Extraccion, DatosAdicionalesConBajasEnOrdenDeMarca) {
-    MotorPrueba m;
+    MotorPrueba m(pruebas::NivelEmpresa::Captura);
     const int a = m.articulo("Brocha");
     const int c = m.cliente("Pinturas del Norte");
     auto dato = [&](const std::string& tabla, int elem, const std::string& clave) {
@@ -181,22 +183,29 @@ TEST(Extraccion, DatosAdicionalesConBajasEnOrdenDeMarca) {
                         "datos) values (-1, '" + tabla + "', " + std::to_string(elem) + ", 'T', '" + clave +
                             "', 'texto') returning datos_adicionales_id");
     };
-    const int m1 = m.encola(63, dato("ARTICULOS", a, "color"), 'U', Captura{.nombre1 = "ARTICULOS"});
-    const int m2 = m.encola(63, dato("CLIENTES", c, "giro"), 'U', Captura{.nombre1 = "CLIENTES"});
-    const int borrado = dato("CLIENTES", c, "zona");
-    m.ejecuta("delete from datos_adicionales where datos_adicionales_id = " + std::to_string(borrado));
-    const int m3 = m.encola(63, borrado, 'D', Captura{.nombre1 = "CLIENTES", .nombre2 = "Pinturas del Norte"});
-    const int m4 = m.encola(63, dato("ARTICULOS", a, "tamaño"), 'U', Captura{.nombre1 = "ARTICULOS"});
+    auto marcaDe = [&](int id, const char* tipo) {
+        return static_cast<int>(m.entero("select vexlor_orden from orb_sync_id where tabla_id = 63 and id = " +
+                                         std::to_string(id) + " and d_tipo = '" + tipo + "'"));
+    };
+    const int color = dato("ARTICULOS", a, "color");
+    const int giro = dato("CLIENTES", c, "giro");
+    const int zona = dato("CLIENTES", c, "zona");
+    m.ejecuta("delete from datos_adicionales where datos_adicionales_id = " + std::to_string(zona));
+    const int tamano = dato("ARTICULOS", a, "tamaño");
 
     const auto filas = cambios(m, 63, "DATOS_ADICIONALES");
-    EXPECT_EQ(marcasDe(filas), (std::vector<int>{m1, m2, m3, m4})) << "one deletion, every row in mark order";
+    const int baja = marcaDe(zona, "D");
+    // The insert of `zona` goes nowhere (its row is gone); its deletion goes once.
+    EXPECT_EQ(marcasDe(filas), (std::vector<int>{marcaDe(color, "U"), marcaDe(giro, "U"), baja, marcaDe(tamano, "U")}));
+    ASSERT_EQ(filas.size(), 4u);
     EXPECT_EQ(valor(filas[0], "ELEM_ID_1"), "Brocha");
     EXPECT_EQ(valor(filas[1], "ELEM_ID_1"), "Pinturas del Norte");
     EXPECT_EQ(valor(filas[2], "D_TIPO"), "D");
+    EXPECT_EQ(valor(filas[2], "D_NOMBRE1"), "CLIENTES");
     EXPECT_EQ(valor(filas[2], "D_NOMBRE2"), "Pinturas del Norte");
 
-    m.acusa(63, m2);
-    EXPECT_EQ(marcasDe(cambios(m, 63, "DATOS_ADICIONALES")), (std::vector<int>{m3, m4}));
+    m.acusa(63, marcaDe(giro, "U"));
+    EXPECT_EQ(marcasDe(cambios(m, 63, "DATOS_ADICIONALES")), (std::vector<int>{baja, marcaDe(tamano, "U")}));
     EXPECT_EQ(m.filas(m.sql->getSQL("DATOS_ADICIONALES", "@@", 0, kSucursal)).size(), 3u) << "every row, no deletion";
 }
 

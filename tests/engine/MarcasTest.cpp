@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/MotorPrueba.h"
+#include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
 
 using namespace vx;
@@ -121,22 +122,14 @@ TEST(Marcas, ListaDeTablasConCambiosEnOrdenDeGrupo) {
 // Marks are drawn inside the commit. A transaction held inside its commit
 // keeps a mark that is not visible yet while a later one already is: a pass
 // must not send (and have acknowledged) the later one before the earlier
-// commit has finished.
+// commit has finished. The capture triggers and the commit numbering are the
+// installer's; a trigger of the test holds one transaction inside its commit
+// while another connection keeps a row locked.
 TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
-    MotorPrueba m;
-    m.catalogo(1, "ARTICULOS");
+    MotorPrueba m(pruebas::NivelEmpresa::Captura);
     const int clavo = m.articulo("Clavo");
     const int tornillo = m.articulo("Tornillo");
     fb::Database& admin = m.empresa.db();
-    // The commit numbering as the capture installs it, and a test trigger that
-    // holds a transaction inside its commit while another connection keeps a
-    // row locked.
-    admin.ejecutaDirecto(
-        "create trigger tr_prueba_orden active on transaction commit position 0 as "
-        "declare variable id integer; begin "
-        "for select orb_sync_id from orb_sync_id where trans_id = current_transaction and vexlor_orden = 0 "
-        "order by orb_sync_id into :id do "
-        "update orb_sync_id set vexlor_orden = gen_id(gen_vx_sync_orden, 1) where orb_sync_id = :id; end");
     admin.ejecutaDirecto("create table prueba_retencion (id integer not null primary key, n integer)");
     admin.ejecutaDirecto("insert into prueba_retencion values (1, 0)");
     admin.ejecutaDirecto(
@@ -147,12 +140,11 @@ TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
     RelojPrueba reloj;
     m.sql->vigiaMarcas = reloj.vigia(1000ms);
     int acusada = 0;
+    // One pass for the articles: the list, the rows, the server's acknowledgement.
     auto pasada = [&] {
         std::vector<int> enviadas;
-        for (const auto& t : leeTodas(m.sql->ListaTablasReplica(kSucursalPrueba))) {
-            EXPECT_EQ(t.at("ID"), "1");
-            enviadas = marcasDe(m.filas(m.sql->getSQL(kSucursalPrueba, 1, "ARTICULOS", 0)));
-        }
+        for (const auto& t : leeTodas(m.sql->ListaTablasReplica(kSucursalPrueba)))
+            if (t.at("ID") == "1") enviadas = marcasDe(m.filas(m.sql->getSQL(kSucursalPrueba, 1, "ARTICULOS", 0)));
         if (!enviadas.empty()) m.acusa(1, acusada = enviadas.back());
         return enviadas;
     };
@@ -163,19 +155,20 @@ TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
         db->connect();
         return db;
     };
-    auto encolaSinMarca = [](fb::Transaction& t, int id) {
+    auto renombra = [](fb::Transaction& t, int id, const std::string& nombre) {
         fb::Statement q(t);
-        q.setSQL("insert into orb_sync_id (tabla_id, id, d_tipo) values (1, :id, 'U')");
+        q.setSQL("update articulos set nombre = :nombre where articulo_id = :id");
+        q.param("nombre").setString(nombre);
         q.param("id").setInt(id);
         q.exec();
     };
     auto generador = [&] { return m.entero("select gen_id(gen_vx_sync_orden, 0) from rdb$database"); };
 
-    EXPECT_TRUE(pasada().empty());  // the first reading of the watermark
+    EXPECT_EQ(pasada().size(), 2u) << "the two new articles";
     const std::int64_t antes = generador();
 
     auto bloqueo = conexion();
-    fb::Transaction retiene(*bloqueo, {"write", "nowait", "read_committed", "rec_version"});
+    fb::Transaction retiene(*bloqueo, pruebas::kEscritura);
     fb::Statement toma(retiene);
     toma.setSQL("update prueba_retencion set n = n where id = 1");
     toma.exec();
@@ -186,15 +179,15 @@ TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
     marca.setSQL("select rdb$set_context('USER_TRANSACTION', 'retener', '1') from rdb$database");
     marca.exec();
     marca.close();
-    encolaSinMarca(t1, clavo);
+    renombra(t1, clavo, "Clavo largo");
     auto commitLento = std::async(std::launch::async, [&] { t1.commit(); });
     // The slow commit has drawn its mark once the generator moved.
     for (int i = 0; i < 3000 && generador() == antes; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(generador(), antes + 1);
 
     auto rapido = conexion();
-    fb::Transaction t2(*rapido, {"write", "nowait", "read_committed", "rec_version"});
-    encolaSinMarca(t2, tornillo);
+    fb::Transaction t2(*rapido, pruebas::kEscritura);
+    renombra(t2, tornillo, "Tornillo fino");
     t2.commit();
     const int primera = static_cast<int>(antes + 1), segunda = static_cast<int>(antes + 2);
     EXPECT_EQ(m.entero("select count(*) from orb_sync_id where vexlor_orden = " + std::to_string(segunda)), 1);
@@ -204,9 +197,10 @@ TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
     {
         TorbSQL sinVigia(m.dm.fbDB, nullptr, nullptr, nullptr);
         sinVigia.vigiaMarcas = VigiaMarcas(0ms);
-        const auto lista = leeTodas(sinVigia.ListaTablasReplica(kSucursalPrueba));
-        ASSERT_EQ(lista.size(), 1u);
-        EXPECT_EQ(lista[0].at("RR"), std::to_string(segunda));
+        std::string rr;
+        for (const auto& t : leeTodas(sinVigia.ListaTablasReplica(kSucursalPrueba)))
+            if (t.at("ID") == "1") rr = t.at("RR");
+        EXPECT_EQ(rr, std::to_string(segunda));
     }
     reloj.ahora += 1000ms;
     EXPECT_TRUE(pasada().empty()) << "nothing above the mark read before the slow commit";

@@ -1,11 +1,10 @@
 #include "engine/MotorPrueba.h"
 
+#include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
 
 namespace vx::pruebas {
 namespace {
-
-const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed", "rec_version"};
 
 template <typename T>
 void asigna(fb::Parametro& p, const std::optional<T>& v) {
@@ -34,7 +33,7 @@ std::vector<int> marcasDe(const std::vector<Fila>& filas) {
     return r;
 }
 
-MotorPrueba::MotorPrueba(std::uint32_t semilla) : empresa(NivelEmpresa::Estructura, semilla) {
+MotorPrueba::MotorPrueba(NivelEmpresa nivel) : empresa(nivel) {
     dm.fbDB.fileName = empresa.ruta();
     dm.fbDB.fijaParametros(ServidorPruebas::actual().parametrosAdministrador());
     dm.fbDB.connect();
@@ -54,11 +53,7 @@ void MotorPrueba::nuevoMotor() {
 }
 
 void MotorPrueba::ejecuta(const std::string& texto) {
-    fb::Transaction t(empresa.db(), kEscritura);
-    fb::Statement q(t);
-    q.setSQL(texto);
-    q.exec();
-    t.commit();
+    pruebas::ejecuta(empresa.db(), texto);
     // The engine's next read sees it (its read transaction is a snapshot).
     if (sql->tranView().active()) sql->tranView().commit();
 }

@@ -34,7 +34,9 @@ struct Captura {
 
 class MotorPrueba {
 public:
-    explicit MotorPrueba(std::uint32_t semilla = 0);
+    // Estructura: the tests queue changes themselves; Captura: the capture
+    // triggers and the commit numbering queue them.
+    explicit MotorPrueba(NivelEmpresa nivel = NivelEmpresa::Estructura);
     ~MotorPrueba();
 
     EmpresaPrueba empresa;
