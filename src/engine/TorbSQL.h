@@ -196,6 +196,8 @@ public:
 
 private:
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
+    // The watermark the pass's list was made with (read now when none yet).
+    std::int64_t marcaDeLaPasada();
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;
     int consNQ_ = 0;
     std::unique_ptr<ArbolRegistro> registro_;

@@ -19,6 +19,8 @@ std::int64_t TorbSQL::MarcaSegura() {
     return *fMarcaSegura;
 }
 
+std::int64_t TorbSQL::marcaDeLaPasada() { return fMarcaSegura ? *fMarcaSegura : MarcaSegura(); }
+
 fb::Statement& TorbSQL::ListaTablasReplica(int iSuc) {
     if (!qListaTablas_) qListaTablas_ = &creaQuery(true, "qListaTablas");
     fb::Statement& q = *qListaTablas_;
@@ -63,10 +65,15 @@ void TorbSQL::MarcaMax(const std::vector<std::string>& Prm) {
     try {
         TStart();
         if (tabla >= 2000 && tabla <= 2003) {
+            // The highest queued mark, up to the watermark: a change committed
+            // after the configuration was read stays for the next pass.
+            const std::int64_t segura = marcaDeLaPasada();
             q->setSQL({"UPDATE or INSERT INTO orb_sync_tmax", "(sucursal_id, tabla_id, max_vexlor, completa)",
-                       "values(:suc, :tabla,", "(select max(vexlor_orden) from orb_sync_id where tabla_id=:tabla), null)"});
+                       "values(:suc, :tabla,",
+                       "(select max(vexlor_orden) from orb_sync_id where tabla_id=:tabla and vexlor_orden<=:w), null)"});
             q->param("suc").setInt64(sucursal);
             q->param("tabla").setInt64(tabla);
+            q->param("w").setInt64(segura);
         } else if (tabla < 1100 && marca != -1) {
             q->setSQL({"UPDATE or INSERT INTO orb_sync_tmax", "(sucursal_id, tabla_id, max_vexlor, completa)",
                        "VALUES (:sucursal_id, :tabla_id, :max_rpl, null)"});

@@ -63,6 +63,8 @@ TEST(Marcas, AcuseDelServidor) {
     MotorPrueba m;
     m.encola(2000, 1, 'U');
     const int configuracion = m.encola(2000, 2, 'U');
+    m.sql->MarcaSegura();  // the pass's list
+    m.encola(2000, 3, 'U');  // after it: acknowledged by a later pass
     struct Caso {
         std::vector<std::string> prm;
         int tabla;
