@@ -67,6 +67,7 @@ TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
     c.maximoCxC = LeeMaximo(lee, "maximoCxC", 1, 100, 9999);
     c.maximoExistencias = LeeMaximo(lee, "maximoExistencias", 10, 2500, 30000);
     c.maximoCatalogos = LeeMaximo(lee, "maximoCatalogos", 10, 10000, 99999);
+    c.segundosMarcaSegura = LeeMaximo(lee, "segundos_marca_segura", 1, 5, 600);
     fijaConfigCliente(c);
     return c;
 }

@@ -17,6 +17,9 @@ struct TConfigCliente {
     int maximoPV = 100, maximoCompras = 100, maximoCxP = 100, maximoInventarios = 100, maximoVentas = 100,
         maximoCxC = 100, maximoExistencias = 2500, maximoCatalogos = 10000;
     std::string sufijoReplica;  // "_s" for the alternate branch of the database
+    // Seconds a queued change's mark must be old before it is sent: longer
+    // than any commit of the database takes (see VigiaMarcas).
+    int segundosMarcaSegura = 5;
 };
 
 // A copy of the record (written by the user-interface thread, read by all).

@@ -2,6 +2,7 @@
 
 #include "core/ArchivoDepuracion.h"
 #include "core/Version.h"
+#include "db/ConfigCliente.h"
 #include "db/Registro.h"
 #include "db/ReporteSentencia.h"
 #include "db/Trdata.h"
@@ -10,7 +11,11 @@
 namespace vx {
 
 TorbSQL::TorbSQL(fb::Database& db, SocketTcp* socket, fb::Database* config, TTransport* transporte)
-    : fbDB(db), fbConfig(config), eTsp(transporte), fSocket(socket) {
+    : fbDB(db),
+      fbConfig(config),
+      eTsp(transporte),
+      fSocket(socket),
+      vigiaMarcas(std::chrono::seconds(ConfigCliente().segundosMarcaSegura)) {
     if (!db.transaccionLectura || !db.transaccionActualizacion)
         throw std::invalid_argument("la conexión del motor necesita sus transacciones de lectura y actualización");
     fb::Statement** actualizacion[] = {&qUpd1, &qUpd2, &qUpd3, &qUpd4, &qUpd5, &qUpd6, &qUpd7};

@@ -4,14 +4,22 @@
 // statement it creates (freed with it). Its methods are divided by concern
 // into several source files.
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Bitacora.h"
 #include "core/Secreto.h"
+#include "db/ListaUQ.h"
 #include "db/fb/Conexion.h"
 #include "db/fb/Sentencia.h"
+#include "engine/extraccion/VigiaMarcas.h"
+#include "engine/metadatos/AliasTablas.h"
+#include "engine/metadatos/CacheIds.h"
+#include "engine/metadatos/Metadatos.h"
 
 namespace vx {
 
@@ -83,20 +91,74 @@ public:
     // The password this branch presents to the server ("Vexlor"/"Config_Cliente").
     Secreto LeeContrasenaServidor();
 
-    // ---- metadata
-    // True when the table exists; positive answers are remembered for the
-    // process, per database, so a table created later is seen at once.
+    // ---- metadata, read from the system tables the first time a table is
+    // asked and kept for the engine's life (fixed corrections on top)
+    static const std::string sql_FL, sql_FK, sql_UQ, sql_PK;
+    // Primary-key columns, in key order.
+    std::vector<std::string> get_PK(const std::string& tabla);
+    // Unique-key columns, in key order (the first unique index by name that
+    // backs no constraint, unless the table has a fixed key); may be empty.
+    std::vector<std::string> get_UQ(const std::string& tabla);
+    // Replicated columns in column order; with `noIDs` without the "_ID" ones.
+    std::vector<std::string> get_FF(const std::string& tabla, bool noIDs = false);
+    // References (declared, fixed and added), ordered by referring column.
+    std::vector<Referencia> get_FK(const std::string& tabla);
+    // Every column with its position and type code.
+    std::vector<TipoCampo> tiposCampos(const std::string& tabla);
+    // The get_FF columns as one comma text, each after `prefijo`.
+    std::string ListaCampos(const std::string& tabla, const std::string& prefijo, bool noIDs);
+    std::string getAlias(const std::string& tabla, bool reusar);
+    // The table's catalogue id (0 when not in ORB_SYNC_TABLAS), by `ID` when
+    // above 0, else by name, with its two per-branch flags.
+    int get_es_tabla_parcial(int ID, bool& es_parcial, bool& nuevos_auto, const std::string& tabla);
+    // True when the base table exists (views do not count); positive answers
+    // are remembered for the process, per database.
     bool ExisteTabla(const std::string& nombre);
     bool ExisteCampo(const std::string& tabla, const std::string& campo);
+    // The next value of the table's private sequence "GEN_ORB_" + tabla (with
+    // `Suma` 0 the next value without taking it); the sequence is created
+    // when it does not exist. `tabla` must be a plain identifier.
+    std::int64_t GetNextID(const std::string& tabla, int Suma);
+    // A table named from outside (the server, received rows): found only when
+    // it is in ORB_SYNC_TABLAS (with `id` above 0, under that id) and exists
+    // as a base table; its name then comes from the system tables.
+    std::optional<TablaCatalogo> TablaReplicada(const std::string& nombre, int id = 0);
 
-    // ---- branches and marks
+    // ---- caches, filled lazily; the apply uses them too
+    std::map<std::string, std::vector<std::string>> mPK, mUQ, mFF;
+    std::map<std::string, std::vector<Referencia>> mFK;
+    std::map<std::string, std::vector<TipoCampo>> mTipos;
+    AliasTablas mAlias;
+    std::map<std::string, SqlGuardado> mUQ_sql;
+    CacheIds mFKdato;
+    std::map<int, SucursalAlmacen> mSuc;
+    TListaUQ listaUQ, listaRDet;
+
+    // ---- branches and warehouses
     // Comma text of the branch ids this database serves: this installation's
     // branch first, then the others of ORB_SYNC_SUCURSALES (every active one
     // with a warehouse when `todosAlm`, else the local and principal ones).
     // Filled once per engine.
     std::string SucursalesLocales(bool todosAlm);
-    // The tables with changes the server has not acknowledged, or flagged for
-    // a complete resend, in group and table order (an open statement).
+    // Fills mSuc (branch to warehouse) when it is empty.
+    void AlmacenesXsucursal();
+    // The default warehouse's id (known once per engine).
+    int AlmacenPredeterminado();
+
+    // ---- the change queue's marks
+    // Marks are given at commit inside the committing transaction, so a lower
+    // mark can become visible after a higher one. Only marks up to the
+    // watermark are listed and sent: the queue generator's value read at
+    // least `vigiaMarcas.intervalo()` earlier (the "segundos_marca_segura"
+    // setting), by which time every commit that drew a mark up to it has
+    // finished, as long as no commit takes longer than that.
+    VigiaMarcas vigiaMarcas;
+    // Reads a new watermark (waiting for the interval when the engine has no
+    // old enough reading yet) and keeps it for the extraction statements.
+    std::int64_t MarcaSegura();
+    // The tables with changes the server has not acknowledged up to the
+    // watermark, or flagged for a complete resend, in group and table order
+    // (an open statement).
     fb::Statement& ListaTablasReplica(int iSuc);
     // The acknowledged mark of a table for a branch, 0 when none.
     int getMaxTabla(int iSuc, int iTabla);
@@ -104,6 +166,25 @@ public:
     // acknowledged: branch id, table id, mark, row count. Values that are not
     // whole numbers are refused with a log line.
     void MarcaMax(const std::vector<std::string>& Prm);
+
+    // ---- statements that send a table's rows with references by name
+    // The queued changes of table `iTabla` above the stored mark and up to
+    // the watermark, in mark order (`Limite` > 0: at most that many rows).
+    std::string getSQL(int iSucursal, int iTabla, const std::string& tabla, int Limite);
+    // All rows (`valor` "@@"), the rows with given unique-key values (any
+    // other `valor`; one positional parameter per key value) or the row with
+    // primary key `ID` (when above 0; parameter ":id").
+    std::string getSQL(const std::string& tabla, const std::string& valor, int ID, int iSucursal);
+    // Detail rows for the document senders.
+    std::string getSQLdirecto(const std::string& tabla, const std::string& where, const std::string& omitirTabla,
+                              const std::string& OmitirCampo);
+    // Document master rows; the master's alias comes back in `alias`.
+    std::string getSQLdoc(const std::string& tabla, const std::string& join, const std::string& where,
+                          std::string& alias);
+    // Answers the server's "ENVIA" for a catalogue table (ids 0 to 990):
+    // table id, table name, then "1" for a complete copy, or for id 0 the
+    // unique-key values. Tables outside the replication catalogue are refused.
+    void EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm);
 
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.
@@ -115,11 +196,16 @@ public:
 
 private:
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
+    // The watermark the pass's list was made with (read now when none yet).
+    std::int64_t marcaDeLaPasada();
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;
     int consNQ_ = 0;
     std::unique_ptr<ArbolRegistro> registro_;
     std::vector<int> fSucursalesLocales;
     fb::Statement* qListaTablas_ = nullptr;
+    std::optional<std::int64_t> fMarcaSegura;
+    std::optional<int> fAlmacenPredet;
+    std::string fNombreAlmacenPredet;
 };
 
 }  // namespace vx

@@ -1,5 +1,5 @@
-// The branches this database serves, the list of tables with changes to send,
-// and the marks the server acknowledges.
+// The watermark of the change queue, the list of tables with changes to
+// send, and the marks the server acknowledges.
 #include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "db/Util.h"
@@ -7,55 +7,46 @@
 
 namespace vx {
 
-std::string TorbSQL::SucursalesLocales(bool todosAlm) {
-    if (!fSucursalesLocales.empty()) return SucursalesStr;
-    try {
-        std::string propia;
-        Registro("", "", "", "Sucursal", propia, true);
-        long long id = 0;
-        if (esEntero(recorta(propia), id)) fSucursalesLocales.push_back(static_cast<int>(id));
-        auto q = creaQueryTemporal(true, "qSucLocales");
-        if (todosAlm)
-            q->setSQL({"select sucursal_id", "from orb_sync_sucursales s", "  join almacenes a on a.almacen_id=s.almacen_id",
-                       "where s.estatus <> 'I'"});
-        else
-            q->setSQL({"SELECT sucursal_id", "FROM  orb_sync_sucursales", "WHERE tipo in ('L','P')", "   and estatus <> 'I'"});
-        for (q->exec(); !q->eof(); q->next()) {
-            const int s = q->field(0u).asInt();
-            if (std::find(fSucursalesLocales.begin(), fSucursalesLocales.end(), s) == fSucursalesLocales.end())
-                fSucursalesLocales.push_back(s);
-        }
-    } catch (const std::exception& e) {
-        Log("<> Error al obtener las sucursales locales:");
-        Log(e.what());
-    }
-    std::vector<std::string> textos;
-    for (const int s : fSucursalesLocales) textos.push_back(std::to_string(s));
-    SucursalesStr = textoComas(textos);
-    return SucursalesStr;
+std::int64_t TorbSQL::MarcaSegura() {
+    auto q = creaQueryTemporal(true, "qMarcaSegura");
+    q->setSQL("select gen_id(gen_vx_sync_orden, 0) from rdb$database");
+    fMarcaSegura = vigiaMarcas.marca([&q] {
+        q->exec();
+        const std::int64_t valor = q->field(0u).asInt64();
+        q->close();
+        return valor;
+    });
+    return *fMarcaSegura;
 }
+
+std::int64_t TorbSQL::marcaDeLaPasada() { return fMarcaSegura ? *fMarcaSegura : MarcaSegura(); }
 
 fb::Statement& TorbSQL::ListaTablasReplica(int iSuc) {
     if (!qListaTablas_) qListaTablas_ = &creaQuery(true, "qListaTablas");
     fb::Statement& q = *qListaTablas_;
     const std::string sufijo = ConfigCliente().sufijoReplica;  // "" or "_s", never outside input
     q.setSQL({"select t.id, t.nombre, completa, rr, t.envia" + sufijo, "from", "    (select ss.tabla_id, m.completa, rr",
-              "    from", "      (select tabla_id, max(vexlor_orden) rr", "      from orb_sync_id", "      group by 1) ss",
+              "    from", "      (select tabla_id, max(vexlor_orden) rr", "      from orb_sync_id",
+              "      where vexlor_orden <= :w", "      group by 1) ss",
               "      left join orb_sync_tmax m on m.tabla_id=ss.tabla_id and m.sucursal_id=:suc",
               "    where rr>m.max_vexlor or m.max_vexlor is null", "    union", "    select tabla_id, completa, -1",
               "    from orb_sync_tmax", "    where sucursal_id=:suc", "      and completa=1)",
               "    join orb_sync_tablas t on t.id=tabla_id", "    join orb_sync_grupos g on g.nombre=t.grupo",
               "order by g.orden, t.orden, 1"});
-    // The newest queue rows are visible only to a new read transaction.
+    // Every change up to the watermark has been committed: a read transaction
+    // started now sees them all.
+    const std::int64_t segura = MarcaSegura();
     if (tranView().active()) tranView().commit();
     TStart();
     q.param("suc").setInt(iSuc);
+    q.param("w").setInt64(segura);
     q.exec();
     return q;
 }
 
 int TorbSQL::getMaxTabla(int iSuc, int iTabla) {
-    auto q = creaQueryTemporal(true, "qMaxTabla");
+    // Read committed: the mark stored by the last acknowledgement.
+    auto q = creaQueryTemporal(false, "qMaxTabla");
     q->setSQL({"SELECT max_vexlor", "FROM orb_sync_tmax", "WHERE sucursal_id = :s and tabla_id = :t"});
     q->param("s").setInt(iSuc);
     q->param("t").setInt(iTabla);
@@ -74,10 +65,15 @@ void TorbSQL::MarcaMax(const std::vector<std::string>& Prm) {
     try {
         TStart();
         if (tabla >= 2000 && tabla <= 2003) {
+            // The highest queued mark, up to the watermark: a change committed
+            // after the configuration was read stays for the next pass.
+            const std::int64_t segura = marcaDeLaPasada();
             q->setSQL({"UPDATE or INSERT INTO orb_sync_tmax", "(sucursal_id, tabla_id, max_vexlor, completa)",
-                       "values(:suc, :tabla,", "(select max(vexlor_orden) from orb_sync_id where tabla_id=:tabla), null)"});
+                       "values(:suc, :tabla,",
+                       "(select max(vexlor_orden) from orb_sync_id where tabla_id=:tabla and vexlor_orden<=:w), null)"});
             q->param("suc").setInt64(sucursal);
             q->param("tabla").setInt64(tabla);
+            q->param("w").setInt64(segura);
         } else if (tabla < 1100 && marca != -1) {
             q->setSQL({"UPDATE or INSERT INTO orb_sync_tmax", "(sucursal_id, tabla_id, max_vexlor, completa)",
                        "VALUES (:sucursal_id, :tabla_id, :max_rpl, null)"});

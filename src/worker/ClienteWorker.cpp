@@ -142,6 +142,7 @@ bool TClienteWorker::baseUsable() {
     if (!eSQL) {
         eSQL = std::make_unique<TorbSQL>(dm->fbDB, fSocket.get(), &dm->fbConfig, eTsp.get());
         eSQL->fThisLog = fThisLog;
+        if (tiempos_.marcaSegura) eSQL->vigiaMarcas = VigiaMarcas(*tiempos_.marcaSegura);
     }
     if (dm->fbDB.connected()) return true;
     std::string msg;

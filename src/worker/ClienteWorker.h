@@ -44,6 +44,9 @@ struct TiemposWorker {
     std::chrono::milliseconds recepcion{120000}; // every blocking read
     // Seconds between passes; by default the "segundos" setting.
     std::function<int()> intervalo;
+    // How old a queue mark must be before it is sent; by default the
+    // "segundos_marca_segura" setting.
+    std::optional<std::chrono::milliseconds> marcaSegura;
 };
 
 // Applies one received table of the server's list (the generic row apply for
@@ -89,6 +92,7 @@ private:
     void faseRecibe();
     bool cicloRecibe();
     void listaEnvio();
+    void envia();
     void fin();
     bool baseUsable();
     void desmonta();

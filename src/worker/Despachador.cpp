@@ -113,6 +113,8 @@ void TClienteWorker::despacha(const std::string& palabra) {
         faseRecibe();
     } else if (palabra == "LISTATBCTE") {
         listaEnvio();
+    } else if (palabra == "ENVIA") {
+        if (leeParametrosRevisados() && baseUsable()) envia();
     } else if (palabra == "FIN") {
         fin();
     } else {
@@ -238,6 +240,14 @@ void TClienteWorker::listaEnvio() {
         eTsp->enviaStr("RECIBE_DATOS");
         eTsp->enviaQuery(&lista, 0, 0, false);
     }
+}
+
+// ---- one table the server asks for ("ENVIA") ------------------------------------------------
+
+void TClienteWorker::envia() {
+    long long id = -1;
+    // Catalogue tables; the engine also refuses what is not a valid request.
+    if (Prm.empty() || !esEntero(recorta(Prm.front()), id) || id <= 990) eSQL->EnviaCatalogo(iSucursal, Prm);
 }
 
 }  // namespace vx

@@ -74,8 +74,13 @@ TEST(ConfigCliente, LimitesDeCadaAjuste) {
         {{{"maximoPV", ""}}, &TConfigCliente::maximoPV, 100},
         {{{"maximoExistencias", "99999"}}, &TConfigCliente::maximoExistencias, 30000},
         {{{"puerto", "4500"}}, &TConfigCliente::puerto, 4500},
+        {{}, &TConfigCliente::segundosMarcaSegura, 5},
+        {{{"segundos_marca_segura", "0"}}, &TConfigCliente::segundosMarcaSegura, 1},
+        {{{"segundos_marca_segura", "30"}}, &TConfigCliente::segundosMarcaSegura, 30},
     };
-    for (const Caso& c : casos) EXPECT_EQ(CargaConfiguracion(lectorDe(c.arbol), 0).*c.campo, c.esperado) << c.arbol.begin()->first;
+    for (const Caso& c : casos)
+        EXPECT_EQ(CargaConfiguracion(lectorDe(c.arbol), 0).*c.campo, c.esperado)
+            << (c.arbol.empty() ? "" : c.arbol.begin()->first);
     EXPECT_EQ(CargaConfiguracion(lectorDe({{"puerto", "4445"}}), 3051).puerto, 3051) << "the settings file wins";
     EXPECT_TRUE(CargaConfiguracion(lectorDe({{"cerrar_vexlor", "S"}}), 0).cerrarVexlor);
 }

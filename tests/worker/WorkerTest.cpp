@@ -68,6 +68,7 @@ TiemposWorker tiemposCortos() {
     t.rondasPing = 5;
     t.recepcion = 10s;
     t.intervalo = [] { return 3600; };
+    t.marcaSegura = 0ms;
     return t;
 }
 

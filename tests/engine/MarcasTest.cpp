@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "engine/MotorPrueba.h"
+#include "support/Consultas.h"
+#include "support/ServidorPruebas.h"
+
+using namespace vx;
+using namespace std::chrono_literals;
+using vx::pruebas::Fila;
+using vx::pruebas::kSucursalPrueba;
+using vx::pruebas::leeTodas;
+using vx::pruebas::marcasDe;
+using vx::pruebas::MotorPrueba;
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+// A clock the test moves; waiting moves it too.
+struct RelojPrueba {
+    Reloj::time_point ahora{};
+    std::vector<std::chrono::milliseconds> esperas;
+    VigiaMarcas vigia(std::chrono::milliseconds intervalo) {
+        return VigiaMarcas(
+            intervalo, [this] { return ahora; },
+            [this](std::chrono::milliseconds t) {
+                esperas.push_back(t);
+                ahora += t;
+            });
+    }
+};
+
+Fila marcaGuardada(MotorPrueba& m, int tabla) {
+    const auto f = m.filas("select max_vexlor, completa, error from orb_sync_tmax where sucursal_id = " +
+                           std::to_string(kSucursalPrueba) + " and tabla_id = " + std::to_string(tabla));
+    return f.empty() ? Fila{{"sin fila", ""}} : f.front();
+}
+
+}  // namespace
+
+TEST(VigiaMarcas, LaLecturaMasRecienteQueYaTieneElIntervalo) {
+    RelojPrueba reloj;
+    VigiaMarcas v = reloj.vigia(1000ms);
+    std::int64_t generador = 10;
+    auto lee = [&] { return generador; };
+    EXPECT_EQ(v.marca(lee), 10) << "the first reading, once it is old enough";
+    EXPECT_EQ(reloj.esperas, std::vector<std::chrono::milliseconds>{1000ms});
+    generador = 15;
+    reloj.ahora += 300ms;
+    EXPECT_EQ(v.marca(lee), 10) << "the reading of 300 ms ago is too recent";
+    generador = 20;
+    reloj.ahora += 1100ms;
+    EXPECT_EQ(v.marca(lee), 15);
+    EXPECT_EQ(reloj.esperas.size(), 1u) << "no wait while an old enough reading exists";
+    generador = 21;
+    EXPECT_EQ(reloj.vigia(0ms).marca(lee), 21) << "without an interval, the value now";
+}
+
+TEST(Marcas, AcuseDelServidor) {
+    MotorPrueba m;
+    m.encola(2000, 1, 'U');
+    const int configuracion = m.encola(2000, 2, 'U');
+    m.sql->MarcaSegura();  // the pass's list
+    m.encola(2000, 3, 'U');  // after it: acknowledged by a later pass
+    struct Caso {
+        std::vector<std::string> prm;
+        int tabla;
+        Fila esperado;
+        const char* linea;  // expected in the log, or null
+    };
+    const Caso casos[] = {
+        {{"2", "5", "10", "3"}, 5, {{"MAX_VEXLOR", "10"}}, "  3 registros"},
+        {{"2", "5", "7", "1"}, 5, {{"MAX_VEXLOR", "10"}}, "  1 registro"},  // a mark never goes down
+        {{" 2", "5 ", "12"}, 5, {{"MAX_VEXLOR", "12"}}, nullptr},
+        {{"2", "5", "-1"}, 5, {{"MAX_VEXLOR", "12"}}, nullptr},  // ends the complete resend below
+        {{"2", "2000", "999"}, 2000, {{"MAX_VEXLOR", std::to_string(configuracion)}}, nullptr},
+        {{"2", "1100", "5"}, 1100, {{"sin fila", ""}}, nullptr},
+        {{"2", "6", "1e3"}, 6, {{"sin fila", ""}}, "MX: marca inválida del servidor"},
+        {{"2", "6; delete from orb_sync_tmax", "4"}, 6, {{"sin fila", ""}}, "MX: marca inválida del servidor"},
+        {{"2", "6"}, 6, {{"sin fila", ""}}, "MX: marca inválida del servidor"},
+    };
+    for (const Caso& c : casos) {
+        const std::string marca = c.prm.size() > 2 ? c.prm[2] : "";
+        if (marca == "-1") m.ejecuta("update orb_sync_tmax set completa = 1, error = current_timestamp");
+        m.sql->MarcaMax(c.prm);
+        EXPECT_EQ(marcaGuardada(m, c.tabla), c.esperado) << c.prm[1] << " " << marca;
+        if (c.linea) {
+            EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
+        }
+    }
+}
+
+TEST(Marcas, ListaDeTablasConCambiosEnOrdenDeGrupo) {
+    MotorPrueba m;
+    m.catalogo(4, "MONEDAS", "Básicos", 1, 1);
+    m.catalogo(11, "CLIENTES", "Catálogos", 2, 1);
+    m.catalogo(1, "ARTICULOS", "Catálogos", 2, 2);
+    m.catalogo(6, "TIPOS_CLIENTES", "Catálogos", 2, 3);
+    m.encola(1, 100, 'U');
+    const int cliente = m.encola(11, 200, 'U');
+    const int moneda = m.encola(4, 300, 'U');
+    const int articulo = m.encola(1, 101, 'U');
+    m.acusa(11, cliente);
+    m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor, completa) values (2, 6, 0, 1)");
+
+    const auto lista = leeTodas(m.sql->ListaTablasReplica(kSucursalPrueba));
+    ASSERT_EQ(lista.size(), 3u);
+    auto fila = [](const Fila& f) { return f.at("ID") + " " + f.at("NOMBRE") + " " + f.at("RR"); };
+    EXPECT_EQ(fila(lista[0]), "4 MONEDAS " + std::to_string(moneda));
+    EXPECT_EQ(fila(lista[1]), "1 ARTICULOS " + std::to_string(articulo));
+    EXPECT_EQ(fila(lista[2]), "6 TIPOS_CLIENTES -1") << "a complete resend with nothing queued";
+    EXPECT_EQ(lista[2].at("COMPLETA"), "1");
+    EXPECT_EQ(lista[0].at("ENVIA"), "S");
+
+    const int nuevo = m.encola(11, 201, 'U');
+    const auto otra = leeTodas(m.sql->ListaTablasReplica(kSucursalPrueba));
+    ASSERT_EQ(otra.size(), 4u) << "a new pass sees the newest changes";
+    EXPECT_EQ(fila(otra[1]), "11 CLIENTES " + std::to_string(nuevo));
+}
+
+// Marks are drawn inside the commit. A transaction held inside its commit
+// keeps a mark that is not visible yet while a later one already is: a pass
+// must not send (and have acknowledged) the later one before the earlier
+// commit has finished. The capture triggers and the commit numbering are the
+// installer's; a trigger of the test holds one transaction inside its commit
+// while another connection keeps a row locked.
+TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
+    MotorPrueba m(pruebas::NivelEmpresa::Captura);
+    const int clavo = m.articulo("Clavo");
+    const int tornillo = m.articulo("Tornillo");
+    fb::Database& admin = m.empresa.db();
+    admin.ejecutaDirecto("create table prueba_retencion (id integer not null primary key, n integer)");
+    admin.ejecutaDirecto("insert into prueba_retencion values (1, 0)");
+    admin.ejecutaDirecto(
+        "create trigger tr_prueba_retiene active on transaction commit position 10 as begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'retener') = '1') then "
+        "update prueba_retencion set n = n + 1 where id = 1; end");
+
+    RelojPrueba reloj;
+    m.sql->vigiaMarcas = reloj.vigia(1000ms);
+    int acusada = 0;
+    // One pass for the articles: the list, the rows, the server's acknowledgement.
+    auto pasada = [&] {
+        std::vector<int> enviadas;
+        for (const auto& t : leeTodas(m.sql->ListaTablasReplica(kSucursalPrueba)))
+            if (t.at("ID") == "1") enviadas = marcasDe(m.filas(m.sql->getSQL(kSucursalPrueba, 1, "ARTICULOS", 0)));
+        if (!enviadas.empty()) m.acusa(1, acusada = enviadas.back());
+        return enviadas;
+    };
+    auto conexion = [&] {
+        auto db = std::make_unique<fb::Database>();
+        db->fileName = m.empresa.ruta();
+        db->fijaParametros(pruebas::ServidorPruebas::actual().parametrosAdministrador());
+        db->connect();
+        return db;
+    };
+    auto renombra = [](fb::Transaction& t, int id, const std::string& nombre) {
+        fb::Statement q(t);
+        q.setSQL("update articulos set nombre = :nombre where articulo_id = :id");
+        q.param("nombre").setString(nombre);
+        q.param("id").setInt(id);
+        q.exec();
+    };
+    auto generador = [&] { return m.entero("select gen_id(gen_vx_sync_orden, 0) from rdb$database"); };
+
+    EXPECT_EQ(pasada().size(), 2u) << "the two new articles";
+    const std::int64_t antes = generador();
+
+    auto bloqueo = conexion();
+    fb::Transaction retiene(*bloqueo, pruebas::kEscritura);
+    fb::Statement toma(retiene);
+    toma.setSQL("update prueba_retencion set n = n where id = 1");
+    toma.exec();
+
+    auto lento = conexion();
+    fb::Transaction t1(*lento, {"write", "wait", "read_committed", "rec_version"});
+    fb::Statement marca(t1);
+    marca.setSQL("select rdb$set_context('USER_TRANSACTION', 'retener', '1') from rdb$database");
+    marca.exec();
+    marca.close();
+    renombra(t1, clavo, "Clavo largo");
+    auto commitLento = std::async(std::launch::async, [&] { t1.commit(); });
+    // The slow commit has drawn its mark once the generator moved.
+    for (int i = 0; i < 3000 && generador() == antes; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(generador(), antes + 1);
+
+    auto rapido = conexion();
+    fb::Transaction t2(*rapido, pruebas::kEscritura);
+    renombra(t2, tornillo, "Tornillo fino");
+    t2.commit();
+    const int primera = static_cast<int>(antes + 1), segunda = static_cast<int>(antes + 2);
+    EXPECT_EQ(m.entero("select count(*) from orb_sync_id where vexlor_orden = " + std::to_string(segunda)), 1);
+    EXPECT_EQ(m.entero("select count(*) from orb_sync_id where vexlor_orden = " + std::to_string(primera)), 0);
+
+    // Without the watermark this pass would send the second mark and lose the first.
+    {
+        TorbSQL sinVigia(m.dm.fbDB, nullptr, nullptr, nullptr);
+        sinVigia.vigiaMarcas = VigiaMarcas(0ms);
+        std::string rr;
+        for (const auto& t : leeTodas(sinVigia.ListaTablasReplica(kSucursalPrueba)))
+            if (t.at("ID") == "1") rr = t.at("RR");
+        EXPECT_EQ(rr, std::to_string(segunda));
+    }
+    reloj.ahora += 1000ms;
+    EXPECT_TRUE(pasada().empty()) << "nothing above the mark read before the slow commit";
+
+    retiene.rollback();
+    commitLento.get();
+    reloj.ahora += 1000ms;
+    EXPECT_EQ(pasada(), (std::vector<int>{primera, segunda}));
+    EXPECT_EQ(acusada, segunda);
+    reloj.ahora += 1000ms;
+    EXPECT_TRUE(pasada().empty());
+    EXPECT_EQ(m.entero("select count(*) from orb_sync_id where tabla_id = 1 and vexlor_orden > " +
+                       std::to_string(acusada)),
+              0);
+}
