@@ -57,6 +57,9 @@ public:
     bool fOmitir_saldos_excedidos_CxC = false, fOmitir_saldos_excedidos_CxP = false;
     bool fRecalculaSalidasIn = false, fReplicarCobrosSinDepositar = false, fNoReemplazarDoctos = false;
     bool fnoReplicarCamposContables = false, fOmitirCC_CO = false;
+    // Head office only: the branch it serves. Changes that came from that
+    // branch are never sent back to it.
+    std::optional<int> fOrigenExcluido;
 
     // ---- statements
     // A new statement named `nombre` + running number, on the read (view) or

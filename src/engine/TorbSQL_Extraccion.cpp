@@ -174,7 +174,7 @@ std::string filaVigente(const Estructura& e, const std::string& alias, bool sinC
 }  // namespace
 
 std::string TorbSQL::getSQL(int iSucursal, int iTabla, const std::string& tabla, int Limite) {
-    const RangoMarcas marcas{getMaxTabla(iSucursal, iTabla), marcaDeLaPasada()};
+    const RangoMarcas marcas{getMaxTabla(iSucursal, iTabla), marcaDeLaPasada(), fOrigenExcluido};
     if (iTabla == 63) return selectCambiosDatosAdicionales(marcas);
     if (iTabla == 263 && ExisteTabla("ORB_PRECIOS_SUC")) {
         auto q = creaQueryTemporal(true, "qPreciosSuc");
