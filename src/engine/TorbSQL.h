@@ -163,6 +163,10 @@ public:
     // watermark, or flagged for a complete resend, in group and table order
     // (an open statement).
     fb::Statement& ListaTablasReplica(int iSuc);
+    // Head office's list for the branch `iSuc`: its catalogue tables only,
+    // and every table the branch never received flagged for a complete copy
+    // (the initial load).
+    fb::Statement& ListaTablasSucursal(int iSuc);
     // The acknowledged mark of a table for a branch, 0 when none.
     int getMaxTabla(int iSuc, int iTabla);
     // Stores (or, for "-1", ends a complete resend of) the mark the server
@@ -186,8 +190,9 @@ public:
                           std::string& alias);
     // Answers the server's "ENVIA" for a catalogue table (ids 0 to 990):
     // table id, table name, then "1" for a complete copy, or for id 0 the
-    // unique-key values. Tables outside the replication catalogue are refused.
-    void EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm);
+    // unique-key values. Tables outside the replication catalogue are refused:
+    // false, nothing sent.
+    bool EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm);
 
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.
@@ -201,6 +206,8 @@ private:
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
     // The watermark the pass's list was made with (read now when none yet).
     std::int64_t marcaDeLaPasada();
+    fb::Statement& listaTablas(int iSuc, bool oficina);
+    void marcaCargaInicial(int iSuc, std::int64_t segura);
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;
     int consNQ_ = 0;
     std::unique_ptr<ArbolRegistro> registro_;

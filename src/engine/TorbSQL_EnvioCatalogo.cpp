@@ -33,13 +33,13 @@ bool asignaValor(fb::Parametro& p, const std::string& enviado) {
 
 }  // namespace
 
-void TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) {
+bool TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) {
     long long id = -1;
     const std::string nombre = Prm.size() < 2 ? std::string() : recorta(Prm[1]);
     if (!esEntero(Prm.empty() ? "" : recorta(Prm[0]), id) || id < 0 || id > 990 || nombre.empty() ||
         nombre.size() > kLargoMaximoNombre) {
         Log("<> Solicitud de tabla inválida del servidor");
-        return;
+        return false;
     }
     TStart();
     const auto tabla = TablaReplicada(nombre, static_cast<int>(id));
@@ -47,7 +47,7 @@ void TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) 
         // Only the tables of the replication catalogue are ever read for the server.
         Log(ExisteTabla(nombre) ? "<> El servidor pidió una tabla que no se replica: [" + nombre + "]"
                                 : "No existe la tabla: [" + nombre + "]");
-        return;
+        return false;
     }
     Log("");
     const bool completa = id != 0 && Prm.size() > 2 && recorta(Prm[2]) == "1";
@@ -71,9 +71,10 @@ void TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) 
                     Log("<> Valor de llave ilegible del servidor para " + tabla->nombre);
         }
     }
-    if (!eTsp) return;
+    if (!eTsp) return false;
     eTsp->OpenQuery(*q, true);
     eTsp->enviaQuery(q.get(), 0, cambios ? ConfigCliente().maximoCatalogos : 0, cambios);
+    return true;
 }
 
 }  // namespace vx
