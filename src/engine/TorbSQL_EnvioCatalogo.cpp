@@ -1,37 +1,12 @@
 // The answer to the server's "ENVIA" for a catalogue table: its queued
 // changes, all its rows, or the rows with given unique-key values.
-#include "core/EncdDecd_Vexlor.h"
-#include "core/FechaHora.h"
 #include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "engine/TorbSQL.h"
+#include "engine/aplicacion/ValoresFila.h"
 #include "link/Transport.h"
 
 namespace vx {
-namespace {
-
-constexpr std::string_view kMarcaFecha = "<!d!>";
-
-// A key value as the server sends it: scrambled text, or a date-time given
-// by "<!d!>" and its day number. False when it cannot be read.
-bool asignaValor(fb::Parametro& p, const std::string& enviado) {
-    std::string texto;
-    try {
-        texto = decodificaTexto(enviado);
-    } catch (const ErrorCodificacion&) {
-        return false;
-    }
-    if (!empiezaCon(texto, kMarcaFecha)) {
-        p.setString(texto);
-        return true;
-    }
-    double dias = 0;
-    if (!leeNumero(recorta(std::string_view(texto).substr(kMarcaFecha.size())), dias)) return false;
-    p.setDiaNumero(dias);
-    return true;
-}
-
-}  // namespace
 
 bool TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) {
     long long id = -1;
@@ -67,7 +42,7 @@ bool TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) 
             cambios = true;
         } else {
             for (std::size_t i = 0; i < q->paramCount(); ++i)
-                if (!asignaValor(q->param(i), Prm[i + 2]))
+                if (!asignaLineaDato(q->param(i), Prm[i + 2]))
                     Log("<> Valor de llave ilegible del servidor para " + tabla->nombre);
         }
     }

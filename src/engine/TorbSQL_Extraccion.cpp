@@ -240,6 +240,25 @@ std::string TorbSQL::getSQL(const std::string& tabla, const std::string& valor, 
     return sql;
 }
 
+std::string TorbSQL::getSQLLlave(const std::string& tabla, std::vector<int>& valoresPorColumna) {
+    Estructura e = estructura(*this, tabla);
+    if (e.pk.empty()) return {};
+    if (e.uq.empty()) e.uq = e.pk;
+    const std::string a = getAlias(tabla, true);
+    SelectNombres sel(*this, tabla, a);
+    const auto traducidas = traduceColumnas(sel, e, e.uq, a, std::nullopt, [](const std::string&) { return "  join "; });
+    valoresPorColumna.clear();
+    for (const auto& k : e.uq) {
+        const auto it = traducidas.nombres.find(k);
+        valoresPorColumna.push_back(it != traducidas.nombres.end() ? static_cast<int>(it->second.size())
+                                                                   : esColumnaId(k) ? 0 : 1);
+    }
+    std::vector<std::string> llave;
+    for (const auto& k : e.pk) llave.push_back(columnaDe(a, k));
+    return "select " + unidas(llave, ", ") + kCrLf + "from " + citaIdentificador(tabla) + " " + a + kCrLf +
+           lineas(sel.uniones()) + condicionesPorLlave(e, a, traducidas.nombres);
+}
+
 // ---- detail rows and document masters ----------------------------------------------
 
 std::string TorbSQL::getSQLdirecto(const std::string& tabla, const std::string& where, const std::string& omitirTabla,

@@ -9,6 +9,7 @@
 #include "engine/TorbSQL.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
+#include "worker/AplicadorCatalogo.h"
 #include "worker/ClienteWorker.h"
 
 namespace vx {
@@ -28,7 +29,7 @@ Aplicadores& aplicadores() {
 Aplicador aplicadorDe(int id) {
     Aplicadores& a = aplicadores();
     std::lock_guard l(a.candado);
-    if (id < 1000 || id == 1004) return a.catalogo;
+    if (id < 1000 || id == 1004) return a.catalogo ? a.catalogo : Aplicador(aplicaCatalogo);
     const auto it = a.porId.find(id);
     return it == a.porId.end() ? Aplicador() : it->second;
 }
@@ -115,6 +116,12 @@ void TClienteWorker::despacha(const std::string& palabra) {
         listaEnvio();
     } else if (palabra == "ENVIA") {
         if (leeParametrosRevisados() && baseUsable()) envia();
+    } else if (palabra == "ARTICULO" || palabra == "CLIENTE") {
+        // The server misses an article or a client: the encoded name.
+        if (!leeParametrosRevisados() || !baseUsable()) return;
+        const std::string nombre = Prm.empty() ? std::string() : Prm.front();
+        if (palabra == "ARTICULO") eSQL->enviaArticulo(iSucursal, nombre);
+        else eSQL->enviaCliente(iSucursal, nombre);
     } else if (palabra == "FIN") {
         fin();
     } else {
