@@ -26,8 +26,17 @@ public:
     void envia(const std::vector<std::string>& prm);
     // The branch's "MAX": the mark it applied, stored for that branch only.
     void marca(const std::vector<std::string>& prm);
+    // "RECIBE_DATOS": requests each table of the branch's list, applies it,
+    // then "FIN".
+    void recibe();
+    // The branch's "ARTICULO" and "CLIENTE" requests (the encoded name).
+    void enviaArticulo(const std::vector<std::string>& prm);
+    void enviaCliente(const std::vector<std::string>& prm);
 
 private:
+    // Requests one table of the branch's list and applies it; false when
+    // the session must end.
+    bool recibeTabla(int id, const std::string& nombre, bool completa, const std::string& marcaVacia);
     void Log(const std::string& texto) { bitacora_.Log(texto); }
 
     TorbSQL& sql_;

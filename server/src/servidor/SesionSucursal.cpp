@@ -175,10 +175,15 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "RECIBE_DATOS") {
-        TablaMemoria lista("LISTA");
-        transporte_.recibeDataSet(lista, true, false);
-        Log("La sucursal tiene cambios en " + std::to_string(lista.numFilas()) + " tablas");
-        transporte_.enviaStr("FIN");
+        datos_->recibe();
+        return true;
+    }
+    if (palabra == "ARTICULO") {
+        datos_->enviaArticulo(transporte_.leeListaParams());
+        return true;
+    }
+    if (palabra == "CLIENTE") {
+        datos_->enviaCliente(transporte_.leeListaParams());
         return true;
     }
     if (palabra == "FIN") {
