@@ -53,6 +53,7 @@ void ProxyCorte::acepta() {
 
 void ProxyCorte::relevo(int cliente) {
     corto_ = false;
+    relevados_ = 0;
     const int servidor = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = loopback(destino_);
     if (servidor < 0 || ::connect(servidor, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
@@ -79,6 +80,7 @@ void ProxyCorte::relevo(int cliente) {
                 corto_ = true;
             }
             if (restante >= 0) restante -= static_cast<long long>(pasa);
+            relevados_ += pasa;
             for (std::size_t enviado = 0; enviado < pasa;) {
                 const ssize_t m = ::send(p[1 - i].fd, buffer + enviado, pasa - enviado, MSG_NOSIGNAL);
                 if (m <= 0) {

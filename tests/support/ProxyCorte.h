@@ -23,6 +23,8 @@ public:
     void cortaEn(std::optional<std::size_t> bytes) { corte_ = bytes ? static_cast<long long>(*bytes) : -1; }
     // True when the last connection was cut.
     bool corto() const { return corto_; }
+    // Bytes the last connection relayed.
+    std::size_t relevados() const { return relevados_; }
 
 private:
     void acepta();
@@ -33,6 +35,7 @@ private:
     int destino_;
     std::atomic<long long> corte_{-1};
     std::atomic<bool> corto_{false};
+    std::atomic<std::size_t> relevados_{0};
     std::atomic<bool> fin_{false};
     std::thread hilo_;
 };
