@@ -185,6 +185,10 @@ public:
     // table id, table name, then "1" for a complete copy, or for id 0 the
     // unique-key values. Tables outside the replication catalogue are refused.
     void EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm);
+    // Answers the server's "ENVIA" 1004: the queued stock totals above the
+    // branch's acknowledged mark and up to the pass's watermark, in mark
+    // order, at most `maximoExistencias` of them.
+    void EnviaExistencias(int iSucursal);
 
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.
