@@ -24,6 +24,7 @@ public:
     UsuarioPrueba& operator=(const UsuarioPrueba&) = delete;
 
     const std::string& nombre() const { return nombre_; }
+    const std::string& password() const { return password_; }
     // Grants the ERP's role in the administrator's database.
     void otorgaRolErp();
     // A connection as this user (ISO8859_1), with the role when one is given.

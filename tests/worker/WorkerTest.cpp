@@ -18,12 +18,15 @@
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
+#include "worker/PeerGuionado.h"
 #include "worker/ClienteWorker.h"
 
 using namespace vx;
 using namespace std::chrono_literals;
 using vx::pruebas::BitacoraMemoria;
 using vx::pruebas::EmpresaPrueba;
+using vx::pruebas::PeerGuionado;
+using vx::pruebas::contestaSaludo;
 
 namespace {
 
@@ -126,42 +129,6 @@ struct Red {
     }
     std::string puerto() const { return std::to_string(servidor->puerto()); }
 };
-
-// A scripted peer for what the real server never does.
-class PeerGuionado {
-public:
-    explicit PeerGuionado(std::function<void(TTransport&)> guion) {
-        escucha_.escucha("127.0.0.1", "0");
-        hilo_ = std::thread([this, guion] {
-            auto s = escucha_.acepta(30s);
-            if (!s) return;
-            TTransport t(*s);
-            t.tiempos.recepcion = 10s;
-            try {
-                guion(t);
-            } catch (const std::exception&) {
-            }
-            s->cierra();
-        });
-    }
-    ~PeerGuionado() {
-        escucha_.cierra();
-        hilo_.join();
-    }
-    std::string puerto() const { return std::to_string(escucha_.puerto()); }
-
-private:
-    ServidorTcp escucha_;
-    std::thread hilo_;
-};
-
-// Answers the opening handshake correctly for `password`.
-void contestaSaludo(TTransport& t, const std::string& password) {
-    EXPECT_EQ(t.leeString(), protocolo::kPalabraSaludo);
-    protocolo::Saludo s;
-    ASSERT_TRUE(protocolo::leeSaludo(t.leeListaParams(), s));
-    t.enviaMsg(protocolo::pruebaServidor(Secreto(password), s), false);
-}
 
 }  // namespace
 
