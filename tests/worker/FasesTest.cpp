@@ -86,16 +86,10 @@ protected:
             EXPECT_EQ(siguiente(t), "LISTATB");
             guion(t);
         });
-        TiemposWorker tiempos;
-        tiempos.sondeo = 50ms;
-        tiempos.rondasPing = 5;
-        tiempos.recepcion = 10s;
-        tiempos.intervalo = [] { return 3600; };
-        tiempos.marcaSegura = 0ms;
         TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', [this](TablaMemoria*, const FinConexion& f) {
             std::lock_guard l(candado_);
             if (fin.empty()) fin = f.MsgFin;
-        }, nullptr, &log, tiempos);
+        }, nullptr, &log, pruebas::tiemposCortos());
         w.inicia();
         for (int i = 0; i < 30000 && !w.terminado(); ++i) std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(w.terminado());
@@ -368,9 +362,10 @@ TEST_F(Fases, ReencolaDocumentosConSuTipo) {
         t.enviaStr("ESTATUS", estatus);
         EXPECT_EQ(siguiente(t), "ESTATUS");
     });
-    EXPECT_EQ(filas(sucursal.db(), "select tabla_id, id, d_tipo from orb_sync_id where tabla_id in (1005, 1012, 1015)"
-                                   " order by orb_sync_id"),
-              "1015,101,Z;1015,102,Z;1012,201,U;1005,301,U;1005,302,U");
+    // No origin: they are this branch's to send, not changes that came from the server.
+    EXPECT_EQ(filas(sucursal.db(), "select tabla_id, id, d_tipo, orb_origen from orb_sync_id"
+                                   " where tabla_id in (1005, 1012, 1015) order by orb_sync_id"),
+              "1015,101,Z,;1015,102,Z,;1012,201,U,;1005,301,U,;1005,302,U,");
     for (const Caso& c : casos) EXPECT_TRUE(log.contiene(c.linea)) << c.palabra;
     EXPECT_TRUE(log.contiene("CuadraDocs CxC"));
     EXPECT_TRUE(log.contiene("CuadraDocs inventarios"));

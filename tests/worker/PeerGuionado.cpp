@@ -36,4 +36,14 @@ void contestaSaludo(TTransport& t, const std::string& password) {
     t.enviaMsg(protocolo::pruebaServidor(Secreto(password), s), false);
 }
 
+TiemposWorker tiemposCortos() {
+    TiemposWorker t;
+    t.sondeo = 50ms;
+    t.rondasPing = 5;
+    t.recepcion = 10s;
+    t.intervalo = [] { return 3600; };
+    t.marcaSegura = 0ms;
+    return t;
+}
+
 }  // namespace vx::pruebas

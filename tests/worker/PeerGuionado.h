@@ -8,6 +8,7 @@
 
 #include "link/Socket.h"
 #include "link/Transport.h"
+#include "worker/ClienteWorker.h"
 
 namespace vx::pruebas {
 
@@ -27,5 +28,9 @@ private:
 
 // Answers the opening handshake correctly for `password`.
 void contestaSaludo(TTransport& t, const std::string& password);
+
+// A worker's timings for tests: quick polls and keep-alives, no pass from
+// the interval, no wait for the queue's watermark.
+TiemposWorker tiemposCortos();
 
 }  // namespace vx::pruebas

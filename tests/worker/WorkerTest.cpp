@@ -27,6 +27,7 @@ using vx::pruebas::BitacoraMemoria;
 using vx::pruebas::EmpresaPrueba;
 using vx::pruebas::PeerGuionado;
 using vx::pruebas::contestaSaludo;
+using vx::pruebas::tiemposCortos;
 
 namespace {
 
@@ -64,16 +65,6 @@ struct Finales {
         return fines.empty() ? "<sin final>" : fines.front().MsgFin;
     }
 };
-
-TiemposWorker tiemposCortos() {
-    TiemposWorker t;
-    t.sondeo = 50ms;
-    t.rondasPing = 5;
-    t.recepcion = 10s;
-    t.intervalo = [] { return 3600; };
-    t.marcaSegura = 0ms;
-    return t;
-}
 
 void esperaFin(TClienteWorker& w) {
     for (int i = 0; i < 6000 && !w.terminado(); ++i) std::this_thread::sleep_for(10ms);
