@@ -234,6 +234,10 @@ TEST_F(Fases, ActualizaBaseInformaSuAvanceAlServidor) {
     EXPECT_TRUE(log.contiene("Se actualizó la base de datos."));
     EXPECT_FALSE(log.contiene(s.password));
     EXPECT_EQ(fin, "") << "the connection went on after the upgrade";
+    // The administrator's connection went with the phase.
+    EXPECT_EQ(filas(sucursal.db(), "select count(*) from mon$attachments where mon$user = '" + s.usuario +
+                                       "' and mon$attachment_id <> current_connection"),
+              "0");
 }
 
 // ---- reconciliation data ("syncIN", "syncPV", "syncCC") ------------------------------------------
