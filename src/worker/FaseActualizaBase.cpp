@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "core/Secreto.h"
 #include "core/Texto.h"
 #include "db/CifraPrograma.h"
 #include "db/Util.h"
@@ -44,7 +43,15 @@ bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::
 
 }  // namespace
 
-FaseActualizaBase::FaseActualizaBase(TTransport& transporte, Bitacora* log) : tsp_(transporte), log_(log) {}
+bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance) {
+    esquema::InstaladorEstructura instalador(admin);
+    instalador.CPass = password;
+    instalador.rLog = std::move(avance);
+    return instalador.actualizaDB();
+}
+
+FaseActualizaBase::FaseActualizaBase(TTransport& transporte, Bitacora* log, ActualizaEstructura actualiza)
+    : tsp_(transporte), log_(log), actualiza_(std::move(actualiza)) {}
 
 void FaseActualizaBase::Log(const std::string& texto) { registra(log_, texto); }
 
@@ -63,11 +70,8 @@ std::optional<std::string> FaseActualizaBase::ejecuta(const std::vector<std::str
         Log("");
         return std::nullopt;
     }
-    esquema::InstaladorEstructura instalador(admin);
-    instalador.CPass = password;
-    instalador.rLog = [this](const std::string& texto) { progreso(texto); };
-    progreso(instalador.actualizaDB() ? "Se actualizó la base de datos."
-                                      : "<> No se completó la actualización de la base de datos.");
+    const bool completa = actualiza_(admin, password, [this](const std::string& texto) { progreso(texto); });
+    progreso(completa ? "Se actualizó la base de datos." : "<> No se completó la actualización de la base de datos.");
     return finConexion_;
 }
 

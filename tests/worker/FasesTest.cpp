@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "support/SucursalPrueba.h"
 #include "support/UsuarioPrueba.h"
 #include "worker/ClienteWorker.h"
+#include "worker/FaseActualizaBase.h"
 #include "worker/PeerGuionado.h"
 
 using namespace vx;
@@ -238,6 +240,40 @@ TEST_F(Fases, ActualizaBaseInformaSuAvanceAlServidor) {
     EXPECT_EQ(filas(sucursal.db(), "select count(*) from mon$attachments where mon$user = '" + s.usuario +
                                        "' and mon$attachment_id <> current_connection"),
               "0");
+}
+
+// What reaches the server and the connection's end, for the upgrade's own
+// progress texts (the installer never ends the connection itself).
+TEST(FaseActualizaBase, TextoExeSoloTerminaLaConexionYUnFalloNoSeDaPorBueno) {
+    struct Caso {
+        std::vector<std::string> avance;
+        bool completa;
+        std::vector<std::string> alServidor;
+        std::optional<std::string> final;
+    };
+    const Caso casos[] = {
+        {{"Paso 1", "exe:/tmp/instalador --silencioso", "Paso 2"}, true, {"Paso 1"}, "exe:/tmp/instalador --silencioso"},
+        {{"Paso 1"}, false, {"Paso 1", "<> No se completó la actualización de la base de datos."}, std::nullopt}};
+    const auto& s = pruebas::ServidorPruebas::actual();
+    pruebas::BaseTemporal base;
+    for (const Caso& c : casos) {
+        pruebas::ParConexion par;
+        TTransport cliente(par.cliente), servidor(*par.servidor);
+        BitacoraMemoria log;
+        FaseActualizaBase fase(cliente, &log,
+                               [&](fb::Database& admin, const Secreto&, std::function<void(const std::string&)> avance) {
+                                   EXPECT_TRUE(admin.connected());
+                                   for (const auto& texto : c.avance) avance(texto);
+                                   return c.completa;
+                               });
+        EXPECT_EQ(fase.ejecuta({CifraPrograma(Secreto(s.password))}, base.ruta(), s.usuario), c.final);
+        std::vector<std::string> recibidos;
+        for (std::string palabra = servidor.leeString(200); palabra == "MSG"; palabra = servidor.leeString(200))
+            recibidos.push_back(servidor.leeListaParams().at(0));
+        EXPECT_EQ(recibidos, c.alServidor);
+        EXPECT_FALSE(log.contiene("exe:"));
+        EXPECT_EQ(log.contiene("Se actualizó la base de datos."), c.completa);
+    }
 }
 
 // ---- reconciliation data ("syncIN", "syncPV", "syncCC") ------------------------------------------
