@@ -1,7 +1,6 @@
 // The worker's side of the phases the server orders outside a pass: it reads
 // their parameters and hands the results back to the connection.
 #include "core/Secreto.h"
-#include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "db/Proceso.h"
 #include "db/Trdata.h"
