@@ -200,6 +200,10 @@ public:
     // unique-key values. Tables outside the replication catalogue are refused:
     // false, nothing sent.
     bool EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm);
+    // Answers the server's "ENVIA" 1004: the queued stock totals above the
+    // branch's acknowledged mark and up to the pass's watermark, in mark
+    // order, at most `maximoExistencias` of them.
+    void EnviaExistencias(int iSucursal);
 
     // ---- incoming rows (TorbSQL_Aplicacion.cpp, TorbSQL_Llaves.cpp)
     // Applies received rows: each row's local counterpart is found by its

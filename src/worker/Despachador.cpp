@@ -124,6 +124,17 @@ void TClienteWorker::despacha(const std::string& palabra) {
         else eSQL->enviaCliente(iSucursal, nombre);
     } else if (palabra == "FIN") {
         fin();
+    } else if (palabra == "upddb") {
+        Log("Se solicitó la actualización de la base de datos.");
+        actualizaBase();
+    } else if (palabra == "syncIN" || palabra == "syncCC" || palabra == "syncPV") {
+        concilia(palabra);
+    } else if (palabra == "repINSuc") {
+        reencola(1012);
+    } else if (palabra == "repCCSuc") {
+        reencola(1015);
+    } else if (palabra == "repPVSuc") {
+        reencola(1005);
     } else {
         // A word this client does not serve ends the connection.
         FConectado = false;
@@ -157,6 +168,12 @@ void TClienteWorker::estatusServidor() {
 
 void TClienteWorker::fin() {
     replicando = false;
+    if (masPendiente_) {
+        // The server still has rows for this branch: the next round of the
+        // connection loop starts the next pass at once.
+        masPendiente_ = false;
+        primeraRep = true;
+    }
     CteMsg("Listo", kColorNormal);
     Log("Listo.");
 }
@@ -167,6 +184,7 @@ void TClienteWorker::faseRecibe() {
     replicando = true;
     eTsp->recibeDataSet(*mTablas, true, false);
     if (mTablas->activa() && mTablas->numFilas() > 0 && FConectado) FConectado = cicloRecibe();
+    masPendiente_ = eTsp->pendiente();
     eTsp->enviaStr("LISTOENV");
 }
 
@@ -255,6 +273,7 @@ void TClienteWorker::envia() {
     long long id = -1;
     // Catalogue tables; the engine also refuses what is not a valid request.
     if (Prm.empty() || !esEntero(recorta(Prm.front()), id) || id <= 990) eSQL->EnviaCatalogo(iSucursal, Prm);
+    else if (id == 1004) eSQL->EnviaExistencias(iSucursal);
 }
 
 }  // namespace vx

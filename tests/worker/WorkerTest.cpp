@@ -18,12 +18,16 @@
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
+#include "worker/PeerGuionado.h"
 #include "worker/ClienteWorker.h"
 
 using namespace vx;
 using namespace std::chrono_literals;
 using vx::pruebas::BitacoraMemoria;
 using vx::pruebas::EmpresaPrueba;
+using vx::pruebas::PeerGuionado;
+using vx::pruebas::contestaSaludo;
+using vx::pruebas::tiemposCortos;
 
 namespace {
 
@@ -61,16 +65,6 @@ struct Finales {
         return fines.empty() ? "<sin final>" : fines.front().MsgFin;
     }
 };
-
-TiemposWorker tiemposCortos() {
-    TiemposWorker t;
-    t.sondeo = 50ms;
-    t.rondasPing = 5;
-    t.recepcion = 10s;
-    t.intervalo = [] { return 3600; };
-    t.marcaSegura = 0ms;
-    return t;
-}
 
 void esperaFin(TClienteWorker& w) {
     for (int i = 0; i < 6000 && !w.terminado(); ++i) std::this_thread::sleep_for(10ms);
@@ -126,42 +120,6 @@ struct Red {
     }
     std::string puerto() const { return std::to_string(servidor->puerto()); }
 };
-
-// A scripted peer for what the real server never does.
-class PeerGuionado {
-public:
-    explicit PeerGuionado(std::function<void(TTransport&)> guion) {
-        escucha_.escucha("127.0.0.1", "0");
-        hilo_ = std::thread([this, guion] {
-            auto s = escucha_.acepta(30s);
-            if (!s) return;
-            TTransport t(*s);
-            t.tiempos.recepcion = 10s;
-            try {
-                guion(t);
-            } catch (const std::exception&) {
-            }
-            s->cierra();
-        });
-    }
-    ~PeerGuionado() {
-        escucha_.cierra();
-        hilo_.join();
-    }
-    std::string puerto() const { return std::to_string(escucha_.puerto()); }
-
-private:
-    ServidorTcp escucha_;
-    std::thread hilo_;
-};
-
-// Answers the opening handshake correctly for `password`.
-void contestaSaludo(TTransport& t, const std::string& password) {
-    EXPECT_EQ(t.leeString(), protocolo::kPalabraSaludo);
-    protocolo::Saludo s;
-    ASSERT_TRUE(protocolo::leeSaludo(t.leeListaParams(), s));
-    t.enviaMsg(protocolo::pruebaServidor(Secreto(password), s), false);
-}
 
 }  // namespace
 
