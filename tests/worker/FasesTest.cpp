@@ -115,8 +115,9 @@ TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {
         const char* trasFin;               // its next line after "FIN"
         const char* final;
     };
-    for (const Caso& c : {Caso{"ZZ", {"ENVIA 1004"}, "LISTATB", "-Continua-"},
-                          Caso{"FF", {"ENVIA 1004", "ENVIA 1001", "MAX"}, "PING", ""}}) {
+    // The stock row is applied and its mark reported before anything else.
+    for (const Caso& c : {Caso{"ZZ", {"ENVIA 1004", "MAX"}, "LISTATB", "-Continua-"},
+                          Caso{"FF", {"ENVIA 1004", "MAX", "ENVIA 1001", "MAX"}, "PING", ""}}) {
         fin.clear();
         conversa([&](TTransport& t) {
             TablaMemoria lista("lista");
