@@ -48,6 +48,10 @@ void escribeAjustes(const ConfiguracionSucursal& c, const Secreto& acceso) {
     RegistroGlobal("", "Vexlor", "Config_Cliente", "servidor", valor, false);
     valor = c.puerto;
     RegistroGlobal("", "Vexlor", "Config_Cliente", "puerto", valor, false);
+    if (!c.segundos.empty()) {
+        valor = c.segundos;
+        RegistroGlobal("", "Vexlor", "Config_Cliente", "segundos", valor, false);
+    }
     valor = CifraContrasena(acceso);
     RegistroGlobal("", "Vexlor", "Config_Cliente", "Vexlor_password", valor, false);
 }

@@ -16,6 +16,7 @@ struct ConfiguracionSucursal {
     std::string nombreSucursal;
     std::string servidor;          // the head-office server's address
     std::string puerto = "4445";
+    std::string segundos;            // between passes; empty keeps the setting
     std::string usuario = "SYSDBA";  // administrator of the company database
 };
 

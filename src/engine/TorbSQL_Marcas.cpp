@@ -58,13 +58,16 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
 
 void TorbSQL::marcaCargaInicial(int iSuc, std::int64_t segura) {
     // A catalogue table the branch never received goes whole once; its
-    // changes count from the watermark the copy is read after.
+    // changes count from the watermark the copy is read after. Rows of the
+    // documents' tables only make sense with their documents: they are not
+    // copied on their own.
     auto q = creaQueryTemporal(false, "qCargaInicial");
     q->setSQL({"insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor, completa)",
                "select :suc, t.id, :w, 1", "from orb_sync_tablas t",
                "  join rdb$relations r on r.rdb$relation_name = t.nombre and r.rdb$view_blr is null",
                "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo),
                "  and coalesce(t.envia" + ConfigCliente().sufijoReplica + ", 'S') <> 'N'",
+               "  and t.nombre not starting with 'DOCTOS_'",
                "  and not exists (select 1 from orb_sync_tmax m where m.sucursal_id=:suc and m.tabla_id=t.id)"});
     TStart();
     q->param("suc").setInt(iSuc);
