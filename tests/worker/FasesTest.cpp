@@ -415,3 +415,85 @@ TEST_F(Fases, ReencolaDocumentosConSuTipo) {
 }
 
 }  // namespace
+
+// ---- a hostile head office ----------------------------------------------------------------
+
+// The tables a hostile server could spoil, as text.
+std::string estado(pruebas::SucursalPrueba& s) {
+    return filas(s.db(), "select count(*), max(articulo_id), max(nombre) from articulos") + "|" +
+           filas(s.db(), "select count(*), coalesce(sum(max_vexlor), 0) from orb_sync_tmax") + "|" +
+           filas(s.db(), "select count(*) from orb_sync_id");
+}
+
+// A list of one table, as the server sends it.
+void enviaLista(TTransport& t, int id, const std::string& nombre) {
+    TablaMemoria lista("lista");
+    lista.agregaCampo("ID", 3);
+    lista.agregaCampo("NOMBRE", 1, 63);
+    lista.abre();
+    lista.agrega();
+    lista.campo("ID").setInt64(id);
+    lista.campo("NOMBRE").setString(nombre);
+    lista.graba();
+    t.enviaStr("LISTATB");
+    t.enviaDataSet(lista, 0, 0);
+}
+
+// Rows of a table outside the catalogue, offered as if they were.
+void enviaFilasAjenas(TTransport& t) {
+    TablaMemoria datos("datos");
+    datos.agregaCampo("VEXLOR_ORDEN", 3);
+    datos.agregaCampo("NOMBRE", 1, 63);
+    datos.abre();
+    datos.agrega();
+    datos.campo("VEXLOR_ORDEN").setInt64(99);
+    datos.campo("NOMBRE").setString("intruso");
+    datos.graba();
+    t.enviaDataSet(datos, 0, 0);
+}
+
+TEST_F(Fases, ServidorHostilTerminaLimpioSinTocarLaBase) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(TTransport&)> guion;
+    };
+    auto pideYContesta = [](int id, const std::string& tabla, const std::function<void(TTransport&)>& contesta) {
+        return [=](TTransport& t) {
+            enviaLista(t, id, tabla);
+            if (siguiente(t) != "ENVIA") return;
+            t.leeListaParams();
+            contesta(t);
+            siguiente(t);  // whatever the branch says next; then the connection goes
+        };
+    };
+    const std::vector<Caso> casos = {
+        {"largo absurdo", [](TTransport& t) {
+             t.enviaStr("LISTATB");
+             t.socket().envia("99999999999999\r\n");
+             siguiente(t);
+         }},
+        {"datos comprimidos ilegibles", pideYContesta(1, "ARTICULOS", [](TTransport& t) {
+             t.socket().envia(pruebas::bloqueDatos("esto no es una tabla", "FF"));
+         })},
+        {"bloque truncado", pideYContesta(1, "ARTICULOS", [](TTransport& t) { t.socket().envia("500\r\nabc"); })},
+        {"tabla fuera del catálogo", pideYContesta(1, "RDB$ROLES", enviaFilasAjenas)},
+        {"nombre con sentencia", pideYContesta(1, "ARTICULOS; DROP TABLE ARTICULOS", enviaFilasAjenas)},
+        {"palabra desconocida", [](TTransport& t) {
+             t.enviaStr("FORMATEA");
+             siguiente(t);
+         }},
+    };
+    const std::string antes = estado(sucursal);
+    auto desconexiones = [this] {
+        const auto l = log.lineas();
+        return std::count(l.begin(), l.end(), std::string("<i>Desconectado"));
+    };
+    for (const Caso& c : casos) {
+        const auto previas = desconexiones();
+        conversa(c.guion);
+        EXPECT_EQ(desconexiones(), previas + 1) << c.nombre;
+        EXPECT_EQ(estado(sucursal), antes) << c.nombre;
+    }
+    EXPECT_TRUE(log.contiene("Longitud de bloque inválida"));
+    EXPECT_TRUE(log.contiene("<> El servidor envió una tabla que no se replica: [RDB$ROLES]"));
+}
