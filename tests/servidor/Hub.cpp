@@ -29,7 +29,7 @@ void valor(fb::Database& db, const std::string& nombre, const std::string& valor
 
 std::string en(EmpresaPrueba& e, const std::string& sql) { return filas(e.db(), sql); }
 
-Hub::Hub() {
+Hub::Hub(bool servidorPropio) {
     for (auto [id, nombre] : {std::pair{kNorte, "Norte"}, std::pair{kSur, "Sur"}})
         ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (" +
                                   std::to_string(id) + ", '" + nombre + "', 'A')");
@@ -39,6 +39,12 @@ Hub::Hub() {
     replica_.emplace(norte.db());
     ejecuta(sur.db(), std::string("grant ") + kRolErp + " to " + replica_->nombre());
 
+    if (!servidorPropio) return;
+    servidor_ = std::make_unique<servidor::ServidorVexlor>(ajustesServidor(), logServidor);
+    servidor_->inicia();
+}
+
+servidor::AjustesServidor Hub::ajustesServidor() const {
     const auto& s = ServidorPruebas::actual();
     servidor::AjustesServidor a;
     a.direccion = "127.0.0.1";
@@ -49,12 +55,11 @@ Hub::Hub() {
     a.passwordAcceso = Secreto(kAcceso);
     a.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
     a.segundosMarcaSegura = 0;
-    servidor_ = std::make_unique<servidor::ServidorVexlor>(a, logServidor);
-    servidor_->inicia();
+    return a;
 }
 
 Hub::~Hub() {
-    servidor_->detiene();
+    if (servidor_) servidor_->detiene();
     fijaUsuarioReplica({});
     fijaRutaEmpresa({});
 }
@@ -74,36 +79,58 @@ void Hub::configuraSucursal(EmpresaPrueba& e, int id, const std::string& nombre)
           "(select registro_id from orb_registro where nombre = 'Config_Cliente')");
 }
 
-std::string Hub::pasada(EmpresaPrueba& sucursal, int pasadas, const std::string& puerto, BitacoraMemoria* log) {
-    BitacoraMemoria propio;
-    BitacoraMemoria& bitacora = log ? *log : propio;
-    fijaRutaEmpresa(sucursal.ruta());
-    fijaUsuarioReplica(replica_->usuario());
+namespace {
+
+TiemposWorker tiemposHub() {
     TiemposWorker t;
     t.sondeo = 50ms;
     t.rondasPing = 5;
-    t.recepcion = 10s;
+    t.recepcion = 30s;
     t.conexion = 10s;
     t.intervalo = [] { return 0; };  // the next pass as soon as one ends
-    t.pasesMaximos = 1000;
+    t.pasesMaximos = 100000;
     t.marcaSegura = 0ms;
-    auto terminadas = [&bitacora] {
-        int n = 0;
-        for (const auto& l : bitacora.lineas()) n += l == "Listo.";
-        return n;
-    };
-    std::string final;
+    return t;
+}
+
+}  // namespace
+
+bool Hub::replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
+                       std::chrono::seconds limite, BitacoraMemoria& bitacora, std::string* final) {
+    fijaRutaEmpresa(sucursal.ruta());
+    fijaUsuarioReplica(replica_->usuario());
+    bool hecho = false;
     {
         TClienteWorker w("", "127.0.0.1", puerto.empty() ? puertoServidor() : puerto, 'N',
-                         [&final](TablaMemoria*, const FinConexion& f) {
-                             if (final.empty()) final = f.MsgFin;
+                         [final](TablaMemoria*, const FinConexion& f) {
+                             if (final && final->empty()) *final = f.MsgFin;
                          },
-                         nullptr, &bitacora, t);
+                         nullptr, &bitacora, tiemposHub());
         w.inicia();
-        for (int i = 0; i < 12000 && !w.terminado() && terminadas() < pasadas; ++i)
+        for (auto fin = std::chrono::steady_clock::now() + limite;
+             !(hecho = listo()) && !w.terminado() && std::chrono::steady_clock::now() < fin;)
             std::this_thread::sleep_for(10ms);
         w.Termina();
     }  // the worker's thread has ended
+    return hecho;
+}
+
+bool Hub::replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
+                       std::chrono::seconds limite) {
+    BitacoraMemoria bitacora;
+    return replicaHasta(sucursal, listo, puerto, limite, bitacora, nullptr);
+}
+
+std::string Hub::pasada(EmpresaPrueba& sucursal, int pasadas, const std::string& puerto, BitacoraMemoria* log) {
+    BitacoraMemoria propio;
+    BitacoraMemoria& bitacora = log ? *log : propio;
+    auto terminadas = [&bitacora, pasadas] {
+        int n = 0;
+        for (const auto& l : bitacora.lineas()) n += l == "Listo.";
+        return n >= pasadas;
+    };
+    std::string final;
+    replicaHasta(sucursal, terminadas, puerto, 120s, bitacora, &final);
     return final;
 }
 

@@ -5,6 +5,8 @@
 // reach our server program on loopback. A branch's pass runs its real
 // worker in this process, one branch at a time (the worker finds its
 // database and replication user process-wide).
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +20,9 @@ namespace vx::pruebas {
 
 class Hub {
 public:
-    Hub();
+    // With `servidorPropio` the server program runs in this process;
+    // without it the caller runs it (with ajustesServidor()).
+    explicit Hub(bool servidorPropio = true);
     ~Hub();
 
     EmpresaPrueba oficina{NivelEmpresa::Captura, 0};
@@ -28,17 +32,25 @@ public:
 
     static constexpr int kNorte = 2, kSur = 3;
     std::string puertoServidor() const;
+    // The server's settings for head office's database (port 0: any free one).
+    servidor::AjustesServidor ajustesServidor() const;
 
     // One connection of the branch's worker, ended after `pasadas` complete
     // passes or when the worker ends by itself, through `puerto` (the
     // server's by default). Returns the worker's final message.
     std::string pasada(EmpresaPrueba& sucursal, int pasadas = 1, const std::string& puerto = {},
                        BitacoraMemoria* log = nullptr);
+    // The branch's worker runs passes until `listo` holds (checked every
+    // 10 ms, at most `limite`); false when it never did.
+    bool replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
+                      std::chrono::seconds limite);
     // Passes at both branches until nothing moves: the initial load, then
     // what each sent reaches the other.
     void sincroniza();
 
 private:
+    bool replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
+                      std::chrono::seconds limite, BitacoraMemoria& bitacora, std::string* final);
     void configuraSucursal(EmpresaPrueba& e, int id, const std::string& nombre);
     std::optional<UsuarioReplicaPrueba> replica_;
     std::unique_ptr<servidor::ServidorVexlor> servidor_;

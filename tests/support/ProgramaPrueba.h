@@ -19,6 +19,7 @@ public:
     ProgramaPrueba& operator=(const ProgramaPrueba&) = delete;
 
     bool inicio() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void senal(int s) const;
     // The exit code, once the program ended within `limite`.
     std::optional<int> espera(std::chrono::seconds limite);
