@@ -149,9 +149,13 @@ double aplica(Motor& destino, TablaMemoria& datos) {
     });
 }
 
-void vacia(Motor& destino) {
+// Empties the article table and collects the deleted versions, so that
+// neither run pays for the garbage of the one before.
+void vacia(Motor& destino, fb::Database& administrador) {
     destino.sql->TRollback();
+    if (destino.sql->tranView().active()) destino.sql->tranView().commit();
     destino.dm.fbDB.ejecutaDirecto("delete from articulos");
+    pruebas::filas(administrador, "select count(*) from articulos");
 }
 
 // Reads and drops what the apply sends ("MAX" with its parameters, "PING").
@@ -181,11 +185,11 @@ int main(int argc, char** argv) {
         aplica(destino, *datos);
     }
     const double memoria = bench::memoriaPicoMiB();
-    vacia(destino);
+    vacia(destino, baseDestino.db());
 
     auto datos = extrae(origen, 0);
     const double tCrudo = crudo(destino, *datos);
-    vacia(destino);
+    vacia(destino, baseDestino.db());
     const double tAplica = aplica(destino, *datos);
     const std::string aplicadas = pruebas::filas(baseDestino.db(), "select count(*) from articulos a join lineas_articulos l on "
                                                                     "l.linea_articulo_id = a.linea_articulo_id join grupos_lineas g on g.grupo_linea_id = a.grupo_linea_id");
