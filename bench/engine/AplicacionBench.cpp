@@ -8,6 +8,7 @@
 // into an empty article table.
 //   bench_aplicacion [ARTICULOS]   (100 000; the memory figure always applies 10 000)
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -151,11 +152,15 @@ double aplica(Motor& destino, TablaMemoria& datos) {
 
 // Empties the article table and collects the deleted versions, so that
 // neither run pays for the garbage of the one before.
-void vacia(Motor& destino, fb::Database& administrador) {
+void vacia(Motor& destino, fb::Database& administrador, const std::string& ruta) {
     destino.sql->TRollback();
     if (destino.sql->tranView().active()) destino.sql->tranView().commit();
     destino.dm.fbDB.ejecutaDirecto("delete from articulos");
     pruebas::filas(administrador, "select count(*) from articulos");
+    // The server collects garbage in the background: a sweep finishes it
+    // now instead of during the next run.
+    const std::string barrido = "gfix -sweep '" + ruta + "'";
+    if (std::system(barrido.c_str()) != 0) std::fprintf(stderr, "no fue posible barrer %s\n", ruta.c_str());
 }
 
 // Reads and drops what the apply sends ("MAX" with its parameters, "PING").
@@ -185,11 +190,11 @@ int main(int argc, char** argv) {
         aplica(destino, *datos);
     }
     const double memoria = bench::memoriaPicoMiB();
-    vacia(destino, baseDestino.db());
+    vacia(destino, baseDestino.db(), baseDestino.ruta());
 
     auto datos = extrae(origen, 0);
     const double tCrudo = crudo(destino, *datos);
-    vacia(destino, baseDestino.db());
+    vacia(destino, baseDestino.db(), baseDestino.ruta());
     const double tAplica = aplica(destino, *datos);
     const std::string aplicadas = pruebas::filas(baseDestino.db(), "select count(*) from articulos a join lineas_articulos l on "
                                                                     "l.linea_articulo_id = a.linea_articulo_id join grupos_lineas g on g.grupo_linea_id = a.grupo_linea_id");
