@@ -215,6 +215,13 @@ public:
     int guardaDatos(int iTabla, const std::string& tabla, TablaMemoria& DD, const std::string& Indent,
                     int iSucursal, bool enviarMax, int docID = -1, TablaMemoria* mMaster = nullptr,
                     const std::string& fMaster = "-", int Limite = 0);
+    // Stores the serial-unit breakdown of applied document lines: `mDis` the
+    // breakdown rows (sender's line id, serial article's name, serial key,
+    // units, TIPO), `mDet` the applied lines with their local ID. Serial
+    // units the branch lacks are requested. Returns true.
+    bool GuardaDiscretos(TablaMemoria& mDis, TablaMemoria& mDet, const std::string& naturaleza,
+                         const std::string& tabla, const std::string& campoid, const std::string& campodetid,
+                         int iSucursal);
     std::vector<std::string> dato;  // key value lines of the lookup in progress
     int totalIns = 0;               // rows applied since the connection was opened
     int iAlm = 0;                   // the branch's warehouse when warehouses are not replicated

@@ -75,6 +75,10 @@ fb::Statement* TorbSQL::consultaLlave(const std::string& tabla) {
         if (sql.empty()) return nullptr;
         mUQ_sql.insert_or_assign("UQ-" + tabla, SqlGuardado{sql, {}, {}});
         q = &creaQuery(false, "qUQ");
+        // A lookup by a unique key finds at most one row: one round trip. The
+        // fixed statements of documents may find several; they keep a cursor.
+        q->opciones.unaFila = tabla.find("DOCTO") == std::string::npos && tabla.find("FOLIOS") == std::string::npos &&
+                              tabla != "CFD_RECIBIDOS";
         q->setSQL(sql);
         q->prepare();
         listaUQ.addUQ(tabla, q);

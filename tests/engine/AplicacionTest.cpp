@@ -8,6 +8,9 @@
 #include "erp/Demo.h"
 #include "support/Consultas.h"
 
+#include <thread>
+#include <tuple>
+
 using namespace vx;
 using namespace vx::pruebas;
 
@@ -292,3 +295,231 @@ TEST(ErroresEscritura, DuplicadoFatalEnDocumentos) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the head office answers to "ARTICULO": the article, then its tables.
+std::vector<std::unique_ptr<TablaMemoria>> articuloDe(MotorPrueba& m, const std::string& nombre) {
+    ParConexion par;
+    TTransport envia(*par.servidor), recibe(par.cliente);
+    recibe.tiempos.recepcion = std::chrono::seconds(20);
+    m.sql->eTsp = &envia;
+    m.sql->enviaArticulo(kSucursalPrueba, codificaTexto(nombre));
+    m.sql->eTsp = nullptr;
+    m.sql->TRollback();
+    std::vector<std::unique_ptr<TablaMemoria>> r;
+    r.push_back(std::make_unique<TablaMemoria>("ARTICULOS"));
+    recibe.recibeDataSet(*r.back(), true, false);
+    recibe.RTablasRecibeDinamico();
+    for (auto& t : recibe.RTablasDyn) r.push_back(std::move(t));
+    return r;
+}
+
+std::vector<std::string> columna(TablaMemoria& t, const std::string& nombre) {
+    std::vector<std::string> r;
+    for (t.primero(); !t.eof(); t.siguiente()) r.push_back(t.campo(nombre).asString());
+    return r;
+}
+
+}  // namespace
+
+// Prices go out multiplied by the factor of the most specific level that has
+// one; a branch without a zone gets the plain prices, not a broken statement.
+TEST_F(DosBases, PreciosConFactoresDeZona) {
+    for (const std::string nivel : {"ARTS", "LINEAS", "GRUPOS"}) {
+        const std::string llave = nivel == "ARTS" ? "ARTICULO_ID" : nivel == "LINEAS" ? "LINEA_ARTICULO_ID" : "GRUPO_LINEA_ID";
+        origen.ejecuta("create table ORB_PRECIOS_FACTOR_" + nivel + " (SUCURSAL_ID integer, " + llave +
+                       " integer, PRECIO_EMPRESA_ID integer, FACTOR double precision)");
+        origen.ejecuta("create table ORB_PRECIOS_FACTOR_ZONA_" + nivel + " (ZONA_ID integer, " + llave +
+                       " integer, PRECIO_EMPRESA_ID integer, FACTOR double precision)");
+    }
+    origen.ejecuta("insert into orb_sync_sucursales (sucursal_id, nombre, estatus, zona_id) values (2, 'Norte', 'A', 5)");
+    const std::string nombre = en(origen,
+        "select first 1 a.nombre from articulos a join precios_articulos p on p.articulo_id = a.articulo_id "
+        "where a.linea_articulo_id is not null order by a.nombre");
+    const auto precios = [&] {
+        auto r = articuloDe(origen, nombre);
+        for (auto& t : r)
+            if (t->nombre() == "PRECIOS_ARTICULOS") return columna(*t, "PRECIO");
+        return std::vector<std::string>{};
+    };
+    const auto base = precios();
+    ASSERT_FALSE(base.empty());
+    // Zone factors: 3 for the group, 2 for the line; the line's wins.
+    origen.ejecuta("insert into ORB_PRECIOS_FACTOR_ZONA_GRUPOS select 5, l.grupo_linea_id, p.precio_empresa_id, 3 "
+                   "from articulos a join lineas_articulos l on l.linea_articulo_id = a.linea_articulo_id, "
+                   "precios_empresa p where a.nombre = '" + nombre + "'");
+    origen.ejecuta("insert into ORB_PRECIOS_FACTOR_ZONA_LINEAS select 5, a.linea_articulo_id, p.precio_empresa_id, 2 "
+                   "from articulos a, precios_empresa p where a.nombre = '" + nombre + "'");
+    const auto conFactor = precios();
+    ASSERT_EQ(conFactor.size(), base.size());
+    for (std::size_t i = 0; i < base.size(); ++i) EXPECT_DOUBLE_EQ(std::stod(conFactor[i]), 2 * std::stod(base[i]));
+
+    origen.ejecuta("update orb_sync_sucursales set zona_id = null where sucursal_id = 2");
+    EXPECT_EQ(precios(), base);
+}
+
+// A client the branch lacks arrives with its keys and addresses.
+TEST_F(DosBases, ClienteFaltanteLlegaConSusTablas) {
+    EXPECT_GT(copia(35, "CLAVES_CLIENTES"), 0);
+    const std::string claves = "select k.clave_cliente, c.nombre from claves_clientes k join clientes c on "
+                               "c.cliente_id = k.cliente_id order by 1";
+    EXPECT_EQ(en(destino, claves), en(origen, claves));
+    const std::string dirs = "select c.nombre, d.nombre_consig from dirs_clientes d join clientes c on "
+                             "c.cliente_id = d.cliente_id order by 1, 2";
+    EXPECT_EQ(en(destino, dirs), en(origen, dirs));
+    EXPECT_TRUE(destino.log.contiene("  -> Solicitando: CLIENTES"));
+}
+
+// The connection is recycled between rows of a catalogue apply, and the
+// session's origin comes back with it.
+TEST_F(DosBases, ConexionSeReciclaEntreFilas) {
+    copia(2, "GRUPOS_LINEAS");
+    copia(3, "LINEAS_ARTICULOS");
+    destino.sql->setOrigen(kSucursalPrueba);
+    destino.sql->TCommit();
+    destino.sql->filasPorConexion = 3;
+    destino.sql->totalIns = 0;
+    EXPECT_GT(copia(1, "ARTICULOS"), 0);
+    EXPECT_EQ(en(destino, kArticulosPorNombre), en(origen, kArticulosPorNombre));
+    auto q = destino.sql->creaQueryTemporal(false, "qOrigen");
+    q->setSQL("select rdb$get_context('USER_SESSION', 'orb_origen') from rdb$database");
+    q->exec();
+    EXPECT_EQ(q->field(0u).asString(), std::to_string(kSucursalPrueba));
+    q->close();
+    EXPECT_LE(destino.sql->totalIns, 3);
+}
+
+// A scripted head office that answers a request with garbage: the link goes
+// down, the apply ends, the rows before are kept and the article request
+// leaves the session's origin as it was.
+TEST(Aplicacion, RespuestaIlegibleTerminaSinPerderLoAplicado) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    ParConexion par;
+    TTransport sucursal(par.cliente), servidor(*par.servidor);
+    sucursal.fThisLog = servidor.fThisLog = &m.log;
+    sucursal.tiempos.recepcion = std::chrono::seconds(10);
+    m.sql->eTsp = &sucursal;
+    std::thread peer([&] {
+        for (std::string l = servidor.leeString(); !l.empty(); l = servidor.leeString()) {
+            if (l == "PING") continue;
+            servidor.leeListaParams();
+            if (l == "ENVIA" || l == "ARTICULO") {
+                par.servidor->envia("12\r\nno es un bloque de datos\r\n");
+                break;
+            }
+        }
+    });
+    m.sql->setOrigen(kSucursalPrueba);
+    TablaMemoria lineas("LINEAS_ARTICULOS");
+    lineas.agregaCampo("VEXLOR_ORDEN", tipo::kEntero);
+    lineas.agregaCampo("D_TIPO", tipo::kTexto, 1);
+    lineas.agregaCampo("NOMBRE", tipo::kTexto, 50);
+    lineas.agregaCampo("GRUPO_LINEA_ID_1", tipo::kTexto, 50);
+    lineas.abre();
+    for (auto [marca, nombre, grupo] : {std::tuple{1, "Sin grupo", ""}, {2, "Con grupo", "Grupo que falta"}}) {
+        lineas.agrega();
+        lineas.campo(0u).setInt64(marca);
+        lineas.campo(1u).setString("U");
+        lineas.campo(2u).setString(nombre);
+        if (*grupo) lineas.campo(3u).setString(grupo);
+        lineas.graba();
+    }
+    EXPECT_EQ(m.sql->guardaDatos(3, "LINEAS_ARTICULOS", lineas, "", kSucursalPrueba, true), -2);
+    peer.join();
+    EXPECT_EQ(filas(m.empresa.db(), "select list(nombre) from lineas_articulos where nombre in ('Sin grupo', 'Con grupo')"),
+              "Sin grupo");
+    EXPECT_EQ(filas(m.empresa.db(), "select count(*) from grupos_lineas where nombre = 'Grupo que falta'"), "0");
+    m.sql->TRollback();
+
+    // A requested article whose apply fails: the origin of the session and
+    // the queue are as they were.
+    m.sql->fConectado = true;
+    m.ejecuta("create exception EX_PRUEBA 'prueba'");
+    m.ejecuta("create trigger prueba_falla for articulos before insert as begin if (new.nombre = 'Falla') then "
+              "exception EX_PRUEBA; end");
+    ParConexion par2;
+    TTransport sucursal2(par2.cliente), servidor2(*par2.servidor);
+    sucursal2.tiempos.recepcion = std::chrono::seconds(10);
+    m.sql->eTsp = &sucursal2;
+    std::thread peer2([&] {
+        if (servidor2.leeString() == "ARTICULO") servidor2.leeListaParams();
+        TablaMemoria articulo("ARTICULOS");
+        articulo.agregaCampo("NOMBRE", tipo::kTexto, 200);
+        articulo.abre();
+        articulo.agrega();
+        articulo.campo(0u).setString("Falla");
+        articulo.graba();
+        servidor2.enviaDataSet(articulo, 0, 0);
+        servidor2.enviaStr("<fin>");
+    });
+    m.sql->dato = {codificaTexto("Falla")};
+    EXPECT_LT(m.sql->SolicitaArticulos(kSucursalPrueba), 0);
+    peer2.join();
+    EXPECT_TRUE(m.log.contiene("** Fin recibe artículos **"));
+    EXPECT_EQ(filas(m.empresa.db(), "select count(*) from orb_sync_id where orb_origen = -4"), "0");
+    m.sql->eTsp = nullptr;
+    auto q = m.sql->creaQueryTemporal(false, "qOrigen");
+    q->setSQL("select rdb$get_context('USER_SESSION', 'orb_origen') from rdb$database");
+    q->exec();
+    EXPECT_EQ(q->field(0u).asString(), std::to_string(kSucursalPrueba));
+    q->close();
+}
+
+// A DATOS_ADICIONALES row names its owner table; only the owner tables are
+// accepted, anything else is refused with a log line.
+TEST(Aplicacion, DatosAdicionalesSoloDeTablasPropietarias) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    m.articulo("Pala");
+    TablaMemoria datos("DATOS_ADICIONALES");
+    for (const char* c : {"NOM_TABLA", "ELEM_ID_1", "TIPO_REG", "CLAVE"}) datos.agregaCampo(c, tipo::kTexto, 50);
+    datos.abre();
+    for (const char* tabla : {"ORB_REGISTRO", "ARTICULOS"}) {
+        datos.agrega();
+        datos.campo(0u).setString(tabla);
+        datos.campo(1u).setString("Pala");
+        datos.campo(2u).setString("X");
+        datos.campo(3u).setString(std::string("clave de ") + tabla);
+        datos.graba();
+    }
+    m.sql->guardaDatos(63, "DATOS_ADICIONALES", datos, "", kSucursalPrueba, false);
+    m.sql->TCommit();
+    EXPECT_EQ(filas(m.empresa.db(), "select list(d.nom_tabla || ':' || a.nombre) from datos_adicionales d join articulos a "
+                                    "on a.articulo_id = d.elem_id"),
+              "ARTICULOS:Pala");
+    EXPECT_TRUE(m.log.contiene("Se rechaza el registro: tabla propietaria no válida"));
+}
+
+// The serial units of an applied line: found by article name and serial
+// key; an entry ("E") of a unit first clears its stock rows.
+TEST(Aplicacion, DesgloseEnDiscretos) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    const int pala = m.articulo("Pala");
+    m.ejecuta("insert into articulos_discretos (art_discreto_id, articulo_id, clave) values (-1, " + std::to_string(pala) +
+              ", 'S-1')");
+    const auto discreto = filas(m.empresa.db(), "select art_discreto_id from articulos_discretos");
+    m.ejecuta("insert into exis_discretos (art_discreto_id, almacen_id, existencia) select " + discreto +
+              ", min(almacen_id), 1 from almacenes");
+    m.ejecuta("create table prueba_desglose (desglose_id integer, det_id integer, art_discreto_id integer, unidades "
+              "numeric(18,5))");
+    TablaMemoria det("DET"), dis("DIS");
+    det.agregaCampo("DET_ID", tipo::kEntero);
+    det.agregaCampo("ID", tipo::kEntero);
+    det.abre();
+    det.agrega();
+    det.campo(0u).setInt64(55);
+    det.campo(1u).setInt64(9001);
+    det.graba();
+    for (const char* c : {"LINEA", "ARTICULO", "CLAVE", "UNIDADES", "TIPO"}) dis.agregaCampo(c, tipo::kTexto, 50);
+    dis.abre();
+    for (const char* linea : {"55", "56"}) {
+        dis.agrega();
+        for (auto [i, v] : {std::pair{0u, linea}, {1u, "Pala"}, {2u, "S-1"}, {3u, "1"}, {4u, "S"}}) dis.campo(i).setString(v);
+        dis.graba();
+    }
+    EXPECT_TRUE(m.sql->GuardaDiscretos(dis, det, "E", "PRUEBA_DESGLOSE", "DESGLOSE_ID", "DET_ID", kSucursalPrueba));
+    m.sql->TCommit();
+    EXPECT_EQ(filas(m.empresa.db(), "select desglose_id, det_id, art_discreto_id, unidades from prueba_desglose"),
+              "-1,9001," + discreto + ",1");
+    EXPECT_EQ(filas(m.empresa.db(), "select count(*) from exis_discretos"), "0");
+}

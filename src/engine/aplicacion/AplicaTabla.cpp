@@ -404,10 +404,15 @@ int AplicaTabla::buscaPropia() {
     if (!q) return -1;
     try {
         int id = -1;
-        if (llenaLlaveCapturada(*q)) id = m_.ejecutaConsultaLlave(*q);
+        std::vector<std::string> capturada;
+        if (llenaLlaveCapturada(*q)) {
+            id = m_.ejecutaConsultaLlave(*q);
+            capturada = m_.dato;
+        }
         // dato ends with the current key values: those the row is known by.
+        // When they are the captured ones, the answer is already known.
         llenaLlaveActual(*q);
-        if (id <= 0) id = m_.ejecutaConsultaLlave(*q);
+        if (id <= 0 && capturada != m_.dato) id = m_.ejecutaConsultaLlave(*q);
         if (id > 0) m_.mFKdato.agrega(p_.tabla, textoDato(m_.dato), id);
         return id;
     } catch (const fb::Error& e) {
