@@ -50,11 +50,18 @@ double memoriaPicoMiB(int pid) {
     return 0;
 }
 
+// The line every benchmark article belongs to (a reference by name).
+void creaLinea(fb::Database& db) {
+    ejecuta(db, "insert into grupos_lineas (grupo_linea_id, nombre) values (-1, 'Bench grupo')");
+    ejecuta(db, "insert into lineas_articulos (linea_articulo_id, nombre, grupo_linea_id) select -1, 'Bench línea',"
+                " grupo_linea_id from grupos_lineas where nombre = 'Bench grupo'");
+}
+
 void creaArticulos(fb::Database& db, int n) {
     fb::Transaction t(db, kEscritura);
     fb::Statement q(t, "qMasivo", {.revisaParametros = false});  // a PSQL body
     q.setSQL("execute block as declare i integer = 0; declare l integer; begin"
-             " select first 1 linea_articulo_id from lineas_articulos order by nombre into :l;"
+             " select linea_articulo_id from lineas_articulos where nombre = 'Bench línea' into :l;"
              " while (i < " + std::to_string(n) + ") do begin"
              " insert into articulos (articulo_id, nombre, estatus, linea_articulo_id, unidad_venta)"
              " values (-1, 'Bench ' || :i, 'A', :l, 'PZA'); i = i + 1; end end");
@@ -62,8 +69,8 @@ void creaArticulos(fb::Database& db, int n) {
     t.commit();
 }
 
-// Select at the branch, insert at the copy with the ids known.
-void crudo(fb::Database& origen, fb::Database& destino) {
+// Select at the branch, insert at the copy with the ids known; the rows moved.
+std::size_t crudo(fb::Database& origen, fb::Database& destino) {
     struct Fila {
         std::string nombre, estatus, unidad;
         int linea;
@@ -82,7 +89,7 @@ void crudo(fb::Database& origen, fb::Database& destino) {
     }
     fb::Transaction t(destino, kEscritura);
     fb::Statement linea(t);
-    linea.setSQL("select first 1 linea_articulo_id from lineas_articulos order by nombre");
+    linea.setSQL("select linea_articulo_id from lineas_articulos where nombre = 'Bench línea'");
     linea.exec();
     const int idLinea = linea.field(0u).asInt();
     linea.close();
@@ -97,6 +104,7 @@ void crudo(fb::Database& origen, fb::Database& destino) {
         q.exec();
     }
     t.commit();
+    return filasLeidas.size();
 }
 
 }  // namespace
@@ -112,7 +120,8 @@ int main(int argc, char** argv) {
     ajustes.escribe(datosServidor.ruta() / servidor::AjustesServidor::kNombreArchivo);
     ProgramaPrueba servidor({VEXLOR_SERVIDOR_EXE, "--dir", datosServidor.ruta().string()}, datosServidor.ruta() / "salida.txt");
     std::this_thread::sleep_for(500ms);
-    hub.pasada(hub.norte, 3, puerto);  // the initial load
+    creaLinea(hub.norte.db());
+    hub.pasada(hub.norte, 3, puerto);  // the initial load, and the line reaches head office
     creaArticulos(hub.norte.db(), n);
 
     const auto llegaron = [&] {
@@ -134,7 +143,13 @@ int main(int argc, char** argv) {
         if (l.find("ARTICULOS") != std::string::npos || l.find("Guardando") != std::string::npos) std::cout << l << "\n";
 
     EmpresaPrueba copia(NivelEmpresa::Captura, 0);
-    const double base = bench::mejorTiempo(1, [&] { crudo(hub.norte.db(), copia.db()); });
+    creaLinea(copia.db());
+    std::size_t movidas = 0;
+    const double base = bench::mejorTiempo(1, [&] { movidas = crudo(hub.norte.db(), copia.db()); });
+    if (movidas != static_cast<std::size_t>(n)) {
+        std::cerr << "el canal crudo movió " << movidas << " filas de " << n << "\n";
+        return 1;
+    }
 
     std::cout << n << " cambios de artículos: de punta a punta " << extremo << " s, canal crudo " << base << " s\n";
     bench::figura("extremo_cambios_por_segundo", n / extremo, "rows/s");
