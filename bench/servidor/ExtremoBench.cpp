@@ -128,8 +128,10 @@ int main(int argc, char** argv) {
         return numero(hub.oficina.db(), "select count(*) from articulos where nombre starting with 'Bench '") >= n;
     };
     const auto t0 = std::chrono::steady_clock::now();
-    if (!hub.replicaHasta(hub.norte, llegaron, puerto, 1800s)) {
+    BitacoraMemoria cliente;
+    if (!hub.replicaHasta(hub.norte, llegaron, puerto, 1800s, cliente, nullptr)) {
         std::cerr << "no llegaron los " << n << " artículos\n" << servidor.salida();
+        for (const auto& l : cliente.lineas()) std::cerr << "cliente: " << l << "\n";
         return 1;
     }
     const double extremo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -5,6 +5,7 @@
 
 #include "db/ContrasenaServidor.h"
 #include "db/Proceso.h"
+#include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "worker/ClienteWorker.h"
 
@@ -45,16 +46,8 @@ Hub::Hub(bool servidorPropio) {
 }
 
 servidor::AjustesServidor Hub::ajustesServidor() const {
-    const auto& s = ServidorPruebas::actual();
-    servidor::AjustesServidor a;
-    a.direccion = "127.0.0.1";
-    a.puerto = "0";
-    a.baseDatos = oficina.ruta();
-    a.usuarioBase = s.usuario;
-    a.passwordBase = Secreto(s.password);
-    a.passwordAcceso = Secreto(kAcceso);
+    auto a = ajustesServidorPrueba(oficina.ruta(), kAcceso);
     a.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
-    a.segundosMarcaSegura = 0;
     return a;
 }
 

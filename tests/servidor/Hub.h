@@ -48,9 +48,11 @@ public:
     // what each sent reaches the other.
     void sincroniza();
 
-private:
+    // The same with the worker's log kept in `bitacora` and its final message in `final`.
     bool replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
                       std::chrono::seconds limite, BitacoraMemoria& bitacora, std::string* final);
+
+private:
     void configuraSucursal(EmpresaPrueba& e, int id, const std::string& nombre);
     std::optional<UsuarioReplicaPrueba> replica_;
     std::unique_ptr<servidor::ServidorVexlor> servidor_;

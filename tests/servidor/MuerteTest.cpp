@@ -10,6 +10,7 @@
 #include "db/ArchivoAjustes.h"
 #include "db/ContrasenaServidor.h"
 #include "servidor/ServidorVexlor.h"
+#include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "support/Enlace.h"
 #include "support/ProgramaPrueba.h"
@@ -58,17 +59,8 @@ TEST(Muerte, LaSucursalMuertaAMitadDeAplicarTerminaEnLaSiguienteCorrida) {
         q.exec();
         t.commit();
     }
-    const auto& fb = ServidorPruebas::actual();
-    servidor::AjustesServidor a;
-    a.direccion = "127.0.0.1";
-    a.puerto = "0";
-    a.baseDatos = oficina.ruta();
-    a.usuarioBase = fb.usuario;
-    a.passwordBase = Secreto(fb.password);
-    a.passwordAcceso = Secreto(kAcceso);
-    a.segundosMarcaSegura = 0;
     BitacoraMemoria log;
-    servidor::ServidorVexlor servidor(a, log);
+    servidor::ServidorVexlor servidor(ajustesServidorPrueba(oficina.ruta(), kAcceso), log);
     servidor.inicia();
     sucursal.ajuste("servidor", "127.0.0.1");
     sucursal.ajuste("puerto", std::to_string(servidor.puerto()));

@@ -15,6 +15,7 @@
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "servidor/ServidorVexlor.h"
+#include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
@@ -105,18 +106,11 @@ struct Red {
     std::unique_ptr<servidor::ServidorVexlor> servidor;
 
     explicit Red(const std::string& accesoServidor = "acceso secreto", int sucursalEnOficina = 2) {
-        const auto& s = pruebas::ServidorPruebas::actual();
         ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (" +
                                   std::to_string(sucursalEnOficina) + ", 'Norte', 'A')");
         preparaSucursal(sucursal, "acceso secreto");
 
-        servidor::AjustesServidor a;
-        a.direccion = "127.0.0.1";
-        a.puerto = "0";
-        a.baseDatos = oficina.ruta();
-        a.usuarioBase = s.usuario;
-        a.passwordBase = Secreto(s.password);
-        a.passwordAcceso = Secreto(accesoServidor);
+        auto a = pruebas::ajustesServidorPrueba(oficina.ruta(), accesoServidor);
         a.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
         servidor = std::make_unique<servidor::ServidorVexlor>(a, logServidor);
         servidor->inicia();
