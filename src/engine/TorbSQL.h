@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -297,9 +298,11 @@ private:
     std::set<std::string> fSolicitando_;  // (table, key values) of the requests in progress
     // The apply statements on transaction `de` move to `a` (before `de` goes).
     void reasignaTransaccion(fb::Transaction& de, fb::Transaction& a);
-    // Sends the rows of `tabla` with that one-value key; the local id, -1 when none.
-    int enviaPorNombre(int iSucursal, const std::string& tabla, const std::string& nombre);
-    void enviaDependientes(int id, const std::vector<std::pair<std::string, std::unique_ptr<fb::Statement>>>& tablas);
+    using Dependientes = std::vector<std::pair<std::string, std::unique_ptr<fb::Statement>>>;
+    void enviaConDependientes(int iSucursal, const std::string& tabla, const std::string& etiqueta,
+                              const std::string& codificado,
+                              const std::function<void(int, Dependientes&)>& dependientes);
+    void enviaDependientes(int id, const Dependientes& tablas);
     // The price statement of a requested article for the branch.
     void preciosArticulo(fb::Statement& q, int iSucursal);
 };

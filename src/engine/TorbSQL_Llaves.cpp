@@ -68,7 +68,9 @@ fb::Statement* TorbSQL::consultaLlave(const std::string& tabla) {
         std::vector<int> valores;
         if (const auto it = consultasFijas().find(tabla); it != consultasFijas().end()) {
             sql = uneLineas(it->second);
-            valores.assign(get_UQ(tabla).size(), 1);
+            auto llave = get_UQ(tabla);
+            if (llave.empty()) llave = get_PK(tabla);
+            valores.assign(llave.size(), 1);
         } else {
             sql = getSQLLlave(tabla, valores);
         }
@@ -81,6 +83,13 @@ fb::Statement* TorbSQL::consultaLlave(const std::string& tabla) {
                               tabla != "CFD_RECIBIDOS";
         q->setSQL(sql);
         q->prepare();
+        // A fixed statement's values all come from the first key column on.
+        int total = 0;
+        for (const int v : valores) total += v;
+        if (total != static_cast<int>(q->paramCount()) && !valores.empty()) {
+            valores.assign(valores.size(), 0);
+            valores.front() = static_cast<int>(q->paramCount());
+        }
         listaUQ.addUQ(tabla, q);
         fValoresLlave_[tabla] = std::move(valores);
     }

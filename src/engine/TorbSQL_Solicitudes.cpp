@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -279,26 +280,33 @@ std::string nombreSolicitado(TorbSQL& m, const std::string& codificado) {
 
 }  // namespace
 
-int TorbSQL::enviaPorNombre(int iSucursal, const std::string& tabla, const std::string& nombre) {
+// Sends the row of `tabla` named by the request, then the dependent tables
+// `dependientes` registers for its local id (only the end of the list when
+// the row is not found).
+void TorbSQL::enviaConDependientes(int iSucursal, const std::string& tabla, const std::string& etiqueta,
+                                   const std::string& codificado,
+                                   const std::function<void(int, Dependientes&)>& dependientes) {
+    const std::string nombre = nombreSolicitado(*this, codificado);
+    Log("  " + etiqueta + ": [" + nombre + "]");
+    if (!eTsp) return;
+    TStart();
     auto q = creaQueryTemporal(false, "qEnviaNombre");
     q->setSQL(getSQL(tabla, nombre, 0, iSucursal));
     for (std::size_t i = 0; i < q->paramCount(); ++i) q->param(i).setString(nombre);
     eTsp->OpenQuery(*q, true);
     eTsp->enviaQuery(q.get(), 0, 0, false);
-    fb::Statement* llave = consultaLlave(tabla);
-    if (!llave || llave->paramCount() != 1) return -1;
-    llave->param(0u).setString(nombre);
-    return ejecutaConsultaLlave(*llave);
+    int id = -1;
+    if (fb::Statement* llave = consultaLlave(tabla); llave && llave->paramCount() == 1) {
+        llave->param(0u).setString(nombre);
+        id = ejecutaConsultaLlave(*llave);
+    }
+    Dependientes tablas;
+    if (id > 0) dependientes(id, tablas);
+    enviaDependientes(id, tablas);
 }
 
 void TorbSQL::enviaArticulo(int iSucursal, const std::string& Articulo) {
-    const std::string nombre = nombreSolicitado(*this, Articulo);
-    Log("  Artículo: [" + nombre + "]");
-    if (!eTsp) return;
-    TStart();
-    const int id = enviaPorNombre(iSucursal, "ARTICULOS", nombre);
-    std::vector<std::pair<std::string, std::unique_ptr<fb::Statement>>> tablas;
-    if (id > 0) {
+    enviaConDependientes(iSucursal, "ARTICULOS", "Artículo", Articulo, [&](int, Dependientes& tablas) {
         auto directa = [&](const std::string& tabla, const std::string& where) {
             auto q = creaQueryTemporal(false, "qDep");
             q->setSQL(getSQLdirecto(tabla, where, "", ""));
@@ -319,31 +327,22 @@ void TorbSQL::enviaArticulo(int iSucursal, const std::string& Articulo) {
                 "WHERE %%.articulo_id=:iart and %%.almacen_id=" + std::to_string(AlmacenPredeterminado()));
         tablas.emplace_back("PRECIOS_ARTICULOS", creaQueryTemporal(false, "qDep"));
         preciosArticulo(*tablas.back().second, iSucursal);
-    }
-    enviaDependientes(id, tablas);
+    });
 }
 
 void TorbSQL::enviaCliente(int iSucursal, const std::string& Cliente) {
-    const std::string nombre = nombreSolicitado(*this, Cliente);
-    Log("  Cliente: [" + nombre + "]");
-    if (!eTsp) return;
-    TStart();
-    const int id = enviaPorNombre(iSucursal, "CLIENTES", nombre);
-    std::vector<std::pair<std::string, std::unique_ptr<fb::Statement>>> tablas;
-    if (id > 0) {
+    enviaConDependientes(iSucursal, "CLIENTES", "Cliente", Cliente, [&](int, Dependientes& tablas) {
         for (const char* tabla : {"CLAVES_CLIENTES", "DIRS_CLIENTES"}) {
             auto q = creaQueryTemporal(false, "qDep");
             q->setSQL(getSQLdirecto(tabla, "WHERE %%.cliente_id=:icte", "", ""));
             tablas.emplace_back(tabla, std::move(q));
         }
-    }
-    enviaDependientes(id, tablas);
+    });
 }
 
 // Each table as "<go>", its name and its rows, then "<fin>". Every parameter
 // takes the master's id, except the branch and zone a price statement set.
-void TorbSQL::enviaDependientes(int id,
-                                const std::vector<std::pair<std::string, std::unique_ptr<fb::Statement>>>& tablas) {
+void TorbSQL::enviaDependientes(int id, const Dependientes& tablas) {
     for (const auto& [nombre, q] : tablas) {
         if (!fConectado) break;
         for (std::size_t i = 0; i < q->paramCount(); ++i) {

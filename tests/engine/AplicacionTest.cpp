@@ -523,3 +523,25 @@ TEST(Aplicacion, DesgloseEnDiscretos) {
               "-1,9001," + discreto + ",1");
     EXPECT_EQ(filas(m.empresa.db(), "select count(*) from exis_discretos"), "0");
 }
+
+// With warehouses not replicated, a row naming another warehouse is stored
+// under the branch's own.
+TEST(Aplicacion, SinAlmacenesReplicadosUsaElDeLaSucursal) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    m.articulo("Pala");
+    m.ejecuta("insert into almacenes (almacen_id, nombre) values (-1, 'Propio')");
+    m.ejecuta("insert into orb_sync_sucursales (sucursal_id, nombre, estatus, almacen_id) select 2, 'Norte', 'A', "
+              "almacen_id from almacenes where nombre = 'Propio'");
+    m.sql->fUsarAlmacenes = false;
+    TablaMemoria niveles("NIVELES_ARTICULOS");
+    for (const char* c : {"ARTICULO_ID_1", "ALMACEN_ID_1", "INVENTARIO_MINIMO"}) niveles.agregaCampo(c, tipo::kTexto, 50);
+    niveles.abre();
+    niveles.agrega();
+    for (auto [i, v] : {std::pair{0u, "Pala"}, {1u, "Almacén de otra sucursal"}, {2u, "5"}}) niveles.campo(i).setString(v);
+    niveles.graba();
+    EXPECT_GT(m.sql->guardaDatos(49, "NIVELES_ARTICULOS", niveles, "", kSucursalPrueba, false), 0);
+    m.sql->TCommit();
+    EXPECT_EQ(filas(m.empresa.db(), "select w.nombre, n.inventario_minimo from niveles_articulos n join almacenes w on "
+                                    "w.almacen_id = n.almacen_id"),
+              "Propio,5");
+}

@@ -248,7 +248,7 @@ AplicaTabla::Desenlace AplicaTabla::escribeFila() {
     if (&q.transaction() != &m_.transaccionAplicacion()) q.setTransaction(m_.transaccionAplicacion());
     for (std::size_t i = 0; i < valores.size(); ++i) q.param(i) = valores[i];
     try {
-        if (p_.iTabla == 191 || p_.iTabla == 200) {
+        if ((p_.iTabla == 191 || p_.iTabla == 200) && conBorrado_) {
             fb::Statement& b = m_.sentenciaAplicacion(sqlBorrado_);
             if (llenaBorrado(b)) b.exec();
         }
