@@ -13,6 +13,7 @@ const std::map<std::string, Accion> kAcciones = {
     {"crear-config", Accion::CrearConfig},
     {"demo", Accion::Demo},
     {"verificar", Accion::Verificar},
+    {"sql", Accion::Sql},
 };
 
 long long numero(const std::string& opcion, const std::string& texto, long long minimo, long long maximo) {
@@ -73,6 +74,10 @@ Orden leeOrden(const std::vector<std::string>& argumentos) {
         if (resto.size() != 1) throw ErrorUso("demo espera la ruta y el número de artículos");
         o.articulos = static_cast<std::size_t>(numero("demo", resto[0], 1, 10'000'000));
         break;
+    case Accion::Sql:
+        if (resto.size() != 1) throw ErrorUso("sql espera la ruta y una sentencia");
+        o.sentencia = resto[0];
+        break;
     default:
         if (!resto.empty()) throw ErrorUso("Sobra: " + resto[0]);
         if (o.articulos && o.accion != Accion::CrearEmpresa) throw ErrorUso("--demo es de crear-empresa");
@@ -100,6 +105,9 @@ const std::string& textoAyuda() {
         "      (el nombre de cada archivo de empresa sin \".fdb\").\n"
         "  vexlor-erp demo RUTA N [--semilla S]\n"
         "      Agrega datos de demostración de N artículos a una empresa creada con crear-empresa.\n"
+        "  vexlor-erp sql RUTA SENTENCIA\n"
+        "      Ejecuta una sentencia como lo haría un usuario del ERP y escribe las filas que devuelva\n"
+        "      (columnas separadas por tabuladores).\n"
         "  vexlor-erp verificar RUTA\n"
         "      Revisa que una base de datos de empresa tenga todos los objetos del ERP que usa la replicación.\n"
         "\n"

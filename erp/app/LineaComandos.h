@@ -9,12 +9,13 @@
 
 namespace vx::erp {
 
-enum class Accion { Ayuda, CrearEmpresa, CrearConfig, Demo, Verificar };
+enum class Accion { Ayuda, CrearEmpresa, CrearConfig, Demo, Verificar, Sql };
 
 struct Orden {
     Accion accion = Accion::Ayuda;
     std::string ruta;                       // database file on the server, or "host/port:path"
     std::vector<std::string> empresas;      // crear-config
+    std::string sentencia;                  // sql
     std::optional<std::size_t> articulos;   // size of the demo data
     std::uint32_t semilla = 0;
     std::string servidor = "127.0.0.1";

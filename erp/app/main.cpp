@@ -10,6 +10,7 @@
 #include "core/Secreto.h"
 #include "core/Texto.h"
 #include "db/fb/Conexion.h"
+#include "db/fb/Sentencia.h"
 #include "erp/Demo.h"
 #include "erp/Esquema.h"
 #include "erp/ObjetosNombrados.h"
@@ -75,6 +76,22 @@ void demo(fb::Database& db, const Orden& o) {
     std::cout << "Datos de demostración: " << resumen.total() << " filas en " << tiempo << " s\n";
 }
 
+// One statement in its own transaction; the rows it returns, tab-separated.
+void sentencia(fb::Database& db, const std::string& sql) {
+    fb::Transaction t(db, {"write", "nowait", "read_committed", "rec_version"});
+    fb::Statement q(t, "qSql");
+    q.setSQL(sql);
+    q.exec();
+    const std::size_t columnas = q.columns().size();
+    for (; columnas > 0 && !q.eof(); q.next()) {
+        for (unsigned c = 0; c < columnas; ++c)
+            std::cout << (c ? "\t" : "") << (q.field(c).isNull() ? "" : q.field(c).asString());
+        std::cout << "\n";
+    }
+    q.close();
+    t.commit();
+}
+
 int ejecuta(const Orden& o) {
     if (o.accion == Accion::Ayuda) {
         std::cout << textoAyuda();
@@ -107,6 +124,10 @@ int ejecuta(const Orden& o) {
                   << " objetos del ERP que usa la replicación.\n";
         return faltan.empty() ? 0 : 1;
     }
+    case Accion::Sql:
+        db.connect();
+        sentencia(db, o.sentencia);
+        return 0;
     case Accion::Ayuda:
         break;
     }

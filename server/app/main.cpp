@@ -12,6 +12,7 @@
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
 
 namespace {
@@ -29,6 +30,11 @@ const char* kAyuda =
     "  --usuario-base USUARIO usuario con el que el servidor trabaja su base de datos\n"
     "  --guarda-config        escribe las opciones en VexlorServidor.ini y termina; las contraseñas\n"
     "                         se toman de VEXLOR_PASSWORD_BASE y VEXLOR_PASSWORD_ACCESO\n"
+    "  --instalar             crea o actualiza la estructura de replicación de la base de datos del\n"
+    "                         servidor como administrador (--usuario, por omisión SYSDBA; contraseña de\n"
+    "                         ISC_PASSWORD o pedida sin eco) y termina\n"
+    "  --usuario USUARIO      administrador de la base de datos para --instalar\n"
+    "  --alta-sucursal ID NOMBRE  registra (o renombra) una sucursal y termina\n"
     "  --help                 esta ayuda\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
@@ -43,7 +49,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
     std::optional<std::string> direccion, puerto, base, usuario;
-    bool guardar = false;
+    bool guardar = false, instalar = false;
+    std::string administrador = "SYSDBA";
+    std::optional<std::pair<std::string, std::string>> alta;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--help" || args[i] == "-h") {
@@ -56,6 +64,12 @@ int main(int argc, char** argv) {
             else if (args[i] == "--base-datos") base = siguiente(args, i);
             else if (args[i] == "--usuario-base") usuario = siguiente(args, i);
             else if (args[i] == "--guarda-config") guardar = true;
+            else if (args[i] == "--instalar") instalar = true;
+            else if (args[i] == "--usuario") administrador = siguiente(args, i);
+            else if (args[i] == "--alta-sucursal") {
+                const std::string id = siguiente(args, i);
+                alta.emplace(id, siguiente(args, i));
+            }
             else throw std::invalid_argument("opción desconocida: " + args[i]);
         }
         fijaCarpetaDatos(resuelveCarpetaDatos(dir, "vexlor-servidor"));
@@ -76,6 +90,8 @@ int main(int argc, char** argv) {
 
         TBitacoraConsola bitacora(std::cout);
         bitacora.NombreLog("Servidor");
+        if (instalar) return servidor::instalaServidor(ajustes, administrador, bitacora);
+        if (alta) return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora);
         fijaBitacoraProceso(&bitacora);
         bitacora.Log("<b>Vexlor Servidor " + std::string(kVersionPrograma));
         std::signal(SIGINT, alSenal);

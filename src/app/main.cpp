@@ -1,12 +1,14 @@
 // VexlorCliente: the branch replication client. This build runs it without
 // windows: --headless runs it as a service, --instalar runs the structure
 // installer.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/Configurar.h"
 #include "app/Instalar.h"
 #include "app/SinVentanas.h"
 #include "app/plataforma/Senales.h"
@@ -19,12 +21,20 @@ namespace {
 
 const char* kAyuda =
     "Uso: VexlorCliente --headless [--dir CARPETA]\n"
-    "     VexlorCliente --instalar --empresa RUTA [--usuario USUARIO] [--dir CARPETA]\n"
+    "     VexlorCliente --instalar --empresa RUTA [--usuario USUARIO] [--captura-completa] [--dir CARPETA]\n"
+    "     VexlorCliente --configurar OPCIONES [--usuario USUARIO] [--dir CARPETA]\n"
     "  --headless        sin ventanas, como servicio: carga la configuración y replica sin fin;\n"
     "                    el log va al archivo del día y a la salida estándar; SIGTERM o SIGINT lo detienen\n"
     "  --instalar        crea o actualiza la estructura de replicación de la empresa RUTA\n"
     "                    (host/puerto:archivo) como administrador; la contraseña se toma de\n"
     "                    ISC_PASSWORD o se pide sin eco (o se lee de la entrada estándar)\n"
+    "  --captura-completa con --instalar: deja activa la captura de todas las tablas\n"
+    "                    (una empresa nueva, sin árbol de replicación elegido)\n"
+    "  --configurar      deja lista la sucursal sin el asistente: --servidor-fb HOST/PUERTO\n"
+    "                    --directorio CARPETA --empresa-nombre NOMBRE --sucursal ID --nombre-sucursal NOMBRE\n"
+    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]; la contraseña\n"
+    "                    de acceso al servidor\n"
+    "                    se toma de VEXLOR_PASSWORD_ACCESO\n"
     "  --usuario USUARIO administrador de la base de datos (por omisión SYSDBA)\n"
     "  --dir CARPETA     carpeta de datos (VexlorCliente.ini, conexiones.ini, logs); por omisión VEXLOR_HOME\n"
     "  --help            esta ayuda\n";
@@ -37,7 +47,8 @@ int main(int argc, char** argv) {
     bloqueaSenalesTerminacion();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
-    bool sinVentanas = false, instalar = false;
+    bool sinVentanas = false, instalar = false, capturaCompleta = false, configurar = false;
+    ConfiguracionSucursal config;
     std::string empresa, usuario = "SYSDBA";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
@@ -46,8 +57,18 @@ int main(int argc, char** argv) {
         }
         if (args[i] == "--headless") sinVentanas = true;
         else if (args[i] == "--instalar") instalar = true;
+        else if (args[i] == "--captura-completa") capturaCompleta = true;
         else if (args[i] == "--empresa" && i + 1 < args.size()) empresa = args[++i];
-        else if (args[i] == "--usuario" && i + 1 < args.size()) usuario = args[++i];
+        else if (args[i] == "--usuario" && i + 1 < args.size()) usuario = config.usuario = args[++i];
+        else if (args[i] == "--configurar") configurar = true;
+        else if (args[i] == "--servidor-fb" && i + 1 < args.size()) config.servidorFirebird = args[++i];
+        else if (args[i] == "--directorio" && i + 1 < args.size()) config.directorio = args[++i];
+        else if (args[i] == "--empresa-nombre" && i + 1 < args.size()) config.empresa = args[++i];
+        else if (args[i] == "--sucursal" && i + 1 < args.size()) config.sucursal = std::atoi(args[++i].c_str());
+        else if (args[i] == "--nombre-sucursal" && i + 1 < args.size()) config.nombreSucursal = args[++i];
+        else if (args[i] == "--servidor" && i + 1 < args.size()) config.servidor = args[++i];
+        else if (args[i] == "--puerto" && i + 1 < args.size()) config.puerto = args[++i];
+        else if (args[i] == "--segundos" && i + 1 < args.size()) config.segundos = args[++i];
         else if (args[i] == "--dir" && i + 1 < args.size()) dir = args[++i];
         else {
             std::cerr << "VexlorCliente: opción desconocida: " << args[i] << "\n" << kAyuda;
@@ -58,7 +79,7 @@ int main(int argc, char** argv) {
         std::cerr << "VexlorCliente: --instalar necesita --empresa RUTA\n";
         return 2;
     }
-    if (!sinVentanas && !instalar) {
+    if (!sinVentanas && !instalar && !configurar) {
         std::cerr << "VexlorCliente: esta compilación no incluye las ventanas; use --headless o --instalar.\n";
         return 2;
     }
@@ -75,7 +96,7 @@ int main(int argc, char** argv) {
     fijaBitacoraProceso(&log);
     log.Log("<b>Vexlor Cliente " + std::string(kVersionPrograma));
     log.Log("");
-    const int r = instalaEstructura(empresa, usuario, log);
+    const int r = configurar ? configuraSucursal(config, log) : instalaEstructura(empresa, usuario, capturaCompleta, log);
     fijaBitacoraProceso(nullptr);
     return r;
 }

@@ -102,6 +102,13 @@ std::string textoFechaHora(const FechaCivil& f, bool conMilisegundos) {
     return b;
 }
 
+std::string textoFecha(const FechaCivil& f) {
+    char b[24];
+    const int mes = (f.mes >= 1 && f.mes <= 12) ? f.mes - 1 : 0;
+    std::snprintf(b, sizeof b, "%02d-%s-%04d", f.dia, kMeses[mes], f.anio);
+    return b;
+}
+
 std::string textoHora(const FechaCivil& f) {
     char b[16];
     std::snprintf(b, sizeof b, "%02d:%02d:%02d", f.hora, f.minuto, f.segundo);

@@ -25,6 +25,7 @@ std::string textoFechaHora(const FechaCivil& f, bool conMilisegundos = false);
 inline std::string textoFechaHora(Instante t, bool conMilisegundos = false) {
     return textoFechaHora(aCivil(t), conMilisegundos);
 }
+std::string textoFecha(const FechaCivil& f);                 // "13-dic-2026"
 std::string textoHora(const FechaCivil& f);                  // "08:05:01"
 std::string textoTranscurrido(std::chrono::milliseconds d);  // "nn:ss.zzz"
 

@@ -68,6 +68,8 @@ TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
     c.maximoExistencias = LeeMaximo(lee, "maximoExistencias", 10, 2500, 30000);
     c.maximoCatalogos = LeeMaximo(lee, "maximoCatalogos", 10, 10000, 99999);
     c.segundosMarcaSegura = LeeMaximo(lee, "segundos_marca_segura", 1, 5, 600);
+    c.usuarioAdministrador = recorta(lee("usuario_administrador"));
+    if (c.usuarioAdministrador.empty()) c.usuarioAdministrador = "SYSDBA";
     fijaConfigCliente(c);
     return c;
 }

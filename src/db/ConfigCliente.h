@@ -20,6 +20,9 @@ struct TConfigCliente {
     // Seconds a queued change's mark must be old before it is sent: longer
     // than any commit of the database takes (see VigiaMarcas).
     int segundosMarcaSegura = 5;
+    // The database administrator as whom an upgrade ordered by the server
+    // connects ("usuario_administrador").
+    std::string usuarioAdministrador = "SYSDBA";
 };
 
 // A copy of the record (written by the user-interface thread, read by all).

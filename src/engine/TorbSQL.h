@@ -4,10 +4,13 @@
 // statement it creates (freed with it). Its methods are divided by concern
 // into several source files.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 namespace vx {
 
 class ArbolRegistro;
+class TablaMemoria;
 class SocketTcp;
 class TTransport;
 
@@ -57,6 +61,9 @@ public:
     bool fOmitir_saldos_excedidos_CxC = false, fOmitir_saldos_excedidos_CxP = false;
     bool fRecalculaSalidasIn = false, fReplicarCobrosSinDepositar = false, fNoReemplazarDoctos = false;
     bool fnoReplicarCamposContables = false, fOmitirCC_CO = false;
+    // Head office only: the branch it serves. Changes that came from that
+    // branch are never sent back to it.
+    std::optional<int> fOrigenExcluido;
 
     // ---- statements
     // A new statement named `nombre` + running number, on the read (view) or
@@ -160,6 +167,10 @@ public:
     // watermark, or flagged for a complete resend, in group and table order
     // (an open statement).
     fb::Statement& ListaTablasReplica(int iSuc);
+    // Head office's list for the branch `iSuc`: its catalogue tables only,
+    // and every table the branch never received flagged for a complete copy
+    // (the initial load).
+    fb::Statement& ListaTablasSucursal(int iSuc);
     // The acknowledged mark of a table for a branch, 0 when none.
     int getMaxTabla(int iSuc, int iTabla);
     // Stores (or, for "-1", ends a complete resend of) the mark the server
@@ -175,6 +186,10 @@ public:
     // other `valor`; one positional parameter per key value) or the row with
     // primary key `ID` (when above 0; parameter ":id").
     std::string getSQL(const std::string& tabla, const std::string& valor, int ID, int iSucursal);
+    // The lookup of a table's primary key by its unique-key values, with the
+    // count of values each key column contributes (its parameters in order);
+    // empty when the table has no primary key.
+    std::string getSQLLlave(const std::string& tabla, std::vector<int>& valoresPorColumna);
     // Detail rows for the document senders.
     std::string getSQLdirecto(const std::string& tabla, const std::string& where, const std::string& omitirTabla,
                               const std::string& OmitirCampo);
@@ -183,8 +198,75 @@ public:
                           std::string& alias);
     // Answers the server's "ENVIA" for a catalogue table (ids 0 to 990):
     // table id, table name, then "1" for a complete copy, or for id 0 the
-    // unique-key values. Tables outside the replication catalogue are refused.
-    void EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm);
+    // unique-key values. Tables outside the replication catalogue are refused:
+    // false, nothing sent.
+    bool EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm);
+    // Answers the server's "ENVIA" 1004: the queued stock totals above the
+    // branch's acknowledged mark and up to the pass's watermark, in mark
+    // order, at most `maximoExistencias` of them.
+    void EnviaExistencias(int iSucursal);
+
+    // ---- incoming rows (TorbSQL_Aplicacion.cpp, TorbSQL_Llaves.cpp)
+    // Applies received rows: each row's local counterpart is found by its
+    // unique key, every name is turned back into a local id, and the row is
+    // written, deleted or skipped. With `enviarMax` the apply owns its
+    // transactions and reports the highest mark whose row was committed.
+    // Result: -2 when the session must end, else the last row's outcome
+    // (its local key, 1 after a deletion, 0 ignored, -1 nothing done).
+    int guardaDatos(int iTabla, const std::string& tabla, TablaMemoria& DD, const std::string& Indent,
+                    int iSucursal, bool enviarMax, int docID = -1, TablaMemoria* mMaster = nullptr,
+                    const std::string& fMaster = "-", int Limite = 0);
+    // Stores the serial-unit breakdown of applied document lines: `mDis` the
+    // breakdown rows (sender's line id, serial article's name, serial key,
+    // units, TIPO), `mDet` the applied lines with their local ID. Serial
+    // units the branch lacks are requested. Returns true.
+    bool GuardaDiscretos(TablaMemoria& mDis, TablaMemoria& mDet, const std::string& naturaleza,
+                         const std::string& tabla, const std::string& campoid, const std::string& campodetid,
+                         int iSucursal);
+    std::vector<std::string> dato;  // key value lines of the lookup in progress
+    int totalIns = 0;               // rows applied since the connection was opened
+    int iAlm = 0;                   // the branch's warehouse when warehouses are not replicated
+    std::string fLocalMasterFF;     // master key column of the document being applied
+    int fLocalDocID = 0;
+    std::chrono::milliseconds intervaloAvance{3000};  // progress to the server at least this often
+    int filasPorConexion = 30000;                     // rows before the connection is recycled
+
+    // The lookup of a table's local primary key by its unique-key values,
+    // prepared once and registered in listaUQ (none when the table has no
+    // key). Its parameters take, in order, the values a row carries for its
+    // key: plain values and the names of referenced rows.
+    fb::Statement* consultaLlave(const std::string& tabla);
+    // How many of those values each unique-key column contributes.
+    const std::vector<int>& valoresPorColumnaLlave(const std::string& tabla);
+    // The local id of the `tabla` row whose key values are DD's columns from
+    // `columna` on: -2 when the first is null, -1 when not found, below -2
+    // when the lookup failed (the link is then marked lost). Fills `dato`.
+    int buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::size_t columna);
+    // Runs a lookup with its parameters set: the first column, -1 when no row.
+    int ejecutaConsultaLlave(fb::Statement& q);
+    // The transaction the apply writes in: the update transaction, or the
+    // one of a missing-row request in progress.
+    fb::Transaction& transaccionAplicacion();
+    // A statement of the apply on its transaction, prepared once per text.
+    fb::Statement& sentenciaAplicacion(const std::string& sql);
+
+    // ---- missing rows (TorbSQL_Solicitudes.cpp)
+    // Asks the server for the `tabla` row with the key values of `dato` and
+    // applies it in a transaction of its own; `pkID` gets its local id (0 or
+    // negative when none). With `qIns` its parameter `paramIdx` takes the id
+    // (NULL when none). Rows of document tables are never requested, and a
+    // row already being requested is not requested again.
+    void SolicitaDatos(int& pkID, std::size_t paramIdx, int iSucursal, const std::string& tabla,
+                       const std::string& Indent, fb::Statement* qIns);
+    int SolicitaArticulos(int iSucursal);
+    int SolicitaClientes(int iSucursal);
+    // Answers the server's "ARTICULO" and "CLIENTE" (the encoded name): the
+    // row, then its dependent tables.
+    void enviaArticulo(int iSucursal, const std::string& Articulo);
+    void enviaCliente(int iSucursal, const std::string& Cliente);
+    // Sets Q's text to S with the branch's price factors applied; the branch
+    // and its zone are Q's parameters SUC and ZON, set here.
+    void SQLPreciosArticulos(fb::Statement& Q, const std::string& S, int iSucursal);
 
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.
@@ -198,6 +280,8 @@ private:
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
     // The watermark the pass's list was made with (read now when none yet).
     std::int64_t marcaDeLaPasada();
+    fb::Statement& listaTablas(int iSuc, bool oficina);
+    void marcaCargaInicial(int iSuc, std::int64_t segura);
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;
     int consNQ_ = 0;
     std::unique_ptr<ArbolRegistro> registro_;
@@ -206,6 +290,21 @@ private:
     std::optional<std::int64_t> fMarcaSegura;
     std::optional<int> fAlmacenPredet;
     std::string fNombreAlmacenPredet;
+    // ---- apply
+    friend class AmbitoSolicitud;
+    fb::Transaction* fTranAplica_ = nullptr;
+    std::map<std::string, fb::Statement*> fSentenciasAplica_;
+    std::map<std::string, std::vector<int>> fValoresLlave_;
+    std::set<std::string> fSolicitando_;  // (table, key values) of the requests in progress
+    // The apply statements on transaction `de` move to `a` (before `de` goes).
+    void reasignaTransaccion(fb::Transaction& de, fb::Transaction& a);
+    using Dependientes = std::vector<std::pair<std::string, std::unique_ptr<fb::Statement>>>;
+    void enviaConDependientes(int iSucursal, const std::string& tabla, const std::string& etiqueta,
+                              const std::string& codificado,
+                              const std::function<void(int, Dependientes&)>& dependientes);
+    void enviaDependientes(int id, const Dependientes& tablas);
+    // The price statement of a requested article for the branch.
+    void preciosArticulo(fb::Statement& q, int iSucursal);
 };
 
 }  // namespace vx

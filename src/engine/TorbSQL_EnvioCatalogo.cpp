@@ -1,45 +1,20 @@
 // The answer to the server's "ENVIA" for a catalogue table: its queued
 // changes, all its rows, or the rows with given unique-key values.
-#include "core/EncdDecd_Vexlor.h"
-#include "core/FechaHora.h"
 #include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "engine/TorbSQL.h"
+#include "engine/aplicacion/ValoresFila.h"
 #include "link/Transport.h"
 
 namespace vx {
-namespace {
 
-constexpr std::string_view kMarcaFecha = "<!d!>";
-
-// A key value as the server sends it: scrambled text, or a date-time given
-// by "<!d!>" and its day number. False when it cannot be read.
-bool asignaValor(fb::Parametro& p, const std::string& enviado) {
-    std::string texto;
-    try {
-        texto = decodificaTexto(enviado);
-    } catch (const ErrorCodificacion&) {
-        return false;
-    }
-    if (!empiezaCon(texto, kMarcaFecha)) {
-        p.setString(texto);
-        return true;
-    }
-    double dias = 0;
-    if (!leeNumero(recorta(std::string_view(texto).substr(kMarcaFecha.size())), dias)) return false;
-    p.setDiaNumero(dias);
-    return true;
-}
-
-}  // namespace
-
-void TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) {
+bool TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) {
     long long id = -1;
     const std::string nombre = Prm.size() < 2 ? std::string() : recorta(Prm[1]);
     if (!esEntero(Prm.empty() ? "" : recorta(Prm[0]), id) || id < 0 || id > 990 || nombre.empty() ||
         nombre.size() > kLargoMaximoNombre) {
         Log("<> Solicitud de tabla inválida del servidor");
-        return;
+        return false;
     }
     TStart();
     const auto tabla = TablaReplicada(nombre, static_cast<int>(id));
@@ -47,7 +22,7 @@ void TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) 
         // Only the tables of the replication catalogue are ever read for the server.
         Log(ExisteTabla(nombre) ? "<> El servidor pidió una tabla que no se replica: [" + nombre + "]"
                                 : "No existe la tabla: [" + nombre + "]");
-        return;
+        return false;
     }
     Log("");
     const bool completa = id != 0 && Prm.size() > 2 && recorta(Prm[2]) == "1";
@@ -67,13 +42,14 @@ void TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) 
             cambios = true;
         } else {
             for (std::size_t i = 0; i < q->paramCount(); ++i)
-                if (!asignaValor(q->param(i), Prm[i + 2]))
+                if (!asignaLineaDato(q->param(i), Prm[i + 2]))
                     Log("<> Valor de llave ilegible del servidor para " + tabla->nombre);
         }
     }
-    if (!eTsp) return;
+    if (!eTsp) return false;
     eTsp->OpenQuery(*q, true);
     eTsp->enviaQuery(q.get(), 0, cambios ? ConfigCliente().maximoCatalogos : 0, cambios);
+    return true;
 }
 
 }  // namespace vx

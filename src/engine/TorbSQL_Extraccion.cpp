@@ -174,7 +174,7 @@ std::string filaVigente(const Estructura& e, const std::string& alias, bool sinC
 }  // namespace
 
 std::string TorbSQL::getSQL(int iSucursal, int iTabla, const std::string& tabla, int Limite) {
-    const RangoMarcas marcas{getMaxTabla(iSucursal, iTabla), marcaDeLaPasada()};
+    const RangoMarcas marcas{getMaxTabla(iSucursal, iTabla), marcaDeLaPasada(), fOrigenExcluido};
     if (iTabla == 63) return selectCambiosDatosAdicionales(marcas);
     if (iTabla == 263 && ExisteTabla("ORB_PRECIOS_SUC")) {
         auto q = creaQueryTemporal(true, "qPreciosSuc");
@@ -238,6 +238,25 @@ std::string TorbSQL::getSQL(const std::string& tabla, const std::string& valor, 
     if (porLlave) sql += condicionesPorLlave(e, a, traducidas.nombres);
     mUQ_sql.insert_or_assign(clave, SqlGuardado{sql, a, firma});
     return sql;
+}
+
+std::string TorbSQL::getSQLLlave(const std::string& tabla, std::vector<int>& valoresPorColumna) {
+    Estructura e = estructura(*this, tabla);
+    if (e.pk.empty()) return {};
+    if (e.uq.empty()) e.uq = e.pk;
+    const std::string a = getAlias(tabla, true);
+    SelectNombres sel(*this, tabla, a);
+    const auto traducidas = traduceColumnas(sel, e, e.uq, a, std::nullopt, [](const std::string&) { return "  join "; });
+    valoresPorColumna.clear();
+    for (const auto& k : e.uq) {
+        const auto it = traducidas.nombres.find(k);
+        valoresPorColumna.push_back(it != traducidas.nombres.end() ? static_cast<int>(it->second.size())
+                                                                   : esColumnaId(k) ? 0 : 1);
+    }
+    std::vector<std::string> llave;
+    for (const auto& k : e.pk) llave.push_back(columnaDe(a, k));
+    return "select " + unidas(llave, ", ") + kCrLf + "from " + citaIdentificador(tabla) + " " + a + kCrLf +
+           lineas(sel.uniones()) + condicionesPorLlave(e, a, traducidas.nombres);
 }
 
 // ---- detail rows and document masters ----------------------------------------------

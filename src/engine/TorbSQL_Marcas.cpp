@@ -4,6 +4,7 @@
 #include "db/ConfigCliente.h"
 #include "db/Util.h"
 #include "engine/TorbSQL.h"
+#include "schema/CatalogoTablas.h"
 
 namespace vx {
 
@@ -21,27 +22,60 @@ std::int64_t TorbSQL::MarcaSegura() {
 
 std::int64_t TorbSQL::marcaDeLaPasada() { return fMarcaSegura ? *fMarcaSegura : MarcaSegura(); }
 
-fb::Statement& TorbSQL::ListaTablasReplica(int iSuc) {
+fb::Statement& TorbSQL::ListaTablasReplica(int iSuc) { return listaTablas(iSuc, false); }
+
+fb::Statement& TorbSQL::ListaTablasSucursal(int iSuc) { return listaTablas(iSuc, true); }
+
+fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
     if (!qListaTablas_) qListaTablas_ = &creaQuery(true, "qListaTablas");
     fb::Statement& q = *qListaTablas_;
     const std::string sufijo = ConfigCliente().sufijoReplica;  // "" or "_s", never outside input
-    q.setSQL({"select t.id, t.nombre, completa, rr, t.envia" + sufijo, "from", "    (select ss.tabla_id, m.completa, rr",
-              "    from", "      (select tabla_id, max(vexlor_orden) rr", "      from orb_sync_id",
-              "      where vexlor_orden <= :w", "      group by 1) ss",
-              "      left join orb_sync_tmax m on m.tabla_id=ss.tabla_id and m.sucursal_id=:suc",
-              "    where rr>m.max_vexlor or m.max_vexlor is null", "    union", "    select tabla_id, completa, -1",
-              "    from orb_sync_tmax", "    where sucursal_id=:suc", "      and completa=1)",
-              "    join orb_sync_tablas t on t.id=tabla_id", "    join orb_sync_grupos g on g.nombre=t.grupo",
-              "order by g.orden, t.orden, 1"});
+    std::vector<std::string> sql{"select t.id, t.nombre, completa, rr, t.envia" + sufijo, "from",
+                                 "    (select ss.tabla_id, m.completa, rr", "    from",
+                                 "      (select tabla_id, max(vexlor_orden) rr", "      from orb_sync_id",
+                                 "      where vexlor_orden <= :w", "      group by 1) ss",
+                                 "      left join orb_sync_tmax m on m.tabla_id=ss.tabla_id and m.sucursal_id=:suc",
+                                 "    where rr>m.max_vexlor or m.max_vexlor is null", "    union",
+                                 "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
+                                 "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
+                                 "    join orb_sync_grupos g on g.nombre=t.grupo"};
+    // Head office serves the catalogue tables here; the other families have
+    // their own exchanges.
+    if (oficina) sql.push_back("where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo));
+    sql.push_back("order by g.orden, t.orden, 1");
+    q.setSQL(sql);
     // Every change up to the watermark has been committed: a read transaction
     // started now sees them all.
     const std::int64_t segura = MarcaSegura();
+    if (oficina) marcaCargaInicial(iSuc, segura);
     if (tranView().active()) tranView().commit();
     TStart();
     q.param("suc").setInt(iSuc);
     q.param("w").setInt64(segura);
     q.exec();
     return q;
+}
+
+void TorbSQL::marcaCargaInicial(int iSuc, std::int64_t segura) {
+    // A catalogue table the branch never received goes whole once; its
+    // changes count from the watermark the copy is read after. Rows of the
+    // documents' tables only make sense with their documents: they are not
+    // copied on their own.
+    auto q = creaQueryTemporal(false, "qCargaInicial");
+    q->setSQL({"insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor, completa)",
+               "select :suc, t.id, :w, 1", "from orb_sync_tablas t",
+               "  join rdb$relations r on r.rdb$relation_name = t.nombre and r.rdb$view_blr is null",
+               "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo),
+               "  and coalesce(t.envia" + ConfigCliente().sufijoReplica + ", 'S') <> 'N'",
+               "  and t.nombre not starting with 'DOCTOS_'",
+               "  and not exists (select 1 from orb_sync_tmax m where m.sucursal_id=:suc and m.tabla_id=t.id)"});
+    TStart();
+    q->param("suc").setInt(iSuc);
+    q->param("w").setInt64(segura);
+    q->exec();
+    const auto nuevas = q->rowsAffected();
+    TCommit();
+    if (nuevas > 0) Log("Carga inicial de " + std::to_string(nuevas) + " tablas para la sucursal " + std::to_string(iSuc));
 }
 
 int TorbSQL::getMaxTabla(int iSuc, int iTabla) {

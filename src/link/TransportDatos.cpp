@@ -115,7 +115,9 @@ void TTransport::enviaData(std::string& datos, const std::string& strCC, bool co
     salida += strCC + "\r\n";
     socket_.envia(salida);
     datos.clear();
-    if (confirmar && strCC != "FF") {
+    // The receiver confirms "CC" blocks only: the last block of a transfer,
+    // "FF" or "ZZ", is never confirmed.
+    if (confirmar && strCC == "CC") {
         const std::int32_t recibido = LeeInt();
         if (recibido != static_cast<std::int32_t>(comprimido.size()))
             throw std::runtime_error("TCP error de confirmación: " + std::to_string(comprimido.size()) + " - " +

@@ -406,7 +406,7 @@ const TablaReplicada* buscaTabla(int id) {
 }
 
 ClaseTabla claseTabla(int id) {
-    if (id <= 990) return ClaseTabla::Catalogo;
+    if (id <= kUltimoIdCatalogo) return ClaseTabla::Catalogo;
     if (id > 10000) return ClaseTabla::Documento;
     const auto* t = buscaTabla(id);
     return t && t->tipo == 'D' ? ClaseTabla::Documento : ClaseTabla::Especial;

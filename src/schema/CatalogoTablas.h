@@ -13,6 +13,7 @@ namespace vx::esquema {
 // whole documents; the rest (stock totals, payment lines, configuration
 // pseudo-tables) have receivers of their own.
 enum class ClaseTabla { Catalogo, Documento, Especial };
+inline constexpr int kUltimoIdCatalogo = 990;
 
 struct TablaReplicada {
     int id;

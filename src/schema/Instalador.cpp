@@ -163,6 +163,7 @@ void InstaladorEstructura::creaDisparadores() {
     OpcionesCaptura opciones;
     opciones.usuarioReplica = usuarioReplica().nombre;
     opciones.aviso = [this](const std::string& texto) { log(texto); };
+    opciones.todasActivas = capturaCompleta;
     try {
         creaDisparadoresCaptura(db_, opciones);
     } catch (const fb::Error& e) {
@@ -264,12 +265,13 @@ void InstaladorEstructura::creaUsuario() {
 void InstaladorEstructura::estampaVersion() {
     fb::Transaction t(db_, kEscritura);
     fb::Statement q(t, "qEstampa");
-    q.setSQL("select registro_id from orb_registro where nombre = 'Cliente_DB' and padre_id = 0");
+    q.setSQL("select registro_id from orb_registro where nombre = :nom and padre_id = 0");
+    q.param("nom").setString(sello);
     q.exec();
     if (q.eof()) {
         q.setSQL({"INSERT INTO orb_registro", "(registro_id, nombre, tipo, padre_id, valor)",
                   "VALUES (-1, :nom, :tp, :pad_id, :val)"});
-        q.param("nom").setString("Cliente_DB");
+        q.param("nom").setString(sello);
         q.param("tp").setString("V");
         q.param("pad_id").setInt(0);
     } else {
@@ -298,7 +300,7 @@ bool InstaladorEstructura::actualizaDB() {
         numeraCola();
         quitaDatosAdicionalesDuplicados();
         insertaDatos();
-        creaUsuario();
+        if (creaUsuarioDeReplica) creaUsuario();
         log("");
         log("* Terminado *");
     } catch (const Detenido&) {

@@ -23,6 +23,13 @@ public:
     std::function<void(const std::string&)> rLog;
     // "Go on": cleared by any step that must stop the upgrade.
     bool Continua = true;
+    // Head office works its database as its own user: it needs no
+    // replication user, and stamps itself as the server's database.
+    bool creaUsuarioDeReplica = true;
+    std::string sello = "Cliente_DB";
+    // Every capture trigger active, for a database whose replication tree
+    // was never chosen (a new head office, a demo).
+    bool capturaCompleta = false;
 
     // Runs the upgrade; true when it completed (and the stamp was written).
     bool actualizaDB();

@@ -260,6 +260,9 @@ void TClienteWorker::cicloConexion() {
             primeraRep = false;
             Log("Replicando <f>" + textoFechaHora(std::chrono::system_clock::now()));
             eTsp->enviaStr("LISTATB");
+            // The pass runs from the request on: the connection never ends
+            // between the request and the server's list.
+            replicando = true;
             ultimoInicio = s;
             actividad = Reloj::now();
             silencio = 0;
@@ -267,7 +270,7 @@ void TClienteWorker::cicloConexion() {
         } else {
             ++silencio;
             if (silencio % tiempos_.rondasPing == 0) eTsp->enviaStr("PING");
-            if (iCuentaRep > tiempos_.pasesMaximos) break;
+            if (!replicando && iCuentaRep > tiempos_.pasesMaximos) break;
         }
     } while (!terminar_ && FConectado);
 }

@@ -94,6 +94,10 @@ private:
     void listaEnvio();
     void envia();
     void fin();
+    // Phases the server orders outside a pass (Fases.cpp).
+    void actualizaBase();
+    void concilia(const std::string& palabra);
+    void reencola(int familia);
     bool baseUsable();
     void desmonta();
     void alEstadoSocket(RazonSocket razon, int codigo);
@@ -118,6 +122,9 @@ private:
     std::atomic<bool> terminar_{false};
     std::atomic<bool> terminado_{false};
     std::atomic<bool> primeraRep{true};
+    // The receive phase stopped because the server had more rows than it
+    // sends at once: when the pass ends, the next one starts at once.
+    bool masPendiente_ = false;
     FinConexion fin_;
     std::vector<std::string> Prm;
 

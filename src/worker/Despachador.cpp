@@ -9,6 +9,7 @@
 #include "engine/TorbSQL.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
+#include "worker/AplicadorCatalogo.h"
 #include "worker/ClienteWorker.h"
 
 namespace vx {
@@ -28,7 +29,7 @@ Aplicadores& aplicadores() {
 Aplicador aplicadorDe(int id) {
     Aplicadores& a = aplicadores();
     std::lock_guard l(a.candado);
-    if (id < 1000 || id == 1004) return a.catalogo;
+    if (id < 1000 || id == 1004) return a.catalogo ? a.catalogo : Aplicador(aplicaCatalogo);
     const auto it = a.porId.find(id);
     return it == a.porId.end() ? Aplicador() : it->second;
 }
@@ -115,8 +116,25 @@ void TClienteWorker::despacha(const std::string& palabra) {
         listaEnvio();
     } else if (palabra == "ENVIA") {
         if (leeParametrosRevisados() && baseUsable()) envia();
+    } else if (palabra == "ARTICULO" || palabra == "CLIENTE") {
+        // The server misses an article or a client: the encoded name.
+        if (!leeParametrosRevisados() || !baseUsable()) return;
+        const std::string nombre = Prm.empty() ? std::string() : Prm.front();
+        if (palabra == "ARTICULO") eSQL->enviaArticulo(iSucursal, nombre);
+        else eSQL->enviaCliente(iSucursal, nombre);
     } else if (palabra == "FIN") {
         fin();
+    } else if (palabra == "upddb") {
+        Log("Se solicitó la actualización de la base de datos.");
+        actualizaBase();
+    } else if (palabra == "syncIN" || palabra == "syncCC" || palabra == "syncPV") {
+        concilia(palabra);
+    } else if (palabra == "repINSuc") {
+        reencola(1012);
+    } else if (palabra == "repCCSuc") {
+        reencola(1015);
+    } else if (palabra == "repPVSuc") {
+        reencola(1005);
     } else {
         // A word this client does not serve ends the connection.
         FConectado = false;
@@ -150,6 +168,12 @@ void TClienteWorker::estatusServidor() {
 
 void TClienteWorker::fin() {
     replicando = false;
+    if (masPendiente_) {
+        // The server still has rows for this branch: the next round of the
+        // connection loop starts the next pass at once.
+        masPendiente_ = false;
+        primeraRep = true;
+    }
     CteMsg("Listo", kColorNormal);
     Log("Listo.");
 }
@@ -160,6 +184,7 @@ void TClienteWorker::faseRecibe() {
     replicando = true;
     eTsp->recibeDataSet(*mTablas, true, false);
     if (mTablas->activa() && mTablas->numFilas() > 0 && FConectado) FConectado = cicloRecibe();
+    masPendiente_ = eTsp->pendiente();
     eTsp->enviaStr("LISTOENV");
 }
 
@@ -248,6 +273,7 @@ void TClienteWorker::envia() {
     long long id = -1;
     // Catalogue tables; the engine also refuses what is not a valid request.
     if (Prm.empty() || !esEntero(recorta(Prm.front()), id) || id <= 990) eSQL->EnviaCatalogo(iSucursal, Prm);
+    else if (id == 1004) eSQL->EnviaExistencias(iSucursal);
 }
 
 }  // namespace vx

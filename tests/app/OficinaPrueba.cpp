@@ -1,6 +1,7 @@
 #include "OficinaPrueba.h"
 
 #include "db/ContrasenaServidor.h"
+#include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 
 namespace vx::pruebas {
@@ -10,15 +11,7 @@ constexpr const char* kAcceso = "acceso de la oficina";
 
 OficinaPrueba::OficinaPrueba(SucursalPrueba& sucursal) {
     ejecuta(oficina_.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (1, 'Matriz', 'A')");
-    const auto& s = ServidorPruebas::actual();
-    servidor::AjustesServidor a;
-    a.direccion = "127.0.0.1";
-    a.puerto = "0";
-    a.baseDatos = oficina_.ruta();
-    a.usuarioBase = s.usuario;
-    a.passwordBase = Secreto(s.password);
-    a.passwordAcceso = Secreto(kAcceso);
-    servidor_ = std::make_unique<servidor::ServidorVexlor>(a, log_);
+    servidor_ = std::make_unique<servidor::ServidorVexlor>(ajustesServidorPrueba(oficina_.ruta(), kAcceso), log_);
     servidor_->inicia();
     sucursal.ajuste("servidor", "127.0.0.1");
     sucursal.ajuste("puerto", std::to_string(servidor_->puerto()));

@@ -3,10 +3,7 @@
 // never answers.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <thread>
 
@@ -16,56 +13,19 @@
 #include "link/Socket.h"
 #include "link/Transport.h"
 #include "support/LeeArchivo.h"
+#include "support/ProgramaPrueba.h"
 #include "support/SucursalPrueba.h"
 
 using namespace vx;
 using namespace std::chrono_literals;
 
-extern char** environ;
-
 namespace {
 
 // `VexlorCliente --headless --dir <carpeta>`, its output in a file of the folder.
-class Programa {
+class Programa : public pruebas::ProgramaPrueba {
 public:
-    explicit Programa(const std::filesystem::path& carpeta) : salida_(carpeta / "salida.txt") {
-        const std::string dir = carpeta.string();
-        std::vector<std::string> args{VEXLOR_CLIENTE_EXE, "--headless", "--dir", dir};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t acciones;
-        posix_spawn_file_actions_init(&acciones);
-        posix_spawn_file_actions_addopen(&acciones, 1, salida_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&acciones, 1, 2);
-        const int r = posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&acciones);
-        if (r != 0) pid_ = -1;
-    }
-    ~Programa() {
-        if (pid_ > 0 && !estado_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    void senal(int s) const { ::kill(pid_, s); }
-    // The exit code, once the program ended within `limite`.
-    std::optional<int> espera(std::chrono::seconds limite) {
-        for (auto fin = std::chrono::steady_clock::now() + limite; !estado_ && std::chrono::steady_clock::now() < fin;) {
-            int s = 0;
-            if (::waitpid(pid_, &s, WNOHANG) == pid_) estado_ = s;
-            else std::this_thread::sleep_for(20ms);
-        }
-        if (!estado_ || !WIFEXITED(*estado_)) return std::nullopt;
-        return WEXITSTATUS(*estado_);
-    }
-    std::string salida() const { return pruebas::leeArchivo(salida_); }
-    bool inicio() const { return pid_ > 0; }
-
-private:
-    std::filesystem::path salida_;
-    pid_t pid_ = -1;
-    std::optional<int> estado_;
+    explicit Programa(const std::filesystem::path& carpeta)
+        : ProgramaPrueba({VEXLOR_CLIENTE_EXE, "--headless", "--dir", carpeta.string()}, carpeta / "salida.txt") {}
 };
 
 }  // namespace

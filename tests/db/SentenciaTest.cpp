@@ -244,3 +244,25 @@ TEST_F(Sentencias, ExcepcionDeTriggerSeTraduceConSuNombreYTrigger) {
     }
     t.rollback();
 }
+
+// A lookup by a unique key runs without a cursor: a row, no row, and more
+// rows than it may return.
+TEST_F(Sentencias, UnaFilaSinCursor) {
+    base_.ejecuta("insert into tipos (id, v) values (1, 'uno'); insert into tipos (id, v) values (2, 'dos')");
+    fb::Transaction t(base_.db(), {"write", "nowait", "read_committed", "rec_version"});
+    fb::OpcionesSentencia o;
+    o.unaFila = true;
+    fb::Statement q(t, "q", o);
+    q.setSQL("select v from tipos where id = :id");
+    q.param("id").setInt(2);
+    q.exec();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0u).asString(), "dos");
+    EXPECT_FALSE(q.next());
+    q.param("id").setInt(3);
+    q.exec();
+    EXPECT_TRUE(q.eof()) << "no row";
+    q.setSQL("select v from tipos");
+    EXPECT_THROW(q.exec(), fb::Error);
+    t.rollback();
+}

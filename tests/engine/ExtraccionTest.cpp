@@ -360,3 +360,26 @@ TEST(Extraccion, TablaSinLlavePrimariaEsUnErrorClaro) {
         EXPECT_NE(std::string(e.what()).find("llave primaria"), std::string::npos) << e.what();
     }
 }
+
+// Head office serves each branch with the changes of everyone else: what a
+// branch sent never goes back to it, whatever the table's statement.
+TEST(Extraccion, ElOrigenExcluidoNoRecibeSusPropiosCambios) {
+    MotorPrueba m;
+    const int a = m.articulo("Lija");
+    const int b = m.articulo("Cinta");
+    const int propia = m.encola(1, a, 'U', {.origen = kSucursal});
+    const int ajena = m.encola(1, b, 'U', {.origen = 7});
+    const int local = m.encola(1, a, 'U');
+    m.ejecuta("insert into datos_adicionales (datos_adicionales_id, nom_tabla, elem_id, tipo_reg, clave, datos) "
+              "values (50, 'ARTICULOS', " + std::to_string(a) + ", 'T', 'color', 'rojo')");
+    const int datoPropio = m.encola(63, 50, 'U', {.origen = kSucursal});
+    const int datoAjeno = m.encola(63, 50, 'U', {.origen = 7});
+
+    EXPECT_EQ(marcasDe(cambios(m, 1, "ARTICULOS")), (std::vector<int>{propia, ajena, local})) << "no filter set";
+    m.sql->fOrigenExcluido = kSucursal;
+    EXPECT_EQ(marcasDe(cambios(m, 1, "ARTICULOS")), (std::vector<int>{ajena, local}));
+    EXPECT_EQ(marcasDe(cambios(m, 63, "DATOS_ADICIONALES")), std::vector<int>{datoAjeno});
+    EXPECT_EQ(marcasDe(cambios(m, 1, "ARTICULOS", 7)), (std::vector<int>{ajena, local}))
+        << "the filter is the engine's, not the statement's branch";
+    (void)datoPropio;
+}

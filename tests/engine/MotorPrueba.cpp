@@ -33,7 +33,7 @@ std::vector<int> marcasDe(const std::vector<Fila>& filas) {
     return r;
 }
 
-MotorPrueba::MotorPrueba(NivelEmpresa nivel) : empresa(nivel) {
+MotorPrueba::MotorPrueba(NivelEmpresa nivel, std::uint32_t semilla) : empresa(nivel, semilla) {
     dm.fbDB.fileName = empresa.ruta();
     dm.fbDB.fijaParametros(ServidorPruebas::actual().parametrosAdministrador());
     dm.fbDB.connect();

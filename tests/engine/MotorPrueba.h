@@ -36,7 +36,7 @@ class MotorPrueba {
 public:
     // Estructura: the tests queue changes themselves; Captura: the capture
     // triggers and the commit numbering queue them.
-    explicit MotorPrueba(NivelEmpresa nivel = NivelEmpresa::Estructura);
+    explicit MotorPrueba(NivelEmpresa nivel = NivelEmpresa::Estructura, std::uint32_t semilla = 0);
     ~MotorPrueba();
 
     EmpresaPrueba empresa;

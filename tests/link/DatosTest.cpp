@@ -196,6 +196,24 @@ TEST_F(Datos, TablaGrandeVaEnBloquesYEsperaConfirmacion) {
     EXPECT_TRUE(envio.get());
 }
 
+// Only "CC" blocks are confirmed: the last block of a transfer stopped at
+// its row limit ("ZZ") is not, or the sender would take the receiver's next
+// line for a confirmation.
+TEST(DatosMemoria, BloqueZZNoEsperaConfirmacion) {
+    Enlace e;
+    e.emisor.setConfirmarTCP(true);
+    auto envio = std::async(std::launch::async, [&] {
+        std::string texto = "3|0|ID|\x07" "5\x02\x01";
+        e.emisor.enviaData(texto, "ZZ", true);
+        e.emisor.enviaStr("MAX");
+    });
+    SocketTcp& s = *e.par.servidor;
+    s.leeBytes(std::stoul(s.leeLinea(5s)), 5s);
+    EXPECT_EQ(s.leeLinea(5s), "ZZ");
+    EXPECT_EQ(s.leeLinea(5s), "MAX") << "the sender went on without a confirmation";
+    envio.get();
+}
+
 TEST(DatosMemoria, TablaEnMemoriaIdaYVueltaConConfirmaciones) {
     TablaMemoria t;
     t.agregaCampo("NUM", tipo::kEntero);

@@ -24,6 +24,7 @@ public:
     UsuarioPrueba& operator=(const UsuarioPrueba&) = delete;
 
     const std::string& nombre() const { return nombre_; }
+    const std::string& password() const { return password_; }
     // Grants the ERP's role in the administrator's database.
     void otorgaRolErp();
     // A connection as this user (ISO8859_1), with the role when one is given.
@@ -43,6 +44,8 @@ class UsuarioReplicaPrueba {
 public:
     explicit UsuarioReplicaPrueba(fb::Database& administrador);
     const std::string& nombre() const { return usuario_.nombre(); }
+    // Name and password, for fijaUsuarioReplica.
+    UsuarioReplica usuario() const { return {usuario_.nombre(), Secreto(usuario_.password())}; }
     std::unique_ptr<fb::Database> conecta(const std::string& ruta) const { return usuario_.conecta(ruta); }
 
 private:

@@ -15,15 +15,20 @@
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "servidor/ServidorVexlor.h"
+#include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
+#include "worker/PeerGuionado.h"
 #include "worker/ClienteWorker.h"
 
 using namespace vx;
 using namespace std::chrono_literals;
 using vx::pruebas::BitacoraMemoria;
 using vx::pruebas::EmpresaPrueba;
+using vx::pruebas::PeerGuionado;
+using vx::pruebas::contestaSaludo;
+using vx::pruebas::tiemposCortos;
 
 namespace {
 
@@ -62,16 +67,6 @@ struct Finales {
     }
 };
 
-TiemposWorker tiemposCortos() {
-    TiemposWorker t;
-    t.sondeo = 50ms;
-    t.rondasPing = 5;
-    t.recepcion = 10s;
-    t.intervalo = [] { return 3600; };
-    t.marcaSegura = 0ms;
-    return t;
-}
-
 void esperaFin(TClienteWorker& w) {
     for (int i = 0; i < 6000 && !w.terminado(); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(w.terminado());
@@ -79,6 +74,31 @@ void esperaFin(TClienteWorker& w) {
 
 // A branch database and a head-office database with that branch registered,
 // and the server program listening on loopback.
+// Branch 2 "Norte" with its settings and the password it presents.
+void preparaSucursal(EmpresaPrueba& sucursal, const std::string& acceso) {
+    ejecuta(sucursal.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (2, 'Norte', 'A')");
+    ajuste(sucursal.db(), "", "Sucursal", "2");
+    ajuste(sucursal.db(), "", "Vexlor", "");
+    fb::Transaction t(sucursal.db(), kEscritura);
+    fb::Statement q(t);
+    q.setSQL("insert into orb_registro (nombre, tipo, padre_id) values ('Config_Cliente', 'F',"
+             " (select registro_id from orb_registro where nombre = 'Vexlor' and padre_id = 0))");
+    q.exec();
+    q.setSQL("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Vexlor_password', 'V',"
+             " (select registro_id from orb_registro where nombre = 'Config_Cliente'), :v)");
+    q.param("v").setString(CifraContrasena(Secreto(acceso)));
+    q.exec();
+    t.commit();
+}
+
+// The worker opens the branch database as the replication user; here the
+// administrator stands in for it.
+void usaSucursal(EmpresaPrueba& sucursal) {
+    const auto& s = pruebas::ServidorPruebas::actual();
+    fijaRutaEmpresa(sucursal.ruta());
+    fijaUsuarioReplica({s.usuario, Secreto(s.password)});
+}
+
 struct Red {
     EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
     EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};
@@ -86,38 +106,16 @@ struct Red {
     std::unique_ptr<servidor::ServidorVexlor> servidor;
 
     explicit Red(const std::string& accesoServidor = "acceso secreto", int sucursalEnOficina = 2) {
-        const auto& s = pruebas::ServidorPruebas::actual();
         ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (" +
                                   std::to_string(sucursalEnOficina) + ", 'Norte', 'A')");
-        ejecuta(sucursal.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (2, 'Norte', 'A')");
-        ajuste(sucursal.db(), "", "Sucursal", "2");
-        ajuste(sucursal.db(), "", "Vexlor", "");
-        fb::Transaction t(sucursal.db(), kEscritura);
-        fb::Statement q(t);
-        q.setSQL("insert into orb_registro (nombre, tipo, padre_id) values ('Config_Cliente', 'F',"
-                 " (select registro_id from orb_registro where nombre = 'Vexlor' and padre_id = 0))");
-        q.exec();
-        q.setSQL("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Vexlor_password', 'V',"
-                 " (select registro_id from orb_registro where nombre = 'Config_Cliente'), :v)");
-        q.param("v").setString(CifraContrasena(Secreto("acceso secreto")));
-        q.exec();
-        t.commit();
+        preparaSucursal(sucursal, "acceso secreto");
 
-        servidor::AjustesServidor a;
-        a.direccion = "127.0.0.1";
-        a.puerto = "0";
-        a.baseDatos = oficina.ruta();
-        a.usuarioBase = s.usuario;
-        a.passwordBase = Secreto(s.password);
-        a.passwordAcceso = Secreto(accesoServidor);
+        auto a = pruebas::ajustesServidorPrueba(oficina.ruta(), accesoServidor);
         a.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
         servidor = std::make_unique<servidor::ServidorVexlor>(a, logServidor);
         servidor->inicia();
 
-        // The worker opens the branch database as the replication user; here
-        // the administrator stands in for it.
-        fijaRutaEmpresa(sucursal.ruta());
-        fijaUsuarioReplica({s.usuario, Secreto(s.password)});
+        usaSucursal(sucursal);
     }
     ~Red() {
         servidor->detiene();
@@ -126,42 +124,6 @@ struct Red {
     }
     std::string puerto() const { return std::to_string(servidor->puerto()); }
 };
-
-// A scripted peer for what the real server never does.
-class PeerGuionado {
-public:
-    explicit PeerGuionado(std::function<void(TTransport&)> guion) {
-        escucha_.escucha("127.0.0.1", "0");
-        hilo_ = std::thread([this, guion] {
-            auto s = escucha_.acepta(30s);
-            if (!s) return;
-            TTransport t(*s);
-            t.tiempos.recepcion = 10s;
-            try {
-                guion(t);
-            } catch (const std::exception&) {
-            }
-            s->cierra();
-        });
-    }
-    ~PeerGuionado() {
-        escucha_.cierra();
-        hilo_.join();
-    }
-    std::string puerto() const { return std::to_string(escucha_.puerto()); }
-
-private:
-    ServidorTcp escucha_;
-    std::thread hilo_;
-};
-
-// Answers the opening handshake correctly for `password`.
-void contestaSaludo(TTransport& t, const std::string& password) {
-    EXPECT_EQ(t.leeString(), protocolo::kPalabraSaludo);
-    protocolo::Saludo s;
-    ASSERT_TRUE(protocolo::leeSaludo(t.leeListaParams(), s));
-    t.enviaMsg(protocolo::pruebaServidor(Secreto(password), s), false);
-}
 
 }  // namespace
 
@@ -346,4 +308,81 @@ TEST(Worker, TerminaDesdeOtroHiloDespiertaUnaLecturaBloqueada) {
     std::lock_guard l(f.m);
     EXPECT_GE(f.fines.size(), 1u);
     EXPECT_LE(f.fines.size(), 3u);
+}
+
+// The receive phase applies a catalogue table with the engine and reports
+// its mark; the server's "ARTICULO" is answered with the article and its
+// dependent tables.
+TEST(Worker, RecibeCatalogoYContestaArticulo) {
+    EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};
+    preparaSucursal(sucursal, "acceso");
+    ejecuta(sucursal.db(), "insert into orb_sync_grupos (nombre, tipo, orden) values ('Catálogos', 'C', 1)");
+    ejecuta(sucursal.db(), "insert into orb_sync_tablas (id, nombre, grupo, orden, tipo, envia, recibe) "
+                           "values (1, 'ARTICULOS', 'Catálogos', 1, 'C', 'S', 'S')");
+    usaSucursal(sucursal);
+    std::promise<std::vector<std::string>> maximo;
+    std::promise<std::vector<std::string>> articulo;
+    PeerGuionado peer([&](TTransport& t) {
+        // Each wait ends on its word, or on an empty line when the link
+        // drops; the parameters of the words passed by are read past.
+        auto hasta = [&t](const std::string& palabra) {
+            for (std::string l = t.leeString();; l = t.leeString()) {
+                if (l.empty() || l == palabra) return l;
+                if (l == "HELLO" || l == "MAX" || l == "ERROR" || l == "MSG" || l == "ESTATUS") t.leeListaParams();
+            }
+        };
+        contestaSaludo(t, "acceso");
+        hasta("LISTATB");
+        TablaMemoria lista("LISTA");
+        for (const char* c : {"ID", "NOMBRE", "COMPLETA", "MARCA", "PERMISO"}) lista.agregaCampo(c, tipo::kTexto, 40);
+        lista.abre();
+        lista.agrega();
+        for (auto [i, v] : {std::pair{0u, "1"}, {1u, "ARTICULOS"}, {2u, "0"}, {3u, "0"}, {4u, "S"}}) lista.campo(i).setString(v);
+        lista.graba();
+        t.enviaStr("LISTATB");
+        t.enviaDataSet(lista, 0, 0);
+        hasta("ENVIA");
+        t.leeListaParams();
+        TablaMemoria filas("ARTICULOS");
+        filas.agregaCampo("VEXLOR_ORDEN", tipo::kEntero);
+        filas.agregaCampo("D_NOMBRE1", tipo::kTexto, 200);
+        filas.agregaCampo("D_TIPO", tipo::kTexto, 1);
+        filas.agregaCampo("NOMBRE", tipo::kTexto, 200);
+        filas.abre();
+        filas.agrega();
+        filas.campo(0u).setInt64(7);
+        filas.campo(1u).setString("Pala");
+        filas.campo(2u).setString("U");
+        filas.campo(3u).setString("Pala");
+        filas.graba();
+        t.enviaDataSet(filas, 0, 0);
+        maximo.set_value(hasta("MAX").empty() ? std::vector<std::string>{} : t.leeListaParams());
+        std::vector<std::string> nombre{codificaTexto("Pala")};
+        t.enviaStr("ARTICULO", nombre);
+        TablaMemoria respuesta("ARTICULOS");
+        hasta("LISTOENV");
+        t.recibeDataSet(respuesta, true, false);
+        std::vector<std::string> vistas;
+        if (respuesta.activa() && respuesta.numFilas() == 1) vistas.push_back(respuesta.campo("NOMBRE").asString());
+        t.RTablasRecibeDinamico();
+        for (const auto& d : t.RTablasDyn) vistas.push_back(d->nombre());
+        articulo.set_value(vistas);
+    });
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    auto m = maximo.get_future();
+    const bool llego = m.wait_for(60s) == std::future_status::ready;
+    ASSERT_TRUE(llego);
+    EXPECT_EQ(m.get(), (std::vector<std::string>{"2", "1", "7", "1"}));
+    auto a = articulo.get_future();
+    ASSERT_EQ(a.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(a.get(), (std::vector<std::string>{"Pala", "CLAVES_ARTICULOS", "DATOS_ADICIONALES", "IMPUESTOS_ARTICULOS",
+                                                 "NIVELES_ARTICULOS", "PRECIOS_ARTICULOS"}));
+    w.Termina();
+    esperaFin(w);
+    EXPECT_EQ(pruebas::filas(sucursal.db(), "select count(*) from articulos where nombre = 'Pala'"), "1");
+    fijaUsuarioReplica({});
+    fijaRutaEmpresa({});
 }

@@ -1,5 +1,6 @@
 #include "servidor/AjustesServidor.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/Texto.h"
@@ -27,6 +28,8 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
         r.passwordAcceso = DescifraContrasena(p);
     if (const std::string o = recorta(a.valor("servidor", "opciones")); !o.empty()) r.opciones = divideComas(o);
     if (const long long m = numeroInicial(a.valor("servidor", "max_sesiones")); m > 0) r.maxSesiones = static_cast<int>(m);
+    if (const std::string m = recorta(a.valor("servidor", "segundos_marca_segura")); !m.empty())
+        r.segundosMarcaSegura = static_cast<int>(std::max(0LL, numeroInicial(m)));
     return r;
 }
 
@@ -41,6 +44,7 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
     a.fija("servidor", "tipo", tipo);
     a.fija("servidor", "opciones", textoComas(opciones));
     a.fija("servidor", "max_sesiones", std::to_string(maxSesiones));
+    a.fija("servidor", "segundos_marca_segura", std::to_string(segundosMarcaSegura));
     a.escribe();
 }
 

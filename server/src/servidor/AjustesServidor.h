@@ -22,6 +22,8 @@ struct AjustesServidor {
     std::string tipo = "N";                      // "C" when it concentrates documents
     std::vector<std::string> opciones;           // "UsarAlm:S", "ConfirmarTCP:S" ...
     int maxSesiones = 64;
+    // How old a queue mark must be before head office sends it (see VigiaMarcas).
+    int segundosMarcaSegura = 5;
 
     static constexpr const char* kNombreArchivo = "VexlorServidor.ini";
     // Reads the file (a missing file keeps the defaults); throws std::runtime_error on a bad file.

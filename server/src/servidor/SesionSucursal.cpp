@@ -9,19 +9,26 @@
 namespace vx::servidor {
 
 SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora)
-    : socket_(std::move(socket)), ajustes_(ajustes), bitacora_(bitacora), transporte_(*socket_) {
-    prefijo_ = "[" + socket_->direccionRemota() + "] ";
+    : socket_(std::move(socket)),
+      ajustes_(ajustes),
+      bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
+      transporte_(*socket_) {
     transporte_.fThisLog = &bitacora_;
 }
 
-SesionSucursal::~SesionSucursal() { detiene(); }
+SesionSucursal::~SesionSucursal() {
+    detiene();
+    // The engine's statements go before the connection they live on.
+    datos_.reset();
+    sql_.reset();
+}
 
 void SesionSucursal::detiene() {
     transporte_.fConectado = false;
     socket_->cierra();
 }
 
-void SesionSucursal::Log(const std::string& texto) { bitacora_.Log(prefijo_ + texto); }
+void SesionSucursal::Log(const std::string& texto) { bitacora_.Log(texto); }
 
 // Tells the branch why it is refused and ends the connection.
 void SesionSucursal::rechaza(const std::string& motivo) {
@@ -105,7 +112,7 @@ bool SesionSucursal::anuncio() {
         return false;
     }
     sucursal_ = static_cast<int>(id);
-    prefijo_ = "[Sucursal " + std::to_string(id) + " " + nombre + "] ";
+    bitacora_.setPrefijo("[Sucursal " + std::to_string(id) + " " + nombre + "] ");
     fb::Statement u(dm_.TranUPD, "qConexion");
     u.setSQL(std::vector<std::string>{
         "update orb_sync_sucursales set ultima_conexion = current_timestamp, ip = :ip, version = :version",
@@ -116,6 +123,10 @@ bool SesionSucursal::anuncio() {
     u.exec();
     dm_.TranUPD.commit();
     Log("Sucursal anunciada (versión " + p[2] + ")");
+    sql_ = std::make_unique<TorbSQL>(dm_.fbDB, socket_.get(), nullptr, &transporte_);
+    sql_->fThisLog = &bitacora_;
+    sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura));
+    datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, bitacora_);
     return true;
 }
 
@@ -148,9 +159,15 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "LISTATB") {
-        Log("Inicia pasada");
-        transporte_.enviaStr("LISTATB");
-        transporte_.enviaQuery(nullptr, 0, 0, false);  // nothing for the branch yet
+        datos_->listaTablas();
+        return true;
+    }
+    if (palabra == "ENVIA") {
+        datos_->envia(transporte_.leeListaParams());
+        return true;
+    }
+    if (palabra == "MAX") {
+        datos_->marca(transporte_.leeListaParams());
         return true;
     }
     if (palabra == "LISTOENV") {
@@ -158,10 +175,15 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "RECIBE_DATOS") {
-        TablaMemoria lista("LISTA");
-        transporte_.recibeDataSet(lista, true, false);
-        Log("La sucursal tiene cambios en " + std::to_string(lista.numFilas()) + " tablas");
-        transporte_.enviaStr("FIN");
+        datos_->recibe();
+        return true;
+    }
+    if (palabra == "ARTICULO") {
+        datos_->enviaArticulo(transporte_.leeListaParams());
+        return true;
+    }
+    if (palabra == "CLIENTE") {
+        datos_->enviaCliente(transporte_.leeListaParams());
         return true;
     }
     if (palabra == "FIN") {

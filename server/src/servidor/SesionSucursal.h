@@ -10,7 +10,10 @@
 #include "db/Trdata.h"
 #include "link/Socket.h"
 #include "link/Transport.h"
+#include "engine/TorbSQL.h"
 #include "servidor/AjustesServidor.h"
+#include "servidor/BitacoraSucursal.h"
+#include "servidor/DatosSucursal.h"
 
 namespace vx::servidor {
 
@@ -35,11 +38,12 @@ private:
 
     std::unique_ptr<SocketTcp> socket_;
     const AjustesServidor& ajustes_;
-    Bitacora& bitacora_;
+    BitacoraSucursal bitacora_;
     TTransport transporte_;
     Trdata dm_;
+    std::unique_ptr<TorbSQL> sql_;
+    std::unique_ptr<DatosSucursal> datos_;
     std::atomic<int> sucursal_{-1};
-    std::string prefijo_;
 };
 
 }  // namespace vx::servidor

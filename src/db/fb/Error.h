@@ -33,6 +33,7 @@ inline constexpr long kTransaccionConcurrente = 335544878;  // isc_concurrent_tr
 inline constexpr long kSecuenciaNoEncontrada = 335544463;   // isc_gennotdef
 inline constexpr long kConexionPerdida = 335544741;          // isc_conn_lost
 inline constexpr long kDsqlError = 335544569;                // isc_dsql_error
+inline constexpr long kFinDeFilas = 335544374;               // isc_stream_eof
 }  // namespace codigo
 
 class Error : public std::runtime_error {

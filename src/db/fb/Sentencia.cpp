@@ -605,8 +605,9 @@ void Statement::ejecuta() {
     if (!posiciones_.empty()) entrada = mensajeEntrada(meta);
     afectadas_ = 0;
     leidas_ = 0;
-    const bool conCursor =
+    const bool esSelect =
         tipoSentencia_ == isc_info_sql_stmt_select || tipoSentencia_ == isc_info_sql_stmt_select_for_upd;
+    const bool conCursor = esSelect && !opciones.unaFila;
     if (conCursor) {
         cursor_ = statement_->openCursor(&e, transaction_->handle(), meta, entrada.empty() ? nullptr : entrada.data(),
                                          metaSalida_, 0);
@@ -619,6 +620,21 @@ void Statement::ejecuta() {
     const bool conSalida = !columnas_.empty();
     statement_->execute(&e, transaction_->handle(), meta, entrada.empty() ? nullptr : entrada.data(),
                         conSalida ? metaSalida_ : nullptr, conSalida ? fila_.data() : nullptr);
+    if (esSelect) {
+        // A single-row select that finds nothing reports the end of the stream.
+        try {
+            e.verifica();
+        } catch (const Error& err) {
+            if (!err.tiene(codigo::kFinDeFilas)) throw;
+            abierto_ = true;
+            eof_ = true;
+            return;
+        }
+        abierto_ = true;
+        eof_ = false;
+        leidas_ = 1;
+        return;
+    }
     e.verifica();
     afectadas_ = statement_->getAffectedRecords(&e);
     if (e.fallo()) afectadas_ = 0;

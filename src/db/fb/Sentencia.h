@@ -132,6 +132,9 @@ struct OpcionesSentencia {
     bool confirmaSola = false;      // commit after executing (statements without a cursor)
     bool recortaTexto = true;       // trim trailing blanks of character values
     bool revisaParametros = true;   // ":NAME" are parameters (off for DDL and PSQL bodies)
+    // A select that returns at most one row (a lookup by a unique key): run
+    // in one round trip, without a cursor. More than one row is an error.
+    bool unaFila = false;
 };
 
 class Statement final : public Dependiente {

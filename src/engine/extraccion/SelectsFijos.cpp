@@ -19,7 +19,10 @@ constexpr Dueno kDuenos[] = {{"ARTICULOS", "a", "a.articulo_id"},
 std::string RangoMarcas::condiciones(bool siempreMinima) const {
     std::string c;
     if (siempreMinima || minima > 0) c += "  and xx.vexlor_orden>" + std::to_string(minima) + "\r\n";
-    return c + "  and xx.vexlor_orden<=" + std::to_string(segura) + "\r\n";
+    c += "  and xx.vexlor_orden<=" + std::to_string(segura) + "\r\n";
+    if (origenExcluido)
+        c += "  and (xx.orb_origen is null or xx.orb_origen<>" + std::to_string(*origenExcluido) + ")\r\n";
+    return c;
 }
 
 std::string selectCambiosDatosAdicionales(const RangoMarcas& marcas) {

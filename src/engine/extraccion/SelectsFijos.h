@@ -3,15 +3,18 @@
 // system tables: additional data (table 63), whose owner may be an article, a
 // client or a supplier, and prices mapped to the branch's price lists (263).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vx {
 
-// The marks a change extraction reads: above the acknowledged one
-// and up to the watermark.
+// The queue rows a change extraction reads: marks above the acknowledged one
+// and up to the watermark, and, when `origenExcluido` is set, only changes
+// that did not come from that branch.
 struct RangoMarcas {
     std::int64_t minima = 0;
     std::int64_t segura = 0;
+    std::optional<int> origenExcluido;
     std::string condiciones(bool siempreMinima) const;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+// The data of one branch's passes at head office. Head office sends the
+// branch its catalogue changes (and, once, complete copies of the tables it
+// never received), extracted as a branch extracts its own but leaving out
+// what came from that branch; it requests and applies the branch's changes
+// with the same apply code, as its own database user with the branch as the
+// origin, so the capture triggers queue them for every other branch.
+#include <string>
+#include <vector>
+
+#include "core/Bitacora.h"
+#include "engine/TorbSQL.h"
+#include "link/Transport.h"
+
+namespace vx::servidor {
+
+class DatosSucursal {
+public:
+    // `sql` works on head office's database; `sucursal` is the branch served.
+    DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, Bitacora& bitacora);
+
+    // "LISTATB": the tables with changes the branch has not acknowledged.
+    void listaTablas();
+    // The branch's "ENVIA": a catalogue table's changes, complete copy or
+    // rows by key. Always answers with a dataset, empty when refused.
+    void envia(const std::vector<std::string>& prm);
+    // The branch's "MAX": the mark it applied, stored for that branch only.
+    void marca(const std::vector<std::string>& prm);
+    // "RECIBE_DATOS": requests each table of the branch's list, applies it,
+    // then "FIN".
+    void recibe();
+    // The branch's "ARTICULO" and "CLIENTE" requests (the encoded name).
+    void enviaArticulo(const std::vector<std::string>& prm);
+    void enviaCliente(const std::vector<std::string>& prm);
+
+private:
+    // Requests one table of the branch's list and applies it; false when
+    // the session must end.
+    bool recibeTabla(int id, const std::string& nombre, bool completa, const std::string& marcaVacia);
+    void Log(const std::string& texto) { bitacora_.Log(texto); }
+
+    TorbSQL& sql_;
+    TTransport& transporte_;
+    int sucursal_;
+    Bitacora& bitacora_;
+};
+
+}  // namespace vx::servidor

@@ -1,0 +1,23 @@
+// The apply of received rows (the walk itself is AplicaTabla).
+#include "engine/TorbSQL.h"
+#include "engine/aplicacion/AplicaTabla.h"
+
+namespace vx {
+
+int TorbSQL::guardaDatos(int iTabla, const std::string& tabla, TablaMemoria& DD, const std::string& Indent,
+                         int iSucursal, bool enviarMax, int docID, TablaMemoria* mMaster, const std::string& fMaster,
+                         int Limite) {
+    ParametrosAplicacion p;
+    p.iTabla = iTabla;
+    p.tabla = tabla;
+    p.Indent = Indent;
+    p.iSucursal = iSucursal;
+    p.enviarMax = enviarMax;
+    p.docID = docID;
+    p.mMaster = mMaster;
+    p.fMaster = fMaster;
+    p.Limite = Limite;
+    return AplicaTabla(*this, DD, std::move(p)).ejecuta();
+}
+
+}  // namespace vx

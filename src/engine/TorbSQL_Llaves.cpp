@@ -1,0 +1,145 @@
+// Finding local rows by the key values received rows carry: the prepared
+// lookup of every table and the lookup of a referenced row, with the cache
+// of ids already found.
+#include <map>
+
+#include "core/Texto.h"
+#include "db/Util.h"
+#include "engine/TorbSQL.h"
+#include "engine/aplicacion/ValoresFila.h"
+#include "link/TablaMemoria.h"
+
+namespace vx {
+namespace {
+
+// Tables whose rows are found by a fixed statement rather than by their
+// declared unique key.
+const std::map<std::string, std::vector<std::string>>& consultasFijas() {
+    static const std::map<std::string, std::vector<std::string>> kFijas = {
+        {"ARTICULOS", {"SELECT ARTICULO_ID FROM ARTICULOS WHERE NOMBRE=:N"}},
+        {"LIBRES_ARTICULOS", {"SELECT ARTICULO_ID FROM ARTICULOS WHERE NOMBRE=:N"}},
+        {"PROVEEDORES", {"SELECT PROVEEDOR_ID FROM PROVEEDORES WHERE NOMBRE=:N"}},
+        {"LIBRES_PROVEEDOR", {"SELECT PROVEEDOR_ID FROM PROVEEDORES WHERE NOMBRE=:N"}},
+        {"CLIENTES", {"SELECT CLIENTE_ID FROM CLIENTES WHERE NOMBRE=:N"}},
+        {"LIBRES_CLIENTES", {"SELECT CLIENTE_ID FROM CLIENTES WHERE NOMBRE=:N"}},
+        {"MONEDAS", {"SELECT MONEDA_ID FROM MONEDAS WHERE NOMBRE=:N"}},
+        {"CFD_RECIBIDOS", {"SELECT CFD_RECIBIDO_ID FROM CFD_RECIBIDOS WHERE CLAVE_SISTEMA=:SISTEMA and DOCTO_ID=:ID"}},
+        {"USOS_FOLIOS_FISCALES",
+         {"SELECT USO_FOLIO_ID", "FROM USOS_FOLIOS_FISCALES U", "WHERE SISTEMA=:S", "  and DOCTO_ID=:ID"}},
+        {"USOS_FOLIOS_FISCALES_CANCELADOS", {"SELECT USO_FOLIO_ID FROM USOS_FOLIOS_FISCALES WHERE UUID=:u"}},
+        {"DOCTOS_TR",
+         {"select docto_in_id", "from doctos_in d", "  join conceptos_in n on n.concepto_in_id=d.concepto_in_id",
+          "where n.nombre=:d1", "  and d.folio=:d2"}},
+    };
+    return kFijas;
+}
+
+}  // namespace
+
+fb::Transaction& TorbSQL::transaccionAplicacion() { return fTranAplica_ ? *fTranAplica_ : tranUpd(); }
+
+fb::Statement& TorbSQL::sentenciaAplicacion(const std::string& sql) {
+    fb::Statement*& q = fSentenciasAplica_[sql];
+    if (!q) {
+        q = &creaQuery(false, "qAplica");
+        q->setSQL(sql);
+    }
+    if (&q->transaction() != &transaccionAplicacion()) q->setTransaction(transaccionAplicacion());
+    return *q;
+}
+
+void TorbSQL::reasignaTransaccion(fb::Transaction& de, fb::Transaction& a) {
+    auto reasigna = [&](fb::Statement* q) {
+        if (q && &q->transaction() == &de) q->setTransaction(a);
+    };
+    for (const auto& [sql, q] : fSentenciasAplica_) reasigna(q);
+    for (const auto& [tabla, q] : listaUQ) reasigna(q);
+}
+
+const std::vector<int>& TorbSQL::valoresPorColumnaLlave(const std::string& tabla) {
+    consultaLlave(tabla);
+    return fValoresLlave_[tabla];
+}
+
+fb::Statement* TorbSQL::consultaLlave(const std::string& tabla) {
+    fb::Statement* q = listaUQ.getUQ(tabla);
+    if (!q) {
+        std::string sql;
+        std::vector<int> valores;
+        if (const auto it = consultasFijas().find(tabla); it != consultasFijas().end()) {
+            sql = uneLineas(it->second);
+            auto llave = get_UQ(tabla);
+            if (llave.empty()) llave = get_PK(tabla);
+            valores.assign(llave.size(), 1);
+        } else {
+            sql = getSQLLlave(tabla, valores);
+        }
+        if (sql.empty()) return nullptr;
+        mUQ_sql.insert_or_assign("UQ-" + tabla, SqlGuardado{sql, {}, {}});
+        q = &creaQuery(false, "qUQ");
+        // A lookup by a unique key finds at most one row: one round trip. The
+        // fixed statements of documents may find several; they keep a cursor.
+        q->opciones.unaFila = tabla.find("DOCTO") == std::string::npos && tabla.find("FOLIOS") == std::string::npos &&
+                              tabla != "CFD_RECIBIDOS";
+        q->setSQL(sql);
+        q->prepare();
+        // A fixed statement's values all come from the first key column on.
+        int total = 0;
+        for (const int v : valores) total += v;
+        if (total != static_cast<int>(q->paramCount()) && !valores.empty()) {
+            valores.assign(valores.size(), 0);
+            valores.front() = static_cast<int>(q->paramCount());
+        }
+        listaUQ.addUQ(tabla, q);
+        fValoresLlave_[tabla] = std::move(valores);
+    }
+    if (&q->transaction() != &transaccionAplicacion()) q->setTransaction(transaccionAplicacion());
+    return q;
+}
+
+int TorbSQL::ejecutaConsultaLlave(fb::Statement& q) {
+    q.exec();
+    const int id = q.eof() || q.field(0u).isNull() ? -1 : q.field(0u).asInt();
+    q.close();
+    return id;
+}
+
+int TorbSQL::buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::size_t columna) {
+    dato.clear();
+    if (columna >= DD.numCampos() || DD.campo(columna).isNull()) return -2;
+    if (!fUsarAlmacenes && tabla == "ALMACENES") return iAlm;
+    int paso = 1;
+    try {
+        fb::Statement* q = consultaLlave(tabla);
+        if (!q) return -1;
+        paso = 2;
+        for (std::size_t i = 0; i < q->paramCount(); ++i) {
+            const std::size_t c = columna + i;
+            if (c < DD.numCampos()) {
+                asignaCelda(q->param(i), DD.campo(c));
+                dato.push_back(lineaDato(DD.campo(c)));
+            } else {
+                q->param(i).clear();
+                dato.push_back(lineaDato(DD.campo(columna)));
+            }
+        }
+        const bool cacheable = mayusculas(tabla).find("DOCTO") == std::string::npos;
+        const std::string clave = textoDato(dato);
+        if (cacheable)
+            if (const auto id = mFKdato.busca(tabla, clave); id && *id > 0) return *id;
+        paso = 3;
+        const int id = ejecutaConsultaLlave(*q);
+        if (id > 0 && cacheable) mFKdato.agrega(tabla, clave, id);
+        return id;
+    } catch (const std::exception& e) {
+        std::string valores;
+        for (const auto& l : dato) valores += (valores.empty() ? "" : ", ") + lineaLegible(l);
+        Log("No fue posible obtener un valor de los datos (" + std::to_string(paso) + ")");
+        Log(e.what());
+        Log("[" + valores + "]");
+        fConectado = false;
+        return -paso * 100;
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,50 @@
+#pragma once
+// "upddb": the structure upgrade the server orders. The server sends the
+// database administrator's password under the program's cipher; the upgrade
+// runs on a connection of its own as the administrator, and its progress
+// goes to the log and to the server.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Bitacora.h"
+#include "core/Secreto.h"
+
+namespace vx {
+
+class TTransport;
+
+namespace fb {
+class Database;
+}
+
+// Upgrades the structure of the database `admin` is connected to as its
+// administrator; progress texts go to `avance`. True when it completed.
+using ActualizaEstructura =
+    std::function<bool(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance)>;
+
+// The structure installer's upgrade.
+bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance);
+
+class FaseActualizaBase {
+public:
+    FaseActualizaBase(TTransport& transporte, Bitacora* log, ActualizaEstructura actualiza = actualizaEstructura);
+
+    // Upgrades the database `ruta` as `administrador`; `prm` is the server's
+    // parameter block (its first line the enciphered password). Returns the
+    // final message of the connection when a progress text ("exe:") ended it.
+    std::optional<std::string> ejecuta(const std::vector<std::string>& prm, const std::string& ruta,
+                                       const std::string& administrador);
+
+private:
+    void progreso(const std::string& texto);
+    void Log(const std::string& texto);
+
+    TTransport& tsp_;
+    Bitacora* log_;
+    ActualizaEstructura actualiza_;
+    std::optional<std::string> finConexion_;
+};
+
+}  // namespace vx

@@ -1,0 +1,64 @@
+#pragma once
+// Head office and two branches on the test server: three company databases
+// of the same ERP data under different ids (different seeds), capture
+// active everywhere, the branches registered at head office and set up to
+// reach our server program on loopback. A branch's pass runs its real
+// worker in this process, one branch at a time (the worker finds its
+// database and replication user process-wide).
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "servidor/ServidorVexlor.h"
+#include "support/EmpresaPrueba.h"
+#include "support/Enlace.h"
+#include "support/UsuarioPrueba.h"
+
+namespace vx::pruebas {
+
+class Hub {
+public:
+    // With `servidorPropio` the server program runs in this process;
+    // without it the caller runs it (with ajustesServidor()).
+    explicit Hub(bool servidorPropio = true);
+    ~Hub();
+
+    EmpresaPrueba oficina{NivelEmpresa::Captura, 0};
+    EmpresaPrueba norte{NivelEmpresa::Captura, 1};
+    EmpresaPrueba sur{NivelEmpresa::Captura, 2};
+    BitacoraMemoria logServidor;
+
+    static constexpr int kNorte = 2, kSur = 3;
+    std::string puertoServidor() const;
+    // The server's settings for head office's database (port 0: any free one).
+    servidor::AjustesServidor ajustesServidor() const;
+
+    // One connection of the branch's worker, ended after `pasadas` complete
+    // passes or when the worker ends by itself, through `puerto` (the
+    // server's by default). Returns the worker's final message.
+    std::string pasada(EmpresaPrueba& sucursal, int pasadas = 1, const std::string& puerto = {},
+                       BitacoraMemoria* log = nullptr);
+    // The branch's worker runs passes until `listo` holds (checked every
+    // 10 ms, at most `limite`); false when it never did.
+    bool replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
+                      std::chrono::seconds limite);
+    // Passes at both branches until nothing moves: the initial load, then
+    // what each sent reaches the other.
+    void sincroniza();
+
+    // The same with the worker's log kept in `bitacora` and its final message in `final`.
+    bool replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
+                      std::chrono::seconds limite, BitacoraMemoria& bitacora, std::string* final);
+
+private:
+    void configuraSucursal(EmpresaPrueba& e, int id, const std::string& nombre);
+    std::optional<UsuarioReplicaPrueba> replica_;
+    std::unique_ptr<servidor::ServidorVexlor> servidor_;
+};
+
+// The text of one statement's rows (see Consultas.h) on a company.
+std::string en(EmpresaPrueba& e, const std::string& sql);
+
+}  // namespace vx::pruebas

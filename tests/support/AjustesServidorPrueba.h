@@ -1,0 +1,25 @@
+#pragma once
+// The server program's settings for a test: loopback on a free port, head
+// office's database as the test server's administrator, no wait for the
+// queue's watermark.
+#include <string>
+
+#include "servidor/AjustesServidor.h"
+#include "support/ServidorPruebas.h"
+
+namespace vx::pruebas {
+
+inline servidor::AjustesServidor ajustesServidorPrueba(const std::string& baseDatos, const std::string& acceso) {
+    const auto& s = ServidorPruebas::actual();
+    servidor::AjustesServidor a;
+    a.direccion = "127.0.0.1";
+    a.puerto = "0";
+    a.baseDatos = baseDatos;
+    a.usuarioBase = s.usuario;
+    a.passwordBase = Secreto(s.password);
+    a.passwordAcceso = Secreto(acceso);
+    a.segundosMarcaSegura = 0;
+    return a;
+}
+
+}  // namespace vx::pruebas
