@@ -64,6 +64,22 @@ std::string columna(TablaMemoria& datos, const std::string& nombre) {
     return r;
 }
 
+// "LISTATB" with a list of tables (id, name), as the server sends it.
+void enviaLista(TTransport& t, const std::vector<std::pair<int, std::string>>& tablas) {
+    TablaMemoria lista("lista");
+    lista.agregaCampo("ID", 3);
+    lista.agregaCampo("NOMBRE", 1, 63);
+    lista.abre();
+    for (const auto& [id, nombre] : tablas) {
+        lista.agrega();
+        lista.campo("ID").setInt64(id);
+        lista.campo("NOMBRE").setString(nombre);
+        lista.graba();
+    }
+    t.enviaStr("LISTATB");
+    t.enviaDataSet(lista, 0, 0);
+}
+
 // Branch 1 "Matriz" of a company with the whole replication structure, the
 // worker it runs and the head office's script for the conversation.
 class Fases : public ::testing::Test {
@@ -120,18 +136,7 @@ TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {
                           Caso{"FF", {"ENVIA 1004", "MAX", "ENVIA 1001", "MAX"}, "PING", ""}}) {
         fin.clear();
         conversa([&](TTransport& t) {
-            TablaMemoria lista("lista");
-            lista.agregaCampo("ID", 3);
-            lista.agregaCampo("NOMBRE", 1, 31);
-            lista.abre();
-            for (auto [id, nombre] : {std::pair{1004, "ORB_EXISTENCIAS"}, std::pair{1001, "TRASPASOS"}}) {
-                lista.agrega();
-                lista.campo("ID").setInt64(id);
-                lista.campo("NOMBRE").setString(nombre);
-                lista.graba();
-            }
-            t.enviaStr("LISTATB");
-            t.enviaDataSet(lista, 0, 0);
+            enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1001, "TRASPASOS"}});
             std::vector<std::string> pedidas, prm;
             for (std::string palabra = siguiente(t); palabra == "ENVIA" || palabra == "MAX"; palabra = siguiente(t)) {
                 prm = t.leeListaParams();
@@ -425,20 +430,6 @@ std::string estado(pruebas::SucursalPrueba& s) {
            filas(s.db(), "select count(*) from orb_sync_id");
 }
 
-// A list of one table, as the server sends it.
-void enviaLista(TTransport& t, int id, const std::string& nombre) {
-    TablaMemoria lista("lista");
-    lista.agregaCampo("ID", 3);
-    lista.agregaCampo("NOMBRE", 1, 63);
-    lista.abre();
-    lista.agrega();
-    lista.campo("ID").setInt64(id);
-    lista.campo("NOMBRE").setString(nombre);
-    lista.graba();
-    t.enviaStr("LISTATB");
-    t.enviaDataSet(lista, 0, 0);
-}
-
 // Rows of a table outside the catalogue, offered as if they were.
 void enviaFilasAjenas(TTransport& t) {
     TablaMemoria datos("datos");
@@ -459,7 +450,7 @@ TEST_F(Fases, ServidorHostilTerminaLimpioSinTocarLaBase) {
     };
     auto pideYContesta = [](int id, const std::string& tabla, const std::function<void(TTransport&)>& contesta) {
         return [=](TTransport& t) {
-            enviaLista(t, id, tabla);
+            enviaLista(t, {{id, tabla}});
             if (siguiente(t) != "ENVIA") return;
             t.leeListaParams();
             contesta(t);
