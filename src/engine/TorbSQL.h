@@ -216,6 +216,10 @@ public:
     int guardaDatos(int iTabla, const std::string& tabla, TablaMemoria& DD, const std::string& Indent,
                     int iSucursal, bool enviarMax, int docID = -1, TablaMemoria* mMaster = nullptr,
                     const std::string& fMaster = "-", int Limite = 0);
+    // A catalogue table (or stock totals, 1004) received whole from the peer:
+    // refused unless it is in the replication catalogue, else applied with
+    // progress and marks reported. -2 when the session must end.
+    int aplicaCatalogo(int iSucursal, int iTabla, const std::string& nombre, TablaMemoria& DD);
     // Stores the serial-unit breakdown of applied document lines: `mDis` the
     // breakdown rows (sender's line id, serial article's name, serial key,
     // units, TIPO), `mDet` the applied lines with their local ID. Serial

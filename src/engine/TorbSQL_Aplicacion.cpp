@@ -20,4 +20,19 @@ int TorbSQL::guardaDatos(int iTabla, const std::string& tabla, TablaMemoria& DD,
     return AplicaTabla(*this, DD, std::move(p)).ejecuta();
 }
 
+int TorbSQL::aplicaCatalogo(int iSucursal, int iTabla, const std::string& nombre, TablaMemoria& DD) {
+    std::string tabla = nombre;
+    if (iTabla < 1000) {
+        const auto t = TablaReplicada(nombre, iTabla);
+        if (!t) {
+            Log("<> El servidor envió una tabla que no se replica: [" + nombre + "]");
+            return -1;
+        }
+        tabla = t->nombre;
+    }
+    // Ids found for the previous table are not trusted for this one.
+    mFKdato.vacia();
+    return guardaDatos(iTabla, tabla, DD, "", iSucursal, true, -1, nullptr, "-", 0);
+}
+
 }  // namespace vx

@@ -9,7 +9,6 @@
 #include "engine/TorbSQL.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
-#include "worker/AplicadorCatalogo.h"
 #include "worker/ClienteWorker.h"
 
 namespace vx {
@@ -24,6 +23,11 @@ struct Aplicadores {
 Aplicadores& aplicadores() {
     static Aplicadores a;
     return a;
+}
+
+// The default for catalogue tables: the engine's generic apply.
+int aplicaCatalogo(TorbSQL& sql, int sucursal, int id, const std::string& nombre, TablaMemoria& datos) {
+    return sql.aplicaCatalogo(sucursal, id, nombre, datos);
 }
 
 Aplicador aplicadorDe(int id) {

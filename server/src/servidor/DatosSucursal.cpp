@@ -2,7 +2,6 @@
 
 #include "core/Texto.h"
 #include "schema/CatalogoTablas.h"
-#include "worker/AplicadorCatalogo.h"
 
 namespace vx::servidor {
 namespace {
@@ -91,7 +90,7 @@ bool DatosSucursal::recibeTabla(int id, const std::string& nombre, bool completa
         if (esEntero(marcaVacia, marca)) transporte_.enviaMax(sucursal_, id, marca, 0);
         return true;
     }
-    return aplicaCatalogo(sql_, sucursal_, id, local, datos) != -2;
+    return sql_.aplicaCatalogo(sucursal_, id, local, datos) != -2;
 }
 
 void DatosSucursal::enviaArticulo(const std::vector<std::string>& prm) {
