@@ -1,7 +1,6 @@
 // VexlorServidor: the head-office replication server.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -12,14 +11,11 @@
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "core/plataforma/Senales.h"
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
 
 namespace {
-
-volatile std::sig_atomic_t gSenal = 0;
-
-void alSenal(int s) { gSenal = s; }
 
 const char* kAyuda =
     "Uso: VexlorServidor [opciones]\n"
@@ -35,6 +31,8 @@ const char* kAyuda =
     "                         ISC_PASSWORD o pedida sin eco) y termina\n"
     "  --usuario USUARIO      administrador de la base de datos para --instalar\n"
     "  --alta-sucursal ID NOMBRE  registra (o renombra) una sucursal y termina\n"
+    "  --reinicia-marcas SUCURSAL [TABLA]  olvida las marcas de la sucursal (de una tabla, por id o\n"
+    "                         nombre, o de todas) para que se le envíen de nuevo sus cambios, y termina\n"
     "  --help                 esta ayuda\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
@@ -46,12 +44,15 @@ std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
 
 int main(int argc, char** argv) {
     using namespace vx;
+    // Before any thread exists, so that every thread inherits the block and
+    // the signals wait for esperaSenalTerminacion.
+    bloqueaSenalesTerminacion();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
     std::optional<std::string> direccion, puerto, base, usuario;
     bool guardar = false, instalar = false;
     std::string administrador = "SYSDBA";
-    std::optional<std::pair<std::string, std::string>> alta;
+    std::optional<std::pair<std::string, std::string>> alta, reinicio;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--help" || args[i] == "-h") {
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
             else if (args[i] == "--alta-sucursal") {
                 const std::string id = siguiente(args, i);
                 alta.emplace(id, siguiente(args, i));
+            }
+            else if (args[i] == "--reinicia-marcas") {
+                const std::string sucursal = siguiente(args, i);
+                const bool conTabla = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+                reinicio.emplace(sucursal, conTabla ? args[++i] : std::string());
             }
             else throw std::invalid_argument("opción desconocida: " + args[i]);
         }
@@ -92,13 +98,14 @@ int main(int argc, char** argv) {
         bitacora.NombreLog("Servidor");
         if (instalar) return servidor::instalaServidor(ajustes, administrador, bitacora);
         if (alta) return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora);
+        if (reinicio)
+            return servidor::reiniciaMarcas(ajustes, std::atoi(reinicio->first.c_str()), reinicio->second, bitacora);
         fijaBitacoraProceso(&bitacora);
         bitacora.Log("<b>Vexlor Servidor " + std::string(kVersionPrograma));
-        std::signal(SIGINT, alSenal);
-        std::signal(SIGTERM, alSenal);
         servidor::ServidorVexlor s(ajustes, bitacora);
         s.inicia();
-        while (!gSenal) ::pause();
+        const int senal = esperaSenalTerminacion();
+        bitacora.Log("Señal " + std::to_string(senal) + " recibida; deteniendo el servidor");
         s.detiene();
         fijaBitacoraProceso(nullptr);
         return 0;

@@ -156,7 +156,10 @@ bool TClienteWorker::saludo() {
     const protocolo::Saludo s = protocolo::nuevoSaludo(password, aCivil(Reloj::now()));
     Prm = protocolo::parametros(s);
     eTsp->enviaStr(protocolo::kPalabraSaludo, Prm);
-    const std::string respuesta = eTsp->leeMsg();
+    // Until the server has proved itself its answer may cost only a few kilobytes.
+    eTsp->limites = LimitesTransporte::previos();
+    const std::string respuesta = eTsp->textoPar(eTsp->leeMsg());
+    eTsp->limites = LimitesTransporte{};
     if (eTsp->fConectado && protocolo::mismaPrueba(respuesta, protocolo::pruebaServidor(password, s))) {
         fin_.MsgFin.clear();
         return true;

@@ -65,6 +65,7 @@ TEST(Marcas, AcuseDelServidor) {
     const int configuracion = m.encola(2000, 2, 'U');
     m.sql->MarcaSegura();  // the pass's list
     m.encola(2000, 3, 'U');  // after it: acknowledged by a later pass
+    m.sql->cotaMarcas.anota(5, 12);  // what was sent of table 5
     struct Caso {
         std::vector<std::string> prm;
         int tabla;
@@ -91,6 +92,51 @@ TEST(Marcas, AcuseDelServidor) {
             EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
         }
     }
+}
+
+// A mark is accepted only up to the highest one sent for the table on this
+// connection: anything else was never sent, and would stop the table.
+TEST(Marcas, UnaMarcaMayorQueLaEnviadaSeIgnoraYSeRegistra) {
+    MotorPrueba m;
+    m.sql->cotaMarcas.anota(7, 20);
+    m.sql->cotaMarcas.anota(7, 15);  // a lower one leaves the bound
+    struct Caso {
+        int tabla;
+        const char* marca;
+        Fila esperado;
+        const char* linea;
+    };
+    const Caso casos[] = {
+        {7, "25", {{"sin fila", ""}}, "Se ignora la marca 25 de la tabla 7: la más alta enviada es 20"},
+        {8, "3", {{"sin fila", ""}}, "Se ignora la marca 3 de la tabla 8: no se enviaron datos de ella"},
+        {7, "20", {{"MAX_VEXLOR", "20"}}, nullptr},
+        {7, "9999999999", {{"MAX_VEXLOR", "20"}}, "Se ignora la marca 9999999999 de la tabla 7"},
+    };
+    for (const Caso& c : casos) {
+        m.sql->MarcaMax({std::to_string(pruebas::kSucursalPrueba), std::to_string(c.tabla), c.marca});
+        EXPECT_EQ(marcaGuardada(m, c.tabla), c.esperado) << c.tabla << " " << c.marca;
+        if (c.linea) EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
+    }
+}
+
+// The repair command forgets the marks of one table or of every table of a
+// branch, and says which it forgot.
+TEST(Marcas, ReiniciarMarcasOlvidaLasDeLaSucursalYDiceCuales) {
+    MotorPrueba m;
+    const std::string suc = std::to_string(pruebas::kSucursalPrueba);
+    for (const char* t : {"1", "2", "3"})
+        m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + ", " + t + ", 4" + t + ")");
+    m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + " + 1, 1, 7)");
+    const std::string nombre2 = m.filas("select nombre from orb_sync_tablas where id = 2").front().at("NOMBRE");
+
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, nombre2), 1) << "by name";
+    EXPECT_TRUE(m.log.contiene("Marca reiniciada: sucursal " + suc + ", tabla 2 " + nombre2 + " (marca 42)"));
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, "no_existe'; delete from orb_sync_tmax"), -1);
+    EXPECT_TRUE(m.log.contiene("no está en el catálogo de replicación"));
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, ""), 2) << "every table of the branch";
+    EXPECT_EQ(m.filas("select sucursal_id, tabla_id from orb_sync_tmax").size(), 1u) << "other branches keep theirs";
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, "3"), 0);
+    EXPECT_TRUE(m.log.contiene("No había marcas que reiniciar"));
 }
 
 TEST(Marcas, ListaDeTablasConCambiosEnOrdenDeGrupo) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/Compresion.h"
+#include "core/EncdDecd_Vexlor.h"
 
 namespace vx::pruebas {
 
@@ -44,6 +45,11 @@ std::string BitacoraMemoria::ultimoEstatus() const {
 std::string bloqueDatos(const std::string& texto, const std::string& trailer) {
     const std::string c = comprimeBytes(texto);
     return std::to_string(c.size()) + "\r\n" + c + trailer + "\r\n";
+}
+
+std::string bloqueParametros(const std::string& palabra, const std::string& texto) {
+    const std::string bloque = codificaTexto(comprime(texto));
+    return palabra + "\r\n" + std::to_string(bloque.size()) + "\r\n" + bloque;
 }
 
 }  // namespace vx::pruebas

@@ -33,5 +33,7 @@ private:
 
 // A dataset block as the wire carries it: length line, compressed bytes, trailer line.
 std::string bloqueDatos(const std::string& texto, const std::string& trailer);
+// A command and its parameter block as the wire carries them, whatever the text.
+std::string bloqueParametros(const std::string& palabra, const std::string& texto);
 
 }  // namespace vx::pruebas

@@ -170,6 +170,35 @@ TEST(Worker, SaludoConRespuestaEquivocadaTerminaConElTextoDelServidor) {
     esperaFin(w);
 }
 
+// A fake server's answer to the greeting costs the branch a few kilobytes at
+// most: what is bigger takes the connection down with a log line.
+TEST(Worker, UnaRespuestaEnormeAlSaludoSeRechaza) {
+    struct Caso {
+        const char* nombre;
+        std::string bytes;
+    };
+    const Caso casos[] = {
+        {"a block of line feeds", pruebas::bloqueParametros("MSG", std::string(22000, '\n'))},
+        {"a huge length", "MSG\r\n999999999\r\n"},
+        {"a few hundred lines", pruebas::bloqueParametros("MSG", std::string(300, '\n'))},
+    };
+    for (const Caso& c : casos) {
+        PeerGuionado peer([&c](TTransport& t) {
+            t.leeString();
+            t.leeParams();
+            t.socket().envia(c.bytes);
+            t.leeString();
+        });
+        BitacoraMemoria log;
+        Finales f;
+        TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+        w.inicia();
+        f.espera();
+        esperaFin(w);
+        EXPECT_TRUE(log.contiene("excedió un límite")) << c.nombre;
+    }
+}
+
 TEST(Worker, ContrasenaDeAccesoEquivocadaSeRechazaEnAmbosLados) {
     Red red("otra contraseña");
     BitacoraMemoria log;

@@ -4,6 +4,7 @@
 #include "db/Proceso.h"
 #include "db/Trdata.h"
 #include "db/fb/Sentencia.h"
+#include "engine/TorbSQL.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/InstalacionConsola.h"
 
@@ -29,8 +30,7 @@ int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nomb
     }
     Trdata dm;
     dm.fbDB.fileName = ajustes.baseDatos;
-    dm.fbDB.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + ajustes.usuarioBase,
-                            "password=" + ajustes.passwordBase.valor(), std::string("sql_role_name=") + kRolErp});
+    dm.fbDB.fijaParametros(ajustes.parametrosBase());
     try {
         dm.fbDB.connect();
         dm.TranUPD.start();
@@ -48,6 +48,25 @@ int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nomb
     }
     log.Log("Sucursal " + std::to_string(id) + " " + recorta(nombre) + " registrada en el servidor.");
     return 0;
+}
+
+int reiniciaMarcas(const AjustesServidor& ajustes, int sucursal, const std::string& tabla, Bitacora& log) {
+    if (sucursal <= 0) {
+        log.Log("<> Indique el id de la sucursal (mayor que cero).");
+        return 2;
+    }
+    Trdata dm;
+    dm.fbDB.fileName = ajustes.baseDatos;
+    dm.fbDB.fijaParametros(ajustes.parametrosBase());
+    try {
+        dm.fbDB.connect();
+        TorbSQL sql(dm.fbDB, nullptr, nullptr, nullptr);
+        sql.fThisLog = &log;
+        return sql.reiniciaMarcas(sucursal, tabla) < 0 ? 2 : 0;
+    } catch (const std::exception& e) {
+        log.Log("<> No fue posible reiniciar las marcas: " + std::string(e.what()));
+        return 1;
+    }
 }
 
 }  // namespace vx::servidor

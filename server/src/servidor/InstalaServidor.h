@@ -16,4 +16,8 @@ int instalaServidor(const AjustesServidor& ajustes, const std::string& administr
 // Registers (or renames) branch `id` at head office, active; 0 when done.
 int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log);
 
+// Forgets the stored marks of branch `sucursal` at head office for one table
+// (id or name) or all, saying which; 0 when done.
+int reiniciaMarcas(const AjustesServidor& ajustes, int sucursal, const std::string& tabla, Bitacora& log);
+
 }  // namespace vx::servidor

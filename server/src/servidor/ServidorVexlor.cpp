@@ -1,18 +1,35 @@
 #include "servidor/ServidorVexlor.h"
 
+#include <system_error>
+
+#include "link/Transport.h"
 #include "servidor/SesionSucursal.h"
 
 namespace vx::servidor {
+namespace {
 
-ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora)
-    : ajustes_(std::move(ajustes)), bitacora_(bitacora) {}
+std::thread hiloEstandar(std::function<void()> trabajo) { return std::thread(std::move(trabajo)); }
+
+}  // namespace
+
+ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, CreaHilo creaHilo)
+    : ajustes_(std::move(ajustes)),
+      bitacora_(bitacora),
+      creaHilo_(creaHilo ? std::move(creaHilo) : CreaHilo(hiloEstandar)),
+      freno_(ajustes_.freno),
+      admision_({ajustes_.maxSesiones, ajustes_.maxPrevias, ajustes_.maxPorDireccion}, freno_, contadores_) {}
 
 ServidorVexlor::~ServidorVexlor() { detiene(); }
 
 void ServidorVexlor::inicia() {
-    escucha_.escucha(ajustes_.direccion, ajustes_.puerto);
-    if (ajustes_.passwordAcceso.vacio())
+    if (ajustes_.passwordAcceso.vacio()) {
+        if (!ajustes_.permitirPasswordVacio)
+            throw std::runtime_error("no hay contraseña de acceso configurada (password_acceso); sin ella cualquier "
+                                     "sucursal registrada puede conectarse. Configúrela, o permítalo de forma "
+                                     "explícita con permitir_password_vacio=S");
         bitacora_.Log("<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse.");
+    }
+    escucha_.escucha(ajustes_.direccion, ajustes_.puerto);
     bitacora_.Log("Servidor Vexlor escuchando en " + ajustes_.direccion + ":" + std::to_string(escucha_.puerto()));
     aceptador_ = std::thread([this] { acepta(); });
 }
@@ -30,6 +47,15 @@ void ServidorVexlor::recoge() {
     }
 }
 
+// Ends the connections that did not log in within the allowed time.
+void ServidorVexlor::vigilaPlazos() {
+    const auto ahora = std::chrono::steady_clock::now();
+    std::lock_guard l(candado_);
+    for (auto& s : sesiones_)
+        if (!s.terminada && !s.sesion->identificada() && ahora - s.inicio >= ajustes_.plazoSaludo)
+            s.sesion->vencePlazo();
+}
+
 int ServidorVexlor::sesionesActivas() {
     recoge();
     std::lock_guard l(candado_);
@@ -37,24 +63,52 @@ int ServidorVexlor::sesionesActivas() {
 }
 
 void ServidorVexlor::acepta() {
+    const auto tic = std::min(std::chrono::milliseconds(500), std::max(std::chrono::milliseconds(10), ajustes_.plazoSaludo / 4));
     while (!detenido_) {
-        auto socket = escucha_.acepta(std::chrono::milliseconds(500));
+        auto socket = escucha_.acepta(tic);
         recoge();
-        if (!socket) continue;
-        std::lock_guard l(candado_);
-        if (static_cast<int>(sesiones_.size()) >= ajustes_.maxSesiones) {
-            bitacora_.Log("<> Se rechaza la conexión de " + socket->direccionRemota() + ": hay " +
-                          std::to_string(sesiones_.size()) + " sucursales conectadas.");
-            socket->cierra();
-            continue;
-        }
-        Sesion& s = sesiones_.emplace_back();
-        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, bitacora_);
-        s.hilo = std::thread([&s] {
+        vigilaPlazos();
+        if (socket) atiende(std::move(socket));
+    }
+}
+
+// Admits the connection and starts its session, or turns it away.
+void ServidorVexlor::atiende(std::unique_ptr<SocketTcp> socket) {
+    const std::string direccion = AdmisionConexiones::direccion(socket->direccionRemota());
+    if (const auto rechazo = admision_.admite(direccion)) return despide(*socket, *rechazo);
+    std::lock_guard l(candado_);
+    Sesion& s = sesiones_.emplace_back();
+    s.inicio = std::chrono::steady_clock::now();
+    s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, bitacora_, admision_);
+    try {
+        s.hilo = creaHilo_([this, &s, direccion] {
             s.sesion->atiende();
+            admision_.sale(direccion, s.sesion->identificada());
             s.terminada = true;
         });
+    } catch (const std::system_error& e) {
+        ++contadores_.hilosFallidos;
+        bitacora_.Log("<> No se pudo crear el hilo de la conexión de " + direccion + " (" + e.what() +
+                      "); se rechaza esa conexión.");
+        admision_.sale(direccion, false);
+        sesiones_.pop_back();
     }
+}
+
+// Tells a connection that is not served why, in the line a branch logs
+// during its greeting, and closes it. What already arrived is read first so
+// that closing does not reset the connection before the branch reads the answer.
+void ServidorVexlor::despide(SocketTcp& socket, const std::string& motivo) {
+    bitacora_.Log("<> Se rechaza la conexión de " + socket.direccionRemota() + ": " + motivo);
+    socket.lanzaErrores(false);
+    socket.leeLinea(std::chrono::milliseconds(0));
+    try {
+        TTransport transporte(socket);
+        transporte.enviaMsg(motivo, false);
+    } catch (const std::exception&) {
+        // It went away already.
+    }
+    socket.cierra();
 }
 
 void ServidorVexlor::detiene() {

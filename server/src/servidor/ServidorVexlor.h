@@ -1,8 +1,11 @@
 #pragma once
 // The head-office server: listens, serves each branch connection on a thread
-// of its own (at most maxSesiones at once; more are turned away) and stops
-// cleanly, closing every connection so that no thread stays blocked.
+// of its own and stops cleanly, closing every connection so that no thread
+// stays blocked. Who is served is AdmisionConexiones' business: connections
+// that have not logged in are capped apart from branch sessions and per
+// address, and must log in within a short time.
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -10,24 +13,32 @@
 
 #include "core/Bitacora.h"
 #include "link/Socket.h"
+#include "servidor/AdmisionConexiones.h"
 #include "servidor/AjustesServidor.h"
+#include "servidor/FrenoIntentos.h"
 
 namespace vx::servidor {
 
 class SesionSucursal;
 
+// Starts a session's thread; throws std::system_error when it cannot.
+using CreaHilo = std::function<std::thread(std::function<void()>)>;
+
 class ServidorVexlor {
 public:
-    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora);
+    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, CreaHilo creaHilo = {});
     ~ServidorVexlor();
     ServidorVexlor(const ServidorVexlor&) = delete;
     ServidorVexlor& operator=(const ServidorVexlor&) = delete;
 
-    // Starts listening and accepting; throws ErrorSocket when it cannot listen.
+    // Starts listening and accepting; throws ErrorSocket when it cannot
+    // listen, std::runtime_error when the access password is empty and that
+    // is not allowed.
     void inicia();
     // The port it listens on (useful with port "0").
     int puerto() const { return escucha_.puerto(); }
     int sesionesActivas();
+    const ContadoresServidor& contadores() const { return contadores_; }
     // Closes the listener and every connection, and waits for their threads.
     void detiene();
 
@@ -36,12 +47,20 @@ private:
         std::unique_ptr<SesionSucursal> sesion;
         std::thread hilo;
         std::atomic<bool> terminada{false};
+        std::chrono::steady_clock::time_point inicio;
     };
     void acepta();
+    void atiende(std::unique_ptr<SocketTcp> socket);
+    void despide(SocketTcp& socket, const std::string& motivo);
     void recoge();
+    void vigilaPlazos();
 
     AjustesServidor ajustes_;
     Bitacora& bitacora_;
+    CreaHilo creaHilo_;
+    ContadoresServidor contadores_;
+    FrenoIntentos freno_;
+    AdmisionConexiones admision_;
     ServidorTcp escucha_;
     std::thread aceptador_;
     std::atomic<bool> detenido_{false};

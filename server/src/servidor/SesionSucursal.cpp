@@ -8,12 +8,17 @@
 
 namespace vx::servidor {
 
-SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora)
+SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora,
+                               AdmisionConexiones& admision)
     : socket_(std::move(socket)),
       ajustes_(ajustes),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
-      transporte_(*socket_) {
+      transporte_(*socket_),
+      admision_(admision),
+      direccion_(AdmisionConexiones::direccion(socket_->direccionRemota())) {
     transporte_.fThisLog = &bitacora_;
+    // Until the branch has proved itself it may cost only a few kilobytes.
+    transporte_.limites = LimitesTransporte::previos();
 }
 
 SesionSucursal::~SesionSucursal() {
@@ -28,7 +33,20 @@ void SesionSucursal::detiene() {
     socket_->cierra();
 }
 
+void SesionSucursal::vencePlazo() {
+    if (identificada_) return;
+    ++admision_.contadores().plazosVencidos;
+    Log("<> La sucursal no se identificó a tiempo; se cierra la conexión.");
+    detiene();
+}
+
 void SesionSucursal::Log(const std::string& texto) { bitacora_.Log(texto); }
+
+// A failed login: counted, and the address waits before its next try.
+void SesionSucursal::cuentaFallo(const std::string& motivo) {
+    admision_.falloLogin(direccion_);
+    Log("<> " + motivo);
+}
 
 // Tells the branch why it is refused and ends the connection.
 void SesionSucursal::rechaza(const std::string& motivo) {
@@ -43,13 +61,14 @@ void SesionSucursal::rechaza(const std::string& motivo) {
 void SesionSucursal::atiende() {
     Log("Conexión entrante");
     try {
-        if (saludo() && anuncio()) {
+        if (saludo() && anuncio() && identifica()) {
             enviaEstatus();
             ciclo();
         }
     } catch (const std::exception& e) {
         Log("<> Error en la sesión: " + std::string(e.what()));
     }
+    admision_.contadores().limitesExcedidos += transporte_.excesos();
     detiene();
     Log("<i>Desconectado");
 }
@@ -65,7 +84,7 @@ bool SesionSucursal::saludo() {
         return false;
     }
     if (!protocolo::mismaPrueba(s.prueba, protocolo::pruebaCliente(ajustes_.passwordAcceso, s))) {
-        Log("<> La sucursal no presentó la contraseña de acceso correcta; se cierra la conexión.");
+        cuentaFallo("La sucursal no presentó la contraseña de acceso correcta; se cierra la conexión.");
         transporte_.enviaMsg(protocolo::kRechazoContrasena, false);
         return false;
     }
@@ -76,8 +95,7 @@ bool SesionSucursal::saludo() {
 bool SesionSucursal::conectaBase() {
     if (dm_.fbDB.connected()) return true;
     dm_.fbDB.fileName = ajustes_.baseDatos;
-    dm_.fbDB.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + ajustes_.usuarioBase,
-                             "password=" + ajustes_.passwordBase.valor(), std::string("sql_role_name=") + kRolErp});
+    dm_.fbDB.fijaParametros(ajustes_.parametrosBase());
     std::string msg;
     if (ConectaBase(dm_.fbDB, "Servidor", msg, false, false, false)) return true;
     Log("<> No fue posible abrir la base de datos del servidor: " + msg);
@@ -107,6 +125,7 @@ bool SesionSucursal::anuncio() {
     const std::string nombre = q.eof() ? std::string() : q.field(0u).asString();
     q.close();
     if (nombre.empty() || !protocolo::verificaNombreSucursal(p[7], nombre)) {
+        admision_.falloLogin(direccion_);
         rechaza("La sucursal " + std::to_string(id) + " no está registrada en el servidor.");
         dm_.TranUPD.rollback();
         return false;
@@ -122,11 +141,23 @@ bool SesionSucursal::anuncio() {
     u.param("id").setInt64(id);
     u.exec();
     dm_.TranUPD.commit();
-    Log("Sucursal anunciada (versión " + p[2] + ")");
+    Log("Sucursal anunciada (versión " + transporte_.textoPar(p[2]) + ")");
     sql_ = std::make_unique<TorbSQL>(dm_.fbDB, socket_.get(), nullptr, &transporte_);
     sql_->fThisLog = &bitacora_;
     sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura));
     datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, bitacora_);
+    return true;
+}
+
+// The branch logged in: it takes a session slot, or is told the server is busy.
+bool SesionSucursal::identifica() {
+    admision_.exitoLogin(direccion_);
+    if (const auto rechazo = admision_.entra(direccion_)) {
+        rechaza(*rechazo);
+        return false;
+    }
+    identificada_ = true;
+    transporte_.limites = LimitesTransporte{};
     return true;
 }
 
@@ -191,7 +222,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "MSG") {
-        for (const auto& l : transporte_.leeListaParams()) Log(l);
+        for (const auto& l : transporte_.leeListaParams()) Log(transporte_.textoPar(l));
         return true;
     }
     if (palabra == "ERROR") {
@@ -202,10 +233,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         } catch (const ErrorCodificacion&) {
             texto = p.front();
         }
-        Log("<> Error en la sucursal: " + texto);
+        Log("<> Error en la sucursal: " + transporte_.textoPar(texto));
         return true;
     }
-    Log("<> Comando desconocido: " + palabra.substr(0, 40));
+    Log("<> Comando desconocido: " + textoImprimible(palabra, 40));
     return false;
 }
 

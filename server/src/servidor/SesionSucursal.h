@@ -11,6 +11,7 @@
 #include "link/Socket.h"
 #include "link/Transport.h"
 #include "engine/TorbSQL.h"
+#include "servidor/AdmisionConexiones.h"
 #include "servidor/AjustesServidor.h"
 #include "servidor/BitacoraSucursal.h"
 #include "servidor/DatosSucursal.h"
@@ -19,16 +20,25 @@ namespace vx::servidor {
 
 class SesionSucursal {
 public:
-    SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora);
+    // `admision` already counted the connection as not logged in.
+    SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora,
+                   AdmisionConexiones& admision);
     ~SesionSucursal();
 
     void atiende();
     void detiene();
     int sucursal() const { return sucursal_; }
+    // The branch proved the password and announced itself.
+    bool identificada() const { return identificada_; }
+    // From another thread: the greeting and the announcement took longer
+    // than allowed; the connection ends.
+    void vencePlazo();
 
 private:
     bool saludo();
     bool anuncio();
+    bool identifica();
+    void cuentaFallo(const std::string& motivo);
     bool conectaBase();
     void enviaEstatus();
     void ciclo();
@@ -43,7 +53,10 @@ private:
     Trdata dm_;
     std::unique_ptr<TorbSQL> sql_;
     std::unique_ptr<DatosSucursal> datos_;
+    AdmisionConexiones& admision_;
+    std::string direccion_;
     std::atomic<int> sucursal_{-1};
+    std::atomic<bool> identificada_{false};
 };
 
 }  // namespace vx::servidor
