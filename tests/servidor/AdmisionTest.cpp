@@ -143,8 +143,8 @@ TEST(Admision, ElContrasenaEquivocadaFrenaLaDireccionYSeLoDice) {
     }
     ConexionCruda y("127.0.0.3", s.puerto());
     y.envia(saludoCon("acceso secreto"));
-    const std::string respuesta = y.hastaElCierre();
-    EXPECT_EQ(respuesta.rfind("MSG\r\n", 0), 0u) << "a line the branch logs";
+    EXPECT_NE(pruebas::textoMsg(y.hastaElCierre()).find("intentos fallidos desde esta dirección; espere"),
+              std::string::npos) << "a line the branch logs";
     EXPECT_EQ(s.contadores().loginsFallidos, 1);
     EXPECT_EQ(s.contadores().frenadas, 1);
     EXPECT_TRUE(log.contiene("intentos fallidos desde esta dirección"));
@@ -201,7 +201,7 @@ TEST(Admision, UnaInundacionDeConexionesOciosasNoDetieneAUnaSucursal) {
     for (int i = 0; i < 10; ++i) ociosas.push_back(std::make_unique<ConexionCruda>("127.0.0.2", s.puerto()));
     for (int i = 0; i < 1000 && s.contadores().porDireccion < 7; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(s.contadores().porDireccion, 7) << "only three of ten held a slot";
-    EXPECT_NE(ociosas.back()->hastaElCierre().find(AdmisionConexiones::kPorDireccion), std::string::npos);
+    EXPECT_EQ(recorta(pruebas::textoMsg(ociosas.back()->hastaElCierre())), AdmisionConexiones::kPorDireccion);
 
     BitacoraMemoria log;
     EXPECT_EQ(hub.pasada(hub.norte, 1, std::to_string(s.puerto()), &log), "");

@@ -52,4 +52,13 @@ std::string bloqueParametros(const std::string& palabra, const std::string& text
     return palabra + "\r\n" + std::to_string(bloque.size()) + "\r\n" + bloque;
 }
 
+std::string textoMsg(const std::string& bytes) {
+    const auto inicio = bytes.find("MSG\r\n");
+    if (inicio == std::string::npos) return {};
+    const auto largo = bytes.find("\r\n", inicio + 5);
+    if (largo == std::string::npos) return {};
+    const std::size_t n = std::stoul(bytes.substr(inicio + 5, largo - inicio - 5));
+    return descomprime(decodificaTexto(bytes.substr(largo + 2, n)));
+}
+
 }  // namespace vx::pruebas
