@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "core/Texto.h"
 #include "engine/MotorPrueba.h"
 #include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
@@ -124,18 +125,25 @@ TEST(Marcas, UnaMarcaMayorQueLaEnviadaSeIgnoraYSeRegistra) {
 TEST(Marcas, ReiniciarMarcasOlvidaLasDeLaSucursalYDiceCuales) {
     MotorPrueba m;
     const std::string suc = std::to_string(pruebas::kSucursalPrueba);
-    for (const char* t : {"1", "2", "3"})
-        m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + ", " + t + ", 4" + t + ")");
-    m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + " + 1, 1, 7)");
-    const std::string nombre2 = m.filas("select nombre from orb_sync_tablas where id = 2").front().at("NOMBRE");
+    m.catalogo(11, "ARTICULOS", "Catalogos", 1, 1);
+    m.catalogo(12, "CLIENTES", "Catalogos", 1, 2);
+    m.catalogo(13, "LINEAS_ARTICULOS", "Catalogos", 1, 3);
+    const auto tablas = m.filas("select id, nombre from orb_sync_tablas where id between 11 and 13 order by id");
+    ASSERT_EQ(tablas.size(), 3u);
+    for (const auto& t : tablas)
+        m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + ", " + t.at("ID") +
+                  ", 4" + t.at("ID") + ")");
+    m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + " + 1, " +
+              tablas[0].at("ID") + ", 7)");
+    const std::string id = tablas[1].at("ID"), nombre = recorta(tablas[1].at("NOMBRE"));
 
-    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, nombre2), 1) << "by name";
-    EXPECT_TRUE(m.log.contiene("Marca reiniciada: sucursal " + suc + ", tabla 2 " + nombre2 + " (marca 42)"));
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, nombre), 1) << "by name";
+    EXPECT_TRUE(m.log.contiene("Marca reiniciada: sucursal " + suc + ", tabla " + id + " " + nombre + " (marca 4" + id + ")"));
     EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, "no_existe'; delete from orb_sync_tmax"), -1);
     EXPECT_TRUE(m.log.contiene("no está en el catálogo de replicación"));
     EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, ""), 2) << "every table of the branch";
     EXPECT_EQ(m.filas("select sucursal_id, tabla_id from orb_sync_tmax").size(), 1u) << "other branches keep theirs";
-    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, "3"), 0);
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, id), 0) << "by id";
     EXPECT_TRUE(m.log.contiene("No había marcas que reiniciar"));
 }
 
