@@ -111,11 +111,9 @@ std::string TTransport::leeParams() {
     try {
         const std::string linea = recorta(socket_.leeLinea(tiempos.recepcion));
         if (!linea.empty() && !esEntero(linea, largo)) largo = 0;  // not a number counts as 0
-        if (largo < 0) throw std::length_error("longitud de parámetros fuera de rango");
-        if (static_cast<unsigned long long>(largo) > limites.bloqueParametros) {
-            excede("bloque de parámetros de " + std::to_string(largo) + " bytes");
-            return {};
-        }
+        const bool excedido = largo > 0 && static_cast<unsigned long long>(largo) > limites.bloqueParametros;
+        excesos_ += excedido ? 1 : 0;
+        if (largo < 0 || excedido) throw std::length_error("longitud de parámetros fuera de rango");
         paso = 2;
         const std::string bloque = socket_.leeBytes(static_cast<std::size_t>(largo), tiempos.recepcion);
         recibido = bloque.size();
@@ -128,10 +126,8 @@ std::string TTransport::leeParams() {
         paso = 4;
         texto = descomprime(decodificaTexto(bloque), limites.textoParametros);
         return texto;
-    } catch (const ErrorLimiteCompresion&) {
-        excede("parámetros de más de " + std::to_string(limites.textoParametros) + " bytes");
-        return {};
     } catch (const std::exception& e) {
+        if (dynamic_cast<const ErrorLimiteCompresion*>(&e)) ++excesos_;
         fConectado = false;
         Log("PrmE Lv=" + std::to_string(paso) + " X=" + std::to_string(largo) + " C=" + std::to_string(recibido) +
             ": " + e.what());

@@ -113,7 +113,8 @@ TEST(Admision, BombasAntesDelLoginSeRechazanConMemoriaAcotada) {
         for (int i = 0; i < 3000 && s.contadores().limitesExcedidos < esperados; ++i) std::this_thread::sleep_for(10ms);
         EXPECT_EQ(s.contadores().limitesExcedidos, esperados) << c.nombre;
     }
-    EXPECT_TRUE(log.contiene("excedió un límite"));
+    EXPECT_TRUE(log.contiene("excedió un límite")) << "the lines over the cap";
+    EXPECT_TRUE(log.contiene("PrmE Lv=")) << "the block over the cap";
     EXPECT_EQ(s.contadores().loginsFallidos, 0) << "a bomb is not a password guess";
 }
 

@@ -195,7 +195,8 @@ TEST(Worker, UnaRespuestaEnormeAlSaludoSeRechaza) {
         w.inicia();
         f.espera();
         esperaFin(w);
-        EXPECT_TRUE(log.contiene("excedió un límite")) << c.nombre;
+        EXPECT_TRUE(log.contiene("excedió un límite") || log.contiene("PrmE Lv=")) << c.nombre;
+        EXPECT_FALSE(log.contiene("Sucursal:")) << c.nombre << ": the branch never announced itself";
     }
 }
 
