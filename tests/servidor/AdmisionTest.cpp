@@ -40,6 +40,18 @@ AjustesServidor ajustesSinBase() {
     return a;
 }
 
+// Head office and its branches with the server under the caps `ajusta` sets.
+struct RedAcotada {
+    pruebas::Hub hub{false};
+    std::unique_ptr<ServidorVexlor> servidor;
+    explicit RedAcotada(const std::function<void(AjustesServidor&)>& ajusta) {
+        auto a = hub.ajustesServidor();
+        ajusta(a);
+        servidor = std::make_unique<ServidorVexlor>(a, hub.logServidor);
+        servidor->inicia();
+    }
+};
+
 }  // namespace
 
 // ---- the pieces, without the network ---------------------------------------------------
@@ -192,12 +204,12 @@ TEST(Admision, SinContrasenaDeAccesoNoArrancaSalvoQueSePermita) {
 // Sockets that never log in, from one address and more than it may hold,
 // while a real branch replicates from another: the branch completes its pass.
 TEST(Admision, UnaInundacionDeConexionesOciosasNoDetieneAUnaSucursal) {
-    pruebas::Hub hub(false);
-    auto a = hub.ajustesServidor();
-    a.maxPrevias = 6;
-    a.maxPorDireccion = 3;
-    ServidorVexlor s(a, hub.logServidor);
-    s.inicia();
+    RedAcotada red([](AjustesServidor& a) {
+        a.maxPrevias = 6;
+        a.maxPorDireccion = 3;
+    });
+    auto& hub = red.hub;
+    auto& s = *red.servidor;
     std::vector<std::unique_ptr<ConexionCruda>> ociosas;
     for (int i = 0; i < 10; ++i) ociosas.push_back(std::make_unique<ConexionCruda>("127.0.0.2", s.puerto()));
     for (int i = 0; i < 1000 && s.contadores().porDireccion < 7; ++i) std::this_thread::sleep_for(10ms);
@@ -211,12 +223,12 @@ TEST(Admision, UnaInundacionDeConexionesOciosasNoDetieneAUnaSucursal) {
 
 // The branch logs the busy answer instead of only "Desconectado".
 TEST(Admision, LaSucursalRegistraQueElServidorEstaOcupado) {
-    pruebas::Hub hub(false);
-    auto a = hub.ajustesServidor();
-    a.maxSesiones = 1;
-    a.maxPrevias = 1;
-    ServidorVexlor s(a, hub.logServidor);
-    s.inicia();
+    RedAcotada red([](AjustesServidor& a) {
+        a.maxSesiones = 1;
+        a.maxPrevias = 1;
+    });
+    auto& hub = red.hub;
+    auto& s = *red.servidor;
     ConexionCruda ociosa("127.0.0.5", s.puerto());
     for (int i = 0; i < 1000 && !hub.logServidor.contiene("Conexión entrante"); ++i) std::this_thread::sleep_for(10ms);
     BitacoraMemoria log;

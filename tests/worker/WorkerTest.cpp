@@ -72,6 +72,16 @@ void esperaFin(TClienteWorker& w) {
     ASSERT_TRUE(w.terminado());
 }
 
+// One connection of a worker to `puerto`, to its end; its final message.
+std::string conexionCompleta(const std::string& puerto, BitacoraMemoria& log) {
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", puerto, 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    const std::string final = f.espera();
+    esperaFin(w);
+    return final;
+}
+
 // A branch database and a head-office database with that branch registered,
 // and the server program listening on loopback.
 // Branch 2 "Norte" with its settings and the password it presents.
@@ -190,11 +200,7 @@ TEST(Worker, UnaRespuestaEnormeAlSaludoSeRechaza) {
             t.leeString();
         });
         BitacoraMemoria log;
-        Finales f;
-        TClienteWorker w("", "127.0.0.1", peer.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
-        w.inicia();
-        f.espera();
-        esperaFin(w);
+        conexionCompleta(peer.puerto(), log);
         EXPECT_TRUE(log.contiene("excedió un límite") || log.contiene("PrmE Lv=")) << c.nombre;
         EXPECT_FALSE(log.contiene("Sucursal:")) << c.nombre << ": the branch never announced itself";
     }
