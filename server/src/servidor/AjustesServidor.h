@@ -18,7 +18,10 @@ struct AjustesServidor {
     std::string baseDatos;                       // "host/port:path" of the head-office database
     std::string usuarioBase = "SYSDBA";          // its own database user (not the replication user)
     Secreto passwordBase;
-    Secreto passwordAcceso;                      // what branches prove in the opening handshake
+    Secreto passwordAcceso;                      // shared fallback for branches without a key of their own
+    std::filesystem::path archivoClaves;         // the branches' own keys (ClavesSucursales); none when empty
+    // How far a branch's greeting time may be from the server's clock.
+    int segundosToleranciaSaludo = 300;
     std::string tipo = "N";                      // "C" when it concentrates documents
     std::vector<std::string> opciones;           // "UsarAlm:S", "ConfirmarTCP:S" ...
     int maxSesiones = 64;

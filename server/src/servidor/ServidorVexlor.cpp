@@ -4,14 +4,16 @@
 
 namespace vx::servidor {
 
-ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora)
-    : ajustes_(std::move(ajustes)), bitacora_(bitacora) {}
+ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, GuardiaSaludos::Reloj reloj)
+    : ajustes_(std::move(ajustes)),
+      bitacora_(bitacora),
+      guardia_(std::chrono::seconds(ajustes_.segundosToleranciaSaludo), GuardiaSaludos::kCapacidad, std::move(reloj)) {}
 
 ServidorVexlor::~ServidorVexlor() { detiene(); }
 
 void ServidorVexlor::inicia() {
     escucha_.escucha(ajustes_.direccion, ajustes_.puerto);
-    if (ajustes_.passwordAcceso.vacio())
+    if (ajustes_.passwordAcceso.vacio() && ajustes_.archivoClaves.empty())
         bitacora_.Log("<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse.");
     bitacora_.Log("Servidor Vexlor escuchando en " + ajustes_.direccion + ":" + std::to_string(escucha_.puerto()));
     aceptador_ = std::thread([this] { acepta(); });
@@ -49,7 +51,7 @@ void ServidorVexlor::acepta() {
             continue;
         }
         Sesion& s = sesiones_.emplace_back();
-        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, bitacora_);
+        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, bitacora_);
         s.hilo = std::thread([&s] {
             s.sesion->atiende();
             s.terminada = true;
