@@ -2,17 +2,23 @@
 // tokens, and branches proving another branch's key.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <future>
 
+#include "core/Texto.h"
+#include "db/Util.h"
+#include "db/fb/Sentencia.h"
 #include "link/Protocolo.h"
 #include "link/Socket.h"
 #include "link/Transport.h"
 #include "servidor/ClavesSucursales.h"
 #include "servidor/GuardiaSaludos.h"
+#include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
 #include "support/AjustesServidorPrueba.h"
+#include "support/Consultas.h"
+#include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
 #include "support/ServidorPruebas.h"
 
@@ -34,8 +40,7 @@ struct Oficina {
     std::atomic<std::chrono::system_clock::duration> avance{std::chrono::system_clock::duration::zero()};
     std::unique_ptr<servidor::ServidorVexlor> servidor;
 
-    Oficina() {
-        auto a = pruebas::ajustesServidorPrueba("", kCompartida);
+    explicit Oficina(servidor::AjustesServidor a = pruebas::ajustesServidorPrueba("", kCompartida)) {
         a.archivoClaves = carpeta.ruta() / servidor::ClavesSucursales::kNombreArchivo;
         servidor = std::make_unique<servidor::ServidorVexlor>(a, log, [this] { return kInicio + avance.load(); });
         servidor->inicia();
@@ -219,4 +224,73 @@ TEST(GuardiaSaludos, VentanaFichasYMemoriaAcotada) {
     ahora += 2min;  // every token held is past its window now and forgotten
     EXPECT_EQ(g.admite(saludo(ahora)), V::Admitido);
     EXPECT_EQ(g.admite(saludo(ahora)), V::Admitido);
+}
+
+namespace {
+
+// A database user the test creates through the server's install, dropped at the end.
+struct UsuarioCreado {
+    fb::Database& administrador;
+    std::string nombre = "VX_SRV_" + protocolo::nuevoReto().substr(0, 8);
+    ~UsuarioCreado() {
+        try {
+            administrador.ejecutaDirecto("DROP USER " + citaIdentificador(mayusculas(nombre)));
+        } catch (const std::exception&) {
+        }
+    }
+};
+
+int conexionesDe(pruebas::EmpresaPrueba& e, const std::string& usuario) {
+    fb::Transaction t(e.db(), pruebas::kEscritura);
+    fb::Statement q(t);
+    q.setSQL("select count(*) from mon$attachments where mon$user = :u");
+    q.param("u").setString(usuario);
+    q.exec();
+    return q.field(0u).asInt();
+}
+
+}  // namespace
+
+TEST(UsuarioServidor, ElServidorTrabajaConSuPropioUsuario) {
+    pruebas::CarpetaTemporal carpeta;
+    pruebas::EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
+    pruebas::ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (2, 'Norte', 'A')");
+    UsuarioCreado usuario{oficina.db()};
+    const auto archivo = carpeta.ruta() / servidor::AjustesServidor::kNombreArchivo;
+    auto ajustes = pruebas::ajustesServidorPrueba(oficina.ruta(), kCompartida);
+    ajustes.usuarioBase = mayusculas(usuario.nombre);
+    ajustes.passwordBase = Secreto();
+    ajustes.escribe(archivo);
+
+    pruebas::BitacoraMemoria log;
+    ASSERT_EQ(servidor::instalaServidor(ajustes, archivo, pruebas::ServidorPruebas::actual().usuario, log), 0);
+    EXPECT_TRUE(log.contiene("Se creó el usuario del servidor " + ajustes.usuarioBase));
+    const auto guardados = servidor::AjustesServidor::lee(archivo);
+    ASSERT_FALSE(guardados.passwordBase.vacio());
+    EXPECT_EQ(guardados.usuarioBase, ajustes.usuarioBase);
+
+    {  // a branch's session works head office's database as that user
+        Oficina o(guardados);
+        Rama r(o);
+        Saludo s = protocolo::nuevoSaludo(2, kInicio);
+        ASSERT_TRUE(r.completa(s, Secreto(kCompartida)));
+        std::vector<std::string> hello{"2", "", "1.0.0.0", "0", protocolo::kIdentificacionCliente, "", "",
+                                       protocolo::pruebaNombreSucursal(Secreto(kCompartida), s, "Norte")};
+        r.t.enviaStr("HELLO", hello);
+        EXPECT_EQ(r.t.leeString(), "ESTATUS") << o.log.lineas().back();
+        r.t.leeListaParams();
+        EXPECT_EQ(conexionesDe(oficina, guardados.usuarioBase), 1);
+    }
+
+    // Installing again without the password in the file never resets the existing user's.
+    auto sinPassword = guardados;
+    sinPassword.passwordBase = Secreto();
+    pruebas::BitacoraMemoria otra;
+    EXPECT_EQ(servidor::instalaServidor(sinPassword, archivo, pruebas::ServidorPruebas::actual().usuario, otra), 1);
+    EXPECT_TRUE(otra.contiene("ya existe en el servidor de Firebird"));
+    fb::Database propia;
+    propia.fileName = oficina.ruta();
+    propia.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + guardados.usuarioBase,
+                           "password=" + guardados.passwordBase.valor(), "sql_role_name=USUARIO_MICROSIP"});
+    EXPECT_NO_THROW(propia.connect());
 }
