@@ -13,7 +13,7 @@ ServidorVexlor::~ServidorVexlor() { detiene(); }
 
 void ServidorVexlor::inicia() {
     escucha_.escucha(ajustes_.direccion, ajustes_.puerto);
-    if (ajustes_.passwordAcceso.vacio() && ajustes_.archivoClaves.empty())
+    if (ajustes_.passwordAcceso.vacio())
         bitacora_.Log("<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse.");
     bitacora_.Log("Servidor Vexlor escuchando en " + ajustes_.direccion + ":" + std::to_string(escucha_.puerto()));
     aceptador_ = std::thread([this] { acepta(); });
