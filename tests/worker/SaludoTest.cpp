@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <sstream>
 
 #include "core/Texto.h"
 #include "db/Util.h"
@@ -293,4 +294,31 @@ TEST(UsuarioServidor, ElServidorTrabajaConSuPropioUsuario) {
     propia.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + guardados.usuarioBase,
                            "password=" + guardados.passwordBase.valor(), "sql_role_name=USUARIO_MICROSIP"});
     EXPECT_NO_THROW(propia.connect());
+}
+
+TEST(UsuarioServidor, AltaDeSucursalMuestraSuClaveUnaSolaVez) {
+    pruebas::CarpetaTemporal carpeta;
+    pruebas::EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
+    auto ajustes = pruebas::ajustesServidorPrueba(oficina.ruta(), kCompartida);
+    ajustes.archivoClaves = carpeta.ruta() / servidor::ClavesSucursales::kNombreArchivo;
+    const servidor::ClavesSucursales claves(ajustes.archivoClaves);
+
+    auto alta = [&](pruebas::BitacoraMemoria& log) {
+        std::ostringstream salida;
+        EXPECT_EQ(servidor::altaSucursal(ajustes, 2, "Norte", log, salida), 0);
+        const std::string texto = salida.str();
+        const auto fin = texto.find_last_not_of('\n');
+        return texto.substr(texto.rfind('\n', fin) + 1, fin - texto.rfind('\n', fin));
+    };
+    pruebas::BitacoraMemoria log;
+    const std::string primera = alta(log);
+    EXPECT_EQ(primera.size(), 32u);
+    EXPECT_EQ(claves.clave(2).valor(), primera);
+    for (const auto& l : log.lineas()) EXPECT_EQ(l.find(primera), std::string::npos) << l;
+    EXPECT_EQ(pruebas::filas(oficina.db(), "select nombre from orb_sync_sucursales where sucursal_id = 2"), "Norte");
+
+    const std::string segunda = alta(log);  // issuing again replaces the key
+    EXPECT_NE(segunda, primera);
+    EXPECT_EQ(claves.clave(2).valor(), segunda);
+    EXPECT_TRUE(claves.clave(3).vacio());
 }
