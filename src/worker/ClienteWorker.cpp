@@ -102,6 +102,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
             FConectado = !terminar_;
             if (saludo()) {
                 anunciaSucursal();
+                clave_ = Secreto();  // needed no longer than the announcement
                 cicloConexion();
                 if (eTsp->pendiente() || iCuentaRep > tiempos_.pasesMaximos) fin_.MsgFin = "-Continua-";
             }
@@ -176,6 +177,7 @@ bool TClienteWorker::saludo() {
         const auto p = eTsp->leeListaParams();
         finSaludo(p.empty() ? std::string() : p.front());
     } else {
+        eTsp->fConectado = false;  // the stream is out of step
         finSaludo("Error");
     }
     return false;
@@ -183,6 +185,7 @@ bool TClienteWorker::saludo() {
 
 bool TClienteWorker::contestaReto() {
     if (!protocolo::leeReto(eTsp->leeListaParams(), saludo_)) {
+        eTsp->fConectado = false;
         finSaludo("Error");
         return false;
     }

@@ -46,6 +46,7 @@ void SesionSucursal::atiende() {
     Log("Conexión entrante");
     try {
         if (saludo() && anuncio()) {
+            clave_ = Secreto();  // needed no longer than the announcement
             enviaEstatus();
             ciclo();
         }
