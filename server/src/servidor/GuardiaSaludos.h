@@ -23,7 +23,7 @@ public:
     using Reloj = std::function<std::chrono::system_clock::time_point()>;
     enum class Veredicto { Admitido, FueraDeHora, Repetido, Saturado };
 
-    // Live tokens held at most (about 100 bytes each).
+    // Live tokens held at most (some 200 bytes each: about 20 MiB when full).
     static constexpr std::size_t kCapacidad = 100000;
 
     GuardiaSaludos(std::chrono::seconds tolerancia, std::size_t capacidad, Reloj reloj);
