@@ -93,6 +93,9 @@ TEST(Saludo, UnaConversacionGrabadaNoSirveDespues) {
         pruebaGrabada = protocolo::pruebaCliente(Secreto(kCompartida), grabado);
         ASSERT_EQ(r.prueba(pruebaGrabada), protocolo::pruebaServidor(Secreto(kCompartida), grabado));
     }
+    const std::vector<std::string> helloGrabado{
+        "5", "", "1.0.0.0", "0", protocolo::kIdentificacionCliente, "", "",
+        protocolo::pruebaNombreSucursal(Secreto(kCompartida), grabado, "Quinta")};
     struct Caso {
         const char* nombre;
         std::chrono::minutes despues;
@@ -112,6 +115,10 @@ TEST(Saludo, UnaConversacionGrabadaNoSirveDespues) {
         Rama r(oficina);
         const std::string respuesta = r.saluda(s);
         EXPECT_EQ(c.fichaNueva ? r.prueba(pruebaGrabada) : respuesta, c.esperado);
+        // The recorded announcement after it finds the connection closed.
+        std::vector<std::string> hello = helloGrabado;
+        r.t.enviaStr("HELLO", hello);
+        EXPECT_EQ(r.t.leeString(), "");
     }
 }
 
