@@ -26,10 +26,10 @@ using pruebas::ConexionCruda;
 
 namespace {
 
-// The greeting of a branch that holds `password`.
-std::string saludoCon(const std::string& password) {
-    const auto saludo = protocolo::nuevoSaludo(Secreto(password), aCivil(std::chrono::system_clock::now()));
-    return bloqueParametros(protocolo::kPalabraSaludo, uneLineas(protocolo::parametros(saludo)));
+// The greeting of branch 2, as raw bytes.
+std::string saludo() {
+    return bloqueParametros(protocolo::kPalabraSaludo,
+                            uneLineas(protocolo::parametros(protocolo::nuevoSaludo(2, std::chrono::system_clock::now()))));
 }
 
 AjustesServidor ajustesSinBase() {
@@ -150,41 +150,44 @@ TEST(Admision, ElContrasenaEquivocadaFrenaLaDireccionYSeLoDice) {
     ServidorVexlor s(a, log);
     s.inicia();
     {
-        ConexionCruda x("127.0.0.3", s.puerto());
-        x.envia(saludoCon("otra"));
-        EXPECT_NE(x.hastaElCierre().find("MSG"), std::string::npos) << "the refusal";
+        SocketTcp socket;
+        ASSERT_TRUE(socket.conecta("127.0.0.1", std::to_string(s.puerto())));
+        TTransport t(socket);
+        protocolo::Saludo datos;
+        EXPECT_FALSE(pruebas::saludaComo(t, 2, Secreto("otra"), datos));
     }
-    ConexionCruda y("127.0.0.3", s.puerto());
-    y.envia(saludoCon("acceso secreto"));
+    ConexionCruda y("127.0.0.1", s.puerto());
+    y.envia(saludo());
     EXPECT_NE(pruebas::textoMsg(y.hastaElCierre()).find("intentos fallidos desde esta dirección; espere"),
               std::string::npos) << "a line the branch logs";
     EXPECT_EQ(s.contadores().loginsFallidos, 1);
     EXPECT_EQ(s.contadores().frenadas, 1);
     EXPECT_TRUE(log.contiene("intentos fallidos desde esta dirección"));
     ConexionCruda otra("127.0.0.4", s.puerto());
-    otra.envia(saludoCon("otra"));
-    otra.hastaElCierre();
-    EXPECT_EQ(s.contadores().frenadas, 1) << "other addresses are not slowed down";
+    otra.envia(saludo());
+    EXPECT_EQ(otra.hastaElCierre().rfind(protocolo::kPalabraReto, 0), 0u) << "other addresses are not slowed down";
+    EXPECT_EQ(s.contadores().frenadas, 1);
 }
 
 TEST(Admision, UnHiloQueNoSePuedeCrearRechazaSoloEsaConexion) {
     BitacoraMemoria log;
     int intentos = 0;
-    ServidorVexlor s(ajustesSinBase(), log, [&intentos](std::function<void()> trabajo) {
+    ServidorVexlor s(ajustesSinBase(), log, [] { return std::chrono::system_clock::now(); },
+                     [&intentos](std::function<void()> trabajo) {
         if (++intentos == 1) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         return std::thread(std::move(trabajo));
     });
     s.inicia();
     {
         ConexionCruda x("127.0.0.1", s.puerto());
-        x.envia(saludoCon("acceso secreto"));
+        x.envia(saludo());
         EXPECT_EQ(x.hastaElCierre(), "") << "closed without an answer";
     }
     EXPECT_EQ(s.contadores().hilosFallidos, 1);
     EXPECT_TRUE(log.contiene("No se pudo crear el hilo"));
     ConexionCruda y("127.0.0.1", s.puerto());
-    y.envia(saludoCon("acceso secreto") + "HELLO\r\n");
-    EXPECT_EQ(y.hastaElCierre().rfind("MSG\r\n", 0), 0u) << "the server goes on serving";
+    y.envia(saludo());
+    EXPECT_EQ(y.hastaElCierre().rfind(protocolo::kPalabraReto, 0), 0u) << "the server goes on serving";
 }
 
 TEST(Admision, SinContrasenaDeAccesoNoArrancaSalvoQueSePermita) {

@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "link/Protocolo.h"
+#include "link/Transport.h"
 #include "servidor/ServidorVexlor.h"
+#include "support/CarpetaDatosPrueba.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
 #include "support/UsuarioPrueba.h"
@@ -25,6 +28,8 @@ public:
     explicit Hub(bool servidorPropio = true);
     ~Hub();
 
+    // The branches' settings file (their access password goes there) stays in a temporary folder.
+    CarpetaDatosPrueba datos;
     EmpresaPrueba oficina{NivelEmpresa::Captura, 0};
     EmpresaPrueba norte{NivelEmpresa::Captura, 1};
     EmpresaPrueba sur{NivelEmpresa::Captura, 2};
@@ -57,6 +62,10 @@ private:
     std::optional<UsuarioReplicaPrueba> replica_;
     std::unique_ptr<servidor::ServidorVexlor> servidor_;
 };
+
+// The opening handshake as branch `sucursal` holding `clave`, over `t`;
+// true when the server proved the same key. `s` keeps the handshake's values.
+bool saludaComo(TTransport& t, int sucursal, const Secreto& clave, protocolo::Saludo& s);
 
 // The text of one statement's rows (see Consultas.h) on a company.
 std::string en(EmpresaPrueba& e, const std::string& sql);

@@ -22,12 +22,11 @@ TEST(MarcaForjada, HeadOfficeIgnoraUnaMarcaMayorQueLoQueEnvio) {
     ASSERT_TRUE(socket.conecta("127.0.0.1", hub.puertoServidor()));
     TTransport t(socket);
     const Secreto acceso = hub.ajustesServidor().passwordAcceso;
-    const auto saludo = protocolo::nuevoSaludo(acceso, aCivil(std::chrono::system_clock::now()));
-    auto prm = protocolo::parametros(saludo);
-    t.enviaStr(protocolo::kPalabraSaludo, prm);
-    ASSERT_EQ(t.leeMsg(), protocolo::pruebaServidor(acceso, saludo));
+    protocolo::Saludo saludo;
+    ASSERT_TRUE(saludaComo(t, Hub::kNorte, acceso, saludo));
     std::vector<std::string> hola{std::to_string(Hub::kNorte), codificaTexto(""), "4.12.1.3", "0",
-                                  protocolo::kIdentificacionCliente, "", "", protocolo::pruebaNombreSucursal("Norte")};
+                                  protocolo::kIdentificacionCliente, "", "",
+                                  protocolo::pruebaNombreSucursal(acceso, saludo, "Norte")};
     t.enviaStr("HELLO", hola);
     ASSERT_EQ(t.leeString(), "ESTATUS");
     t.leeListaParams();

@@ -40,6 +40,8 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
     r.permitirPasswordVacio = recorta(a.valor("servidor", "permitir_password_vacio")) == "S";
     if (const std::string m = recorta(a.valor("servidor", "segundos_marca_segura")); !m.empty())
         r.segundosMarcaSegura = static_cast<int>(std::max(0LL, numeroInicial(m)));
+    if (const long long t = numeroInicial(a.valor("servidor", "segundos_tolerancia_saludo")); t > 0)
+        r.segundosToleranciaSaludo = static_cast<int>(t);
     return r;
 }
 
@@ -65,6 +67,7 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(plazoSaludo).count()));
     a.fija("servidor", "permitir_password_vacio", permitirPasswordVacio ? "S" : "N");
     a.fija("servidor", "segundos_marca_segura", std::to_string(segundosMarcaSegura));
+    a.fija("servidor", "segundos_tolerancia_saludo", std::to_string(segundosToleranciaSaludo));
     a.escribe();
 }
 

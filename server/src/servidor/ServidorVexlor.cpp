@@ -12,10 +12,12 @@ std::thread hiloEstandar(std::function<void()> trabajo) { return std::thread(std
 
 }  // namespace
 
-ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, CreaHilo creaHilo)
+ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, GuardiaSaludos::Reloj reloj,
+                               CreaHilo creaHilo)
     : ajustes_(std::move(ajustes)),
       bitacora_(bitacora),
       creaHilo_(creaHilo ? std::move(creaHilo) : CreaHilo(hiloEstandar)),
+      guardia_(std::chrono::seconds(ajustes_.segundosToleranciaSaludo), GuardiaSaludos::kCapacidad, std::move(reloj)),
       freno_(ajustes_.freno),
       admision_({ajustes_.maxSesiones, ajustes_.maxPrevias, ajustes_.maxPorDireccion}, freno_, contadores_) {}
 
@@ -79,7 +81,7 @@ void ServidorVexlor::atiende(std::unique_ptr<SocketTcp> socket) {
     std::lock_guard l(candado_);
     Sesion& s = sesiones_.emplace_back();
     s.inicio = std::chrono::steady_clock::now();
-    s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, bitacora_, admision_);
+    s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, bitacora_, admision_);
     try {
         s.hilo = creaHilo_([this, &s, direccion] {
             s.sesion->atiende();

@@ -16,6 +16,7 @@
 #include "servidor/AdmisionConexiones.h"
 #include "servidor/AjustesServidor.h"
 #include "servidor/FrenoIntentos.h"
+#include "servidor/GuardiaSaludos.h"
 
 namespace vx::servidor {
 
@@ -26,7 +27,12 @@ using CreaHilo = std::function<std::thread(std::function<void()>)>;
 
 class ServidorVexlor {
 public:
-    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, CreaHilo creaHilo = {});
+    // `reloj` is the clock greetings are checked against.
+    // `reloj` is the clock greetings are checked against; `creaHilo` starts
+    // the sessions' threads.
+    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora,
+                   GuardiaSaludos::Reloj reloj = [] { return std::chrono::system_clock::now(); },
+                   CreaHilo creaHilo = {});
     ~ServidorVexlor();
     ServidorVexlor(const ServidorVexlor&) = delete;
     ServidorVexlor& operator=(const ServidorVexlor&) = delete;
@@ -58,6 +64,7 @@ private:
     AjustesServidor ajustes_;
     Bitacora& bitacora_;
     CreaHilo creaHilo_;
+    GuardiaSaludos guardia_;
     ContadoresServidor contadores_;
     FrenoIntentos freno_;
     AdmisionConexiones admision_;
