@@ -117,7 +117,8 @@ TEST(Admision, BombasAntesDelLoginSeRechazanConMemoriaAcotada) {
     };
     int esperados = 0;
     for (const Caso& c : casos) {
-        ConexionCruda x("127.0.0.1", s.puerto());
+        // Each from an address of its own: the per-address cap is not under test.
+        ConexionCruda x("127.0.0." + std::to_string(10 + esperados), s.puerto());
         ASSERT_TRUE(x.conectada());
         x.envia(c.bytes);
         EXPECT_EQ(x.hastaElCierre().find("MSG"), std::string::npos) << c.nombre << ": no answer but the close";
