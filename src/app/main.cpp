@@ -32,9 +32,10 @@ const char* kAyuda =
     "                    (una empresa nueva, sin árbol de replicación elegido)\n"
     "  --configurar      deja lista la sucursal sin el asistente: --servidor-fb HOST/PUERTO\n"
     "                    --directorio CARPETA --empresa-nombre NOMBRE --sucursal ID --nombre-sucursal NOMBRE\n"
-    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]; la contraseña\n"
-    "                    de acceso al servidor\n"
-    "                    se toma de VEXLOR_PASSWORD_ACCESO\n"
+    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]\n"
+    "                    --huella-servidor HUELLA (la que muestra VexlorServidor --huella) o --sin-tls\n"
+    "                    (solo para un servidor sin TLS: la conexión no se cifra); la contraseña\n"
+    "                    de acceso al servidor se toma de VEXLOR_PASSWORD_ACCESO\n"
     "  --usuario USUARIO administrador de la base de datos (por omisión SYSDBA)\n"
     "  --dir CARPETA     carpeta de datos (VexlorCliente.ini, conexiones.ini, logs); por omisión VEXLOR_HOME\n"
     "  --help            esta ayuda\n";
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         else if (args[i] == "--servidor" && i + 1 < args.size()) config.servidor = args[++i];
         else if (args[i] == "--puerto" && i + 1 < args.size()) config.puerto = args[++i];
         else if (args[i] == "--segundos" && i + 1 < args.size()) config.segundos = args[++i];
+        else if (args[i] == "--huella-servidor" && i + 1 < args.size()) config.huellaServidor = args[++i];
+        else if (args[i] == "--sin-tls") config.sinTls = true;
         else if (args[i] == "--dir" && i + 1 < args.size()) dir = args[++i];
         else {
             std::cerr << "VexlorCliente: opción desconocida: " << args[i] << "\n" << kAyuda;

@@ -57,7 +57,7 @@ void TClienteWorker::CteMsg(const std::string& texto, Color color) {
 
 void TClienteWorker::alEstadoSocket(RazonSocket razon, int codigo) {
     if (razon == RazonSocket::Conectado || !FConectado || !fSocket->lanzaErrores()) return;
-    if (replicando) Log("Desconectado: [" + std::to_string(codigo) + "]: " + TextoErrorSocket(codigo));
+    if (replicando) Log("Desconectado: [" + std::to_string(codigo) + "]: " + fSocket->descripcionError());
     FConectado = false;
     replicando = false;
 }
@@ -95,6 +95,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
     paso = 4;
     try {
         Log("Conectando a: " + fip + ":" + fport + " - " + textoFechaHora(Reloj::now()));
+        preparaTls();
         if (!terminar_ && fSocket->conecta(fip, fport, tiempos_.conexion)) {
             paso = 5;
             Log("Conectado ");
@@ -108,7 +109,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
             if (FConectado) eTsp->enviaStr("FIN");
         } else {
             const int codigo = fSocket->ultimoError();
-            fin_.MsgFin = TextoErrorSocket(codigo);
+            fin_.MsgFin = fSocket->descripcionError();
             Log("  [" + std::to_string(codigo) + "]: " + fin_.MsgFin);
         }
     } catch (...) {
@@ -122,6 +123,14 @@ void TClienteWorker::ejecutaPasos(int& paso) {
     Log("");
     Log("<i>Desconectado");
     fpfin(nullptr, fin_);
+}
+
+// TLS with the pinned fingerprint, unless the settings turn it off.
+void TClienteWorker::preparaTls() {
+    const TConfigCliente config = ConfigCliente();
+    if (config.tls) return fSocket->usaTls(ContextoTls::cliente(), config.huellaServidor);
+    fSocket->usaTls(nullptr);
+    Log("<> TLS está apagado en la configuración (tls=N): la conexión con el servidor no se cifra.");
 }
 
 // Everything the thread owns goes; safe to run more than once.

@@ -82,6 +82,7 @@ public:
 
 private:
     void Execute();
+    void preparaTls();
     void ejecutaPasos(int& paso);
     bool saludo();
     void anunciaSucursal();

@@ -66,6 +66,21 @@ TEST_P(SocketPlanoYTls, CerrarDesdeOtroHiloDespiertaLaLectura) {
     EXPECT_NE(lectura.get(), 0);
 }
 
+TEST_P(SocketPlanoYTls, EnviarCuandoElOtroLadoSeFueEsUnErrorNoUnaSenal) {
+    ParConexion par(GetParam());
+    par.servidor.reset();  // the peer's descriptor is closed
+    const std::string trozo(64 * 1024, 'x');
+    int codigo = 0;
+    for (int i = 0; i < 1000 && codigo == 0; ++i) {
+        try {
+            par.cliente.envia(trozo);
+        } catch (const ErrorSocket& e) {
+            codigo = e.codigo();
+        }
+    }
+    EXPECT_NE(codigo, 0);
+}
+
 TEST(Socket, ConexionRechazadaYNombreDesconocido) {
     SocketTcp s;
     // A port nobody listens on: take one and release it.

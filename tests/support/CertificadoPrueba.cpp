@@ -20,4 +20,13 @@ std::shared_ptr<ContextoTls> contextoServidorPrueba() {
     return ContextoTls::servidor(c.certificado, c.clave);
 }
 
+EnlacePrueba::EnlacePrueba(bool tls) : anterior_(ConfigCliente()) {
+    TConfigCliente c = anterior_;
+    c.tls = tls;
+    c.huellaServidor = tls ? certificadoPrueba().huella : "";
+    fijaConfigCliente(c);
+}
+
+EnlacePrueba::~EnlacePrueba() { fijaConfigCliente(anterior_); }
+
 }  // namespace vx::pruebas

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "db/ConfigCliente.h"
 #include "link/tls/ContextoTls.h"
 
 namespace vx::pruebas {
@@ -17,5 +18,18 @@ struct CertificadoPrueba {
 
 const CertificadoPrueba& certificadoPrueba();
 std::shared_ptr<ContextoTls> contextoServidorPrueba();
+
+// While it lives, the process-wide client settings pin the test certificate
+// (or turn TLS off); the previous settings come back after.
+class EnlacePrueba {
+public:
+    explicit EnlacePrueba(bool tls = true);
+    ~EnlacePrueba();
+    EnlacePrueba(const EnlacePrueba&) = delete;
+    EnlacePrueba& operator=(const EnlacePrueba&) = delete;
+
+private:
+    TConfigCliente anterior_;
+};
 
 }  // namespace vx::pruebas

@@ -100,6 +100,7 @@ void usaSucursal(EmpresaPrueba& sucursal) {
 }
 
 struct Red {
+    pruebas::EnlacePrueba enlace;
     EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
     EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};
     BitacoraMemoria logServidor;

@@ -6,11 +6,12 @@
 #include "db/fb/Sentencia.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/InstalacionConsola.h"
+#include "servidor/CertificadoServidor.h"
 
 namespace vx::servidor {
 
 int instalaServidor(const AjustesServidor& ajustes, const std::string& administrador, Bitacora& log) {
-    return esquema::instalaDesdeConsola(
+    const int r = esquema::instalaDesdeConsola(
         ajustes.baseDatos, administrador, log,
         [](esquema::InstaladorEstructura& i) {
             i.creaUsuarioDeReplica = false;
@@ -20,6 +21,7 @@ int instalaServidor(const AjustesServidor& ajustes, const std::string& administr
         [&](fb::Database& db) {
             if (mayusculas(ajustes.usuarioBase) != "SYSDBA") esquema::otorgaRolErp(db, ajustes.usuarioBase);
         });
+    return r != 0 ? r : preparaCertificado(ajustes, log);
 }
 
 int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log) {

@@ -10,7 +10,8 @@
 namespace vx::servidor {
 
 // As the administrator `administrador` (password as for the client's
-// installer); the server's own user gets the ERP role. 0 when done.
+// installer); the server's own user gets the ERP role, and the server its
+// certificate when it has none. 0 when done.
 int instalaServidor(const AjustesServidor& ajustes, const std::string& administrador, Bitacora& log);
 
 // Registers (or renames) branch `id` at head office, active; 0 when done.

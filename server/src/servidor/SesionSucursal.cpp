@@ -4,6 +4,7 @@
 #include "core/Texto.h"
 #include "core/Version.h"
 #include "db/Proceso.h"
+#include "link/CodigosSocket.h"
 #include "link/Protocolo.h"
 
 namespace vx::servidor {
@@ -43,7 +44,7 @@ void SesionSucursal::rechaza(const std::string& motivo) {
 void SesionSucursal::atiende() {
     Log("Conexión entrante");
     try {
-        if (saludo() && anuncio()) {
+        if (abreTls() && saludo() && anuncio()) {
             enviaEstatus();
             ciclo();
         }
@@ -52,6 +53,12 @@ void SesionSucursal::atiende() {
     }
     detiene();
     Log("<i>Desconectado");
+}
+
+bool SesionSucursal::abreTls() {
+    if (socket_->abreTls(transporte_.tiempos.recepcion)) return true;
+    Log("<> " + socket_->descripcionError());
+    return false;
 }
 
 bool SesionSucursal::saludo() {
@@ -140,7 +147,8 @@ void SesionSucursal::ciclo() {
     while (transporte_.fConectado) {
         const std::string palabra = transporte_.leeString();
         if (palabra.empty()) {
-            if (socket_->cerrado()) Log("La sucursal cerró la conexión.");
+            if (socket_->ultimoError() == kErrorTls) Log("<> " + socket_->descripcionError());
+            else if (socket_->cerrado()) Log("La sucursal cerró la conexión.");
             else Log("<> Sin actividad de la sucursal; se cierra la conexión.");
             return;
         }

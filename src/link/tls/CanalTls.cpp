@@ -3,20 +3,69 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstring>
 
 #include "link/tls/CertificadoTls.h"
 
 namespace vx {
+namespace {
+
+// OpenSSL's own socket BIO writes with plain send(), which raises SIGPIPE
+// when the peer has gone; this one sends with MSG_NOSIGNAL, so a dropped
+// connection is an error like any other.
+int descriptorDe(BIO* b) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(b))); }
+
+bool reintentable() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+int escribeBio(BIO* b, const char* datos, int n) {
+    BIO_clear_retry_flags(b);
+    const ssize_t r = ::send(descriptorDe(b), datos, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+    if (r < 0 && reintentable()) BIO_set_retry_write(b);
+    return static_cast<int>(r);
+}
+
+int leeBio(BIO* b, char* destino, int n) {
+    BIO_clear_retry_flags(b);
+    const ssize_t r = ::recv(descriptorDe(b), destino, static_cast<std::size_t>(n), 0);
+    if (r < 0 && reintentable()) BIO_set_retry_read(b);
+    return static_cast<int>(r);
+}
+
+long controlBio(BIO*, int orden, long, void*) { return orden == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int creaBio(BIO* b) {
+    BIO_set_init(b, 1);
+    return 1;
+}
+
+const BIO_METHOD* metodoSocket() {
+    static BIO_METHOD* const metodo = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "vexlor socket");
+        BIO_meth_set_write(m, escribeBio);
+        BIO_meth_set_read(m, leeBio);
+        BIO_meth_set_ctrl(m, controlBio);
+        BIO_meth_set_create(m, creaBio);
+        return m;
+    }();
+    return metodo;
+}
+
+}  // namespace
 
 CanalTls::CanalTls(std::shared_ptr<ContextoTls> contexto, int descriptor)
     : contexto_(std::move(contexto)), ssl_(SSL_new(contexto_->ctx())) {
-    if (!ssl_ || SSL_set_fd(ssl_, descriptor) != 1) {
+    BIO* bio = ssl_ ? BIO_new(metodoSocket()) : nullptr;
+    if (!bio) {
         SSL_free(ssl_);
         throw ErrorTls("no fue posible preparar la conexión TLS: " + erroresOpenSsl());
     }
+    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor)));
+    SSL_set_bio(ssl_, bio, bio);  // the connection owns it
     if (contexto_->esServidor()) SSL_set_accept_state(ssl_);
     else SSL_set_connect_state(ssl_);
 }

@@ -1,17 +1,15 @@
 #include "link/tls/CertificadoTls.h"
 
-#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <memory>
 
+#include "core/Carpeta.h"
 #include "link/tls/ContextoTls.h"
 
 namespace vx {
@@ -36,26 +34,6 @@ std::string textoDe(BIO* bio) {
     char* datos = nullptr;
     const long n = BIO_get_mem_data(bio, &datos);
     return std::string(datos, static_cast<std::size_t>(n));
-}
-
-// Replaces the file with `contenido`, readable by its owner only when `privado`.
-void escribeArchivo(const std::filesystem::path& archivo, const std::string& contenido, bool privado) {
-    const std::filesystem::path temporal = archivo.string() + ".nuevo";
-    const mode_t modo = privado ? 0600 : 0644;
-    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modo);
-    if (fd < 0) throw ErrorTls("no fue posible escribir " + archivo.string());
-    bool bien = ::fchmod(fd, modo) == 0;
-    for (std::size_t escrito = 0; bien && escrito < contenido.size();) {
-        const ssize_t n = ::write(fd, contenido.data() + escrito, contenido.size() - escrito);
-        bien = n > 0;
-        escrito += bien ? static_cast<std::size_t>(n) : 0;
-    }
-    bien = ::fsync(fd) == 0 && bien;
-    ::close(fd);
-    if (!bien || ::rename(temporal.c_str(), archivo.c_str()) != 0) {
-        ::unlink(temporal.c_str());
-        throw ErrorTls("no fue posible escribir " + archivo.string());
-    }
 }
 
 Certificado autofirmado(EVP_PKEY* clave, const std::string& nombre) {
@@ -93,8 +71,12 @@ std::string generaCertificado(const std::filesystem::path& certificado, const st
               PEM_write_bio_PrivateKey(pemClave.get(), k.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
               PEM_write_bio_X509(pemCertificado.get(), x.get()) == 1,
           "no fue posible escribir el certificado");
-    escribeArchivo(clave, textoDe(pemClave.get()), true);
-    escribeArchivo(certificado, textoDe(pemCertificado.get()), false);
+    try {
+        escribeArchivoPrivado(clave, textoDe(pemClave.get()));
+        escribeArchivoPrivado(certificado, textoDe(pemCertificado.get()));
+    } catch (const std::runtime_error& e) {
+        throw ErrorTls(e.what());
+    }
     return huellaCertificado(x.get());
 }
 

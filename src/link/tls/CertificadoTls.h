@@ -10,7 +10,7 @@ struct x509_st;
 
 namespace vx {
 
-// Writes a new key (mode 0600) and its self-signed certificate for `nombre`;
+// Writes a new key and its self-signed certificate for `nombre` (both mode 0600);
 // returns the certificate's fingerprint. Throws ErrorTls.
 std::string generaCertificado(const std::filesystem::path& certificado, const std::filesystem::path& clave,
                               const std::string& nombre);

@@ -1,0 +1,19 @@
+#pragma once
+// The certificate the server presents on the TLS link: made by "--instalar"
+// when its file is missing, and the fingerprint each branch pins.
+#include <string>
+
+#include "core/Bitacora.h"
+#include "servidor/AjustesServidor.h"
+
+namespace vx::servidor {
+
+// Makes the certificate and its key when the certificate file is missing
+// (an existing one is kept, so branches stay pinned); logs the fingerprint.
+// 0 when done.
+int preparaCertificado(const AjustesServidor& ajustes, Bitacora& log);
+
+// The fingerprint of the configured certificate; throws ErrorTls.
+std::string huellaServidor(const AjustesServidor& ajustes);
+
+}  // namespace vx::servidor
