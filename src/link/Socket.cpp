@@ -99,7 +99,11 @@ SocketTcp::~SocketTcp() {
 
 std::string SocketTcp::descripcionError() const {
     const int codigo = error_;
-    return TextoErrorSocket(codigo) + (codigo == kErrorTls && !detalleTls_.empty() ? ": " + detalleTls_ : "");
+    return codigo == kErrorTls && !detalleTls_.empty() ? falloTls() : TextoErrorSocket(codigo);
+}
+
+std::string SocketTcp::falloTls() const {
+    return detalleTls_.empty() ? std::string() : TextoErrorSocket(kErrorTls) + ": " + detalleTls_;
 }
 
 void SocketTcp::usaTls(std::shared_ptr<ContextoTls> contexto, std::string huella) {

@@ -61,6 +61,9 @@ public:
     // for a plain one); false with the error set on failure. Never throws.
     bool abreTls(Milisegundos espera);
     bool cifrado() const { return tls_ != nullptr; }
+    // Why the secure link of this connection failed (empty when it did not);
+    // kept after later calls, which only see the connection closed.
+    std::string falloTls() const;
 
     // Resolves and connects; false with the error code set (and the status
     // callback told) on failure.

@@ -107,6 +107,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
             }
             paso = 7;
             if (FConectado) eTsp->enviaStr("FIN");
+            informaErrorTls();
         } else {
             const int codigo = fSocket->ultimoError();
             fin_.MsgFin = fSocket->descripcionError();
@@ -131,6 +132,14 @@ void TClienteWorker::preparaTls() {
     if (config.tls) return fSocket->usaTls(ContextoTls::cliente(), config.huellaServidor);
     fSocket->usaTls(nullptr);
     Log("<> TLS está apagado en la configuración (tls=N): la conexión con el servidor no se cifra.");
+}
+
+// A secure link that failed (tampered bytes, a peer without TLS) ends the
+// connection with its reason as the final message.
+void TClienteWorker::informaErrorTls() {
+    if (fSocket->falloTls().empty()) return;
+    fin_.MsgFin = fSocket->falloTls();
+    Log("<> " + fin_.MsgFin);
 }
 
 // Everything the thread owns goes; safe to run more than once.

@@ -83,6 +83,7 @@ public:
 private:
     void Execute();
     void preparaTls();
+    void informaErrorTls();
     void ejecutaPasos(int& paso);
     bool saludo();
     void anunciaSucursal();

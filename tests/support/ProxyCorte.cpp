@@ -96,9 +96,9 @@ void ProxyCorte::relevo(int cliente) {
     ::close(servidor);
 }
 
-void ProxyCorte::alteraEn(Sentido sentido, std::size_t posicion, std::string bytes) {
+void ProxyCorte::alteraEn(Sentido sentido, std::size_t posicion, std::string bytes, std::size_t tras) {
     std::lock_guard l(candado_);
-    siguiente_ = {sentido == Sentido::AlServidor ? 1 : 0, posicion, std::move(bytes)};
+    siguiente_ = {sentido == Sentido::AlServidor ? 1 : 0, posicion, std::move(bytes), tras};
 }
 
 bool ProxyCorte::manda(int fd, const char* datos, std::size_t n) {
@@ -117,7 +117,8 @@ bool ProxyCorte::pasa(int i, const int (&fds)[2], char* buffer, std::size_t n) {
     Alteracion alteracion;
     {
         std::lock_guard l(candado_);
-        if (siguiente_.destino == destino && siguiente_.posicion < inicio + n) alteracion = std::exchange(siguiente_, {});
+        if (siguiente_.destino == destino && siguiente_.posicion < inicio + n && pasados_[i] > siguiente_.tras)
+            alteracion = std::exchange(siguiente_, {});
     }
     if (alteracion.destino == destino) {
         altero_ = true;

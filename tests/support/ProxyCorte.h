@@ -26,8 +26,9 @@ public:
     enum class Sentido { AlServidor, AlCliente };
     // The connection (the current one, or else the next) gets `bytes`
     // inserted before the first piece sent towards `sentido` that reaches
-    // that direction's byte `posicion`; with no bytes, that byte is flipped.
-    void alteraEn(Sentido sentido, std::size_t posicion, std::string bytes = {});
+    // that direction's byte `posicion`, once more than `tras` bytes went the
+    // other way; with no bytes, that byte is flipped.
+    void alteraEn(Sentido sentido, std::size_t posicion, std::string bytes = {}, std::size_t tras = 0);
     // Bytes the current connection relayed towards `sentido`.
     std::size_t pasados(Sentido sentido) const { return pasados_[sentido == Sentido::AlServidor ? 1 : 0]; }
     // True when the last connection was tampered with.
@@ -43,6 +44,7 @@ private:
         int destino = -1;  // index of the receiving end: 0 client, 1 server
         std::size_t posicion = 0;
         std::string bytes;
+        std::size_t tras = 0;
     };
     void relevo(int cliente);
     // Relays one piece read from end `i`; false when the link must end.

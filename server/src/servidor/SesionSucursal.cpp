@@ -4,7 +4,6 @@
 #include "core/Texto.h"
 #include "core/Version.h"
 #include "db/Proceso.h"
-#include "link/CodigosSocket.h"
 #include "link/Protocolo.h"
 
 namespace vx::servidor {
@@ -51,13 +50,14 @@ void SesionSucursal::atiende() {
     } catch (const std::exception& e) {
         Log("<> Error en la sesión: " + std::string(e.what()));
     }
+    if (const std::string fallo = socket_->falloTls(); !fallo.empty()) Log("<> " + fallo);
     detiene();
     Log("<i>Desconectado");
 }
 
 bool SesionSucursal::abreTls() {
     if (socket_->abreTls(transporte_.tiempos.recepcion)) return true;
-    Log("<> " + socket_->descripcionError());
+    if (socket_->falloTls().empty()) Log("<> " + socket_->descripcionError());  // else said at the end
     return false;
 }
 
@@ -147,8 +147,8 @@ void SesionSucursal::ciclo() {
     while (transporte_.fConectado) {
         const std::string palabra = transporte_.leeString();
         if (palabra.empty()) {
-            if (socket_->ultimoError() == kErrorTls) Log("<> " + socket_->descripcionError());
-            else if (socket_->cerrado()) Log("La sucursal cerró la conexión.");
+            if (!socket_->falloTls().empty()) return;  // said when the session ends
+            if (socket_->cerrado()) Log("La sucursal cerró la conexión.");
             else Log("<> Sin actividad de la sucursal; se cierra la conexión.");
             return;
         }
