@@ -122,7 +122,9 @@ TEST(TlsHub, HuellaAjenaOSucursalSinTlsNoReplican) {
     ajena[1] = ajena[1] == '0' ? '1' : '0';
     const Caso casos[] = {
         {"huella de otro servidor", true, ajena, "no coincide", nullptr},
-        {"sucursal sin TLS", false, "", "TLS", "saludo TLS no se completó"},
+        // The server closes without a word the plain branch could read: its
+        // log has the warning that TLS is off, head office's the reason.
+        {"sucursal sin TLS", false, "", "", "saludo TLS no se completó"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -136,6 +138,7 @@ TEST(TlsHub, HuellaAjenaOSucursalSinTlsNoReplican) {
         hub.replicaHasta(hub.norte, [&log] { return log.contiene("<i>Desconectado"); }, {}, 60s, log, &final);
         EXPECT_EQ(cuenta(hub.oficina, "Rechazado"), 0);
         EXPECT_NE(final.find(caso.textoSucursal), std::string::npos) << final;
+        EXPECT_EQ(log.contiene("TLS está apagado"), !caso.tls);
         if (caso.textoOficina) {
             const auto lineas = hub.logServidor.lineas();
             bool visto = false;
