@@ -34,8 +34,9 @@ const char* kAyuda =
     "                    --directorio CARPETA --empresa-nombre NOMBRE --sucursal ID --nombre-sucursal NOMBRE\n"
     "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]\n"
     "                    --huella-servidor HUELLA (la que muestra VexlorServidor --huella) o --sin-tls\n"
-    "                    (solo para un servidor sin TLS: la conexión no se cifra); la contraseña\n"
-    "                    de acceso al servidor se toma de VEXLOR_PASSWORD_ACCESO\n"
+    "                    (solo para un servidor sin TLS: la conexión no se cifra); la clave de\n"
+    "                    acceso de la sucursal (la que dio VexlorServidor --alta-sucursal) se toma de\n"
+    "                    VEXLOR_PASSWORD_ACCESO y se guarda en VexlorCliente.ini\n"
     "  --usuario USUARIO administrador de la base de datos (por omisión SYSDBA)\n"
     "  --dir CARPETA     carpeta de datos (VexlorCliente.ini, conexiones.ini, logs); por omisión VEXLOR_HOME\n"
     "  --help            esta ayuda\n";
