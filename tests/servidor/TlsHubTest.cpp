@@ -55,7 +55,8 @@ TEST(TlsHub, UnRelevoQueAlteraElEnlaceNoAplicaNadaNiMueveMarcas) {
     const Caso casos[] = {
         {"byte invertido hacia la sucursal", S::AlCliente, saludo + 10, "", 0, false},
         {"orden inyectada hacia la sucursal", S::AlCliente, saludo, "MAX\r\n", 0, false},
-        {"orden inyectada hacia la oficina", S::AlServidor, 0, "MAX\r\n", saludo, true},
+        // Once head office answered the greeting.
+        {"orden inyectada hacia la oficina", S::AlServidor, 0, "MAX\r\n", saludo + 1, true},
     };
     int i = 0;
     for (const Caso& caso : casos) {

@@ -117,7 +117,7 @@ bool ProxyCorte::pasa(int i, const int (&fds)[2], char* buffer, std::size_t n) {
     Alteracion alteracion;
     {
         std::lock_guard l(candado_);
-        if (siguiente_.destino == destino && siguiente_.posicion < inicio + n && pasados_[i] > siguiente_.tras)
+        if (siguiente_.destino == destino && siguiente_.posicion < inicio + n && pasados_[i] >= siguiente_.tras)
             alteracion = std::exchange(siguiente_, {});
     }
     if (alteracion.destino == destino) {

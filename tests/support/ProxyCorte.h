@@ -26,7 +26,7 @@ public:
     enum class Sentido { AlServidor, AlCliente };
     // The connection (the current one, or else the next) gets `bytes`
     // inserted before the first piece sent towards `sentido` that reaches
-    // that direction's byte `posicion`, once more than `tras` bytes went the
+    // that direction's byte `posicion`, once at least `tras` bytes went the
     // other way; with no bytes, that byte is flipped.
     void alteraEn(Sentido sentido, std::size_t posicion, std::string bytes = {}, std::size_t tras = 0);
     // Bytes the current connection relayed towards `sentido`.
