@@ -26,6 +26,26 @@ int preparaCertificado(const AjustesServidor& ajustes, Bitacora& log) {
     return 0;
 }
 
-std::string huellaServidor(const AjustesServidor& ajustes) { return huellaArchivo(ajustes.rutaCertificado()); }
+namespace {
+
+// What the administrator can do about a certificate that cannot be used.
+template <typename F>
+auto conSugerencia(F&& f) {
+    try {
+        return f();
+    } catch (const ErrorTls& e) {
+        throw ErrorTls(std::string(e.what()) + " (VexlorServidor --instalar crea el certificado)");
+    }
+}
+
+}  // namespace
+
+std::string huellaServidor(const AjustesServidor& ajustes) {
+    return conSugerencia([&] { return huellaArchivo(ajustes.rutaCertificado()); });
+}
+
+std::shared_ptr<ContextoTls> contextoServidor(const AjustesServidor& ajustes) {
+    return conSugerencia([&] { return ContextoTls::servidor(ajustes.rutaCertificado(), ajustes.rutaClave()); });
+}
 
 }  // namespace vx::servidor

@@ -1,9 +1,11 @@
 #pragma once
 // The certificate the server presents on the TLS link: made by "--instalar"
 // when its file is missing, and the fingerprint each branch pins.
+#include <memory>
 #include <string>
 
 #include "core/Bitacora.h"
+#include "link/tls/ContextoTls.h"
 #include "servidor/AjustesServidor.h"
 
 namespace vx::servidor {
@@ -15,5 +17,8 @@ int preparaCertificado(const AjustesServidor& ajustes, Bitacora& log);
 
 // The fingerprint of the configured certificate; throws ErrorTls.
 std::string huellaServidor(const AjustesServidor& ajustes);
+
+// The TLS context of the configured certificate and key; throws ErrorTls.
+std::shared_ptr<ContextoTls> contextoServidor(const AjustesServidor& ajustes);
 
 }  // namespace vx::servidor

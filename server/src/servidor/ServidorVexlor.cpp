@@ -1,5 +1,6 @@
 #include "servidor/ServidorVexlor.h"
 
+#include "servidor/CertificadoServidor.h"
 #include "servidor/SesionSucursal.h"
 
 namespace vx::servidor {
@@ -12,21 +13,13 @@ ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, Guar
 ServidorVexlor::~ServidorVexlor() { detiene(); }
 
 void ServidorVexlor::inicia() {
-    if (ajustes_.tls) tls_ = contextoTls();
+    if (ajustes_.tls) tls_ = contextoServidor(ajustes_);
     else bitacora_.Log("<> TLS está apagado (tls=N): el enlace con las sucursales no se cifra ni se autentica.");
     escucha_.escucha(ajustes_.direccion, ajustes_.puerto);
     if (ajustes_.passwordAcceso.vacio())
         bitacora_.Log("<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse.");
     bitacora_.Log("Servidor Vexlor escuchando en " + ajustes_.direccion + ":" + std::to_string(escucha_.puerto()));
     aceptador_ = std::thread([this] { acepta(); });
-}
-
-std::shared_ptr<ContextoTls> ServidorVexlor::contextoTls() const {
-    try {
-        return ContextoTls::servidor(ajustes_.rutaCertificado(), ajustes_.rutaClave());
-    } catch (const ErrorTls& e) {
-        throw ErrorTls(std::string(e.what()) + " (VexlorServidor --instalar crea el certificado)");
-    }
 }
 
 // Joins the threads of the sessions that ended.

@@ -44,7 +44,6 @@ private:
     };
     void acepta();
     void recoge();
-    std::shared_ptr<ContextoTls> contextoTls() const;
 
     AjustesServidor ajustes_;
     Bitacora& bitacora_;
