@@ -140,7 +140,7 @@ void TClienteWorker::desmonta() {
 
 // ---- the database on demand --------------------------------------------------------
 
-bool TClienteWorker::baseUsable() {
+bool TClienteWorker::baseUsable(std::string* motivo) {
     if (!dm) dm = std::make_unique<Trdata>();
     if (!eSQL) {
         eSQL = std::make_unique<TorbSQL>(dm->fbDB, fSocket.get(), &dm->fbConfig, eTsp.get());
@@ -149,13 +149,29 @@ bool TClienteWorker::baseUsable() {
     }
     if (dm->fbDB.connected()) return true;
     std::string msg;
-    return TorbSQL::Conectar(dm->fbDB, msg, false, true);
+    const bool conectada = TorbSQL::Conectar(dm->fbDB, msg, false, true);
+    if (motivo) *motivo = msg;
+    return conectada;
 }
 
 // ---- opening handshake ----------------------------------------------------------------
 
+// The access password from the settings, read afresh for every connection.
+// When it cannot be read the log says why: the server's refusal alone would
+// blame the password.
+Secreto TClienteWorker::contrasenaDeAcceso() {
+    std::string motivo;
+    if (!baseUsable(&motivo)) {
+        Log("<> No se pudo leer la contraseña de acceso al servidor: " + motivo);
+        return {};
+    }
+    Secreto password = eSQL->LeeContrasenaServidor();
+    if (password.vacio()) Log("<> La configuración no tiene la contraseña de acceso al servidor.");
+    return password;
+}
+
 bool TClienteWorker::saludo() {
-    const Secreto password = baseUsable() ? eSQL->LeeContrasenaServidor() : Secreto();
+    const Secreto password = contrasenaDeAcceso();
     const protocolo::Saludo s = protocolo::nuevoSaludo(password, aCivil(Reloj::now()));
     Prm = protocolo::parametros(s);
     eTsp->enviaStr(protocolo::kPalabraSaludo, Prm);

@@ -103,7 +103,9 @@ private:
     void actualizaBase();
     void concilia(const std::string& palabra);
     void reencola(int familia);
-    bool baseUsable();
+    // Connects the database when needed; `motivo` gets the error text.
+    bool baseUsable(std::string* motivo = nullptr);
+    Secreto contrasenaDeAcceso();
     void desmonta();
     void alEstadoSocket(RazonSocket razon, int codigo);
     void Log(const std::string& texto);

@@ -234,6 +234,8 @@ TEST(Worker, PingTrasRondasSilenciosasYPrimeraPasadaEnSeguida) {
     EXPECT_EQ(futuro.get(), (std::vector<std::string>{"LISTATB", "PING", "PING"}));
     w.Termina();
     esperaFin(w);
+    // Why the handshake went without the password is in the log.
+    EXPECT_TRUE(log.contiene("<> No se pudo leer la contraseña de acceso al servidor: No fue posible conectar"));
     fijaRutaEmpresa({});
 }
 
