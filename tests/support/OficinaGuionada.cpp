@@ -8,18 +8,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A word the head office sends between passes and the lines it expects back.
-struct PalabraServidor {
-    const char* palabra;
-    std::vector<std::string> parametros;
-    std::vector<std::string> respuesta;  // each line; "<FF>" also stands for an empty dataset
-    bool respuestaConParametros = false;
-};
+void defineTextos(TablaMemoria& t, const std::vector<const char*>& columnas) {
+    for (const char* c : columnas) t.agregaCampo(c, tipo::kTexto, 60);
+    t.abre();
+}
 
-// One word per pass, in the order of the passes.
+void agregaFila(TablaMemoria& t, const std::vector<std::string>& valores) {
+    t.agrega();
+    for (std::size_t i = 0; i < valores.size(); ++i) t.campo(i).setString(valores[i]);
+    t.graba();
+}
+
+}  // namespace
+
 const std::vector<PalabraServidor>& palabrasEntrePasadas() {
     static const std::vector<PalabraServidor> p = {
-        {"lee-config", {}, {"no"}, true},
+        {"lee-config", {}, {"no"}},
         {"updsis", {"clave cifrada"}, {"nosys"}},
         {"TRSP", {"5", "TR-000001"}, {"<FF>", "<FF>", "<FF>"}},
         {"DOCDET2", {"5", "PV-000001", ""}, {"<fin>"}},
@@ -35,19 +39,6 @@ const std::vector<PalabraServidor>& palabrasEntrePasadas() {
     };
     return p;
 }
-
-void defineTextos(TablaMemoria& t, const std::vector<const char*>& columnas) {
-    for (const char* c : columnas) t.agregaCampo(c, tipo::kTexto, 60);
-    t.abre();
-}
-
-void agregaFila(TablaMemoria& t, const std::vector<std::string>& valores) {
-    t.agrega();
-    for (std::size_t i = 0; i < valores.size(); ++i) t.campo(i).setString(valores[i]);
-    t.graba();
-}
-
-}  // namespace
 
 OficinaGuionada::OficinaGuionada(std::string password) : password_(std::move(password)) {
     escucha_.escucha("127.0.0.1", "0");
@@ -146,8 +137,8 @@ void OficinaGuionada::palabraEntrePasadas(TTransport& t, int numero) {
     if (parametros.empty()) t.enviaStr(p.palabra);
     else t.enviaStr(p.palabra, parametros);
     for (const std::string& linea : p.respuesta) {
-        if (!espera(t, linea, std::string("respuesta a ") + p.palabra)) return;
-        if (p.respuestaConParametros) t.leeListaParams();
+        if (!espera(t, linea, "respuesta a " + p.palabra)) return;
+        if (linea == "no") t.leeListaParams();
     }
 }
 

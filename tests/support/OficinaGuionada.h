@@ -18,6 +18,17 @@
 
 namespace vx::pruebas {
 
+// A word the head office sends between passes and the lines it expects back
+// ("<FF>" is an empty dataset; "no" carries a parameter block).
+struct PalabraServidor {
+    std::string palabra;
+    std::vector<std::string> parametros;
+    std::vector<std::string> respuesta;
+};
+
+// The words of the families and phases the client answers empty for now.
+const std::vector<PalabraServidor>& palabrasEntrePasadas();
+
 class OficinaGuionada {
 public:
     explicit OficinaGuionada(std::string password);

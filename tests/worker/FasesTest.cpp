@@ -19,6 +19,7 @@
 #include "link/Transport.h"
 #include "support/Consultas.h"
 #include "support/Enlace.h"
+#include "support/OficinaGuionada.h"
 #include "support/SucursalPrueba.h"
 #include "support/UsuarioPrueba.h"
 #include "worker/ClienteWorker.h"
@@ -501,32 +502,18 @@ TEST_F(Fases, ServidorHostilTerminaLimpioSinTocarLaBase) {
 // next line after the expected answer. Marks of families not built are not
 // recorded.
 TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
-    struct Caso {
-        const char* palabra;
-        std::vector<std::string> parametros;
-        std::vector<std::string> respuesta;
-    };
-    const std::vector<Caso> casos = {
+    // Requests for what cannot be sent, then every word the scripted head office sends.
+    std::vector<pruebas::PalabraServidor> casos = {
         {"ENVIA", {"2000", "Configuración", "0"}, {"<FF>"}},
         {"ENVIA", {"7", "NO_EXISTE", "0"}, {"<FF>"}},
         {"ENVIA", {"-3", "ARTICULOS", "0"}, {"<FF>"}},
         {"ENVIA", {"uno", "ARTICULOS", "0"}, {"<FF>"}},
-        {"lee-config", {}, {"no"}},
-        {"updsis", {"clave cifrada"}, {"nosys"}},
-        {"TRSP", {"5", "TR-000001"}, {"<FF>", "<FF>", "<FF>"}},
-        {"DOCDET2", {"5", "PV-000001", ""}, {"<fin>"}},
-        {"TINV_CTO", {"5"}, {"<FF>", "<FF>"}},
-        {"TRMAX", {"1", "1001", "TR-1", "9", "1"}, {}},
-        {"REQMAX", {"1", "1017", "RQ-1", "9", "1"}, {}},
-        {"PUNMAX", {"1", "1023", "0", "9", "1"}, {}},
-        {"TARMAX", {"1", "1024", "0", "9", "1"}, {}},
-        {"CUADRA_CxC", {"5"}, {}},
-        {"syncIN", {"ayer", "hoy"}, {"response", "<FF>"}},
-        {"syncCC", {"1"}, {"response", "<FF>"}},
     };
+    const auto& palabras = pruebas::palabrasEntrePasadas();
+    casos.insert(casos.end(), palabras.begin(), palabras.end());
     std::vector<std::string> vistas, esperadas;
     conversa([&](TTransport& t) {
-        for (const Caso& c : casos) {
+        for (const auto& c : casos) {
             auto p = c.parametros;
             if (p.empty()) t.enviaStr(c.palabra);
             else t.enviaStr(c.palabra, p);
