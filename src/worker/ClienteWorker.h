@@ -16,6 +16,7 @@
 
 #include "core/Bitacora.h"
 #include "core/Secreto.h"
+#include "link/Protocolo.h"
 #include "link/Socket.h"
 #include "link/TablaMemoria.h"
 
@@ -85,6 +86,9 @@ private:
     void ejecutaPasos(int& paso);
     void errorGeneral(int paso, const std::exception& e);
     bool saludo();
+    bool contestaReto();
+    void finSaludo(const std::string& respuesta);
+    int sucursalConfigurada();
     void anunciaSucursal();
     void cicloConexion();
     void despacha(const std::string& palabra);
@@ -103,9 +107,7 @@ private:
     void actualizaBase();
     void concilia(const std::string& palabra);
     void reencola(int familia);
-    // Connects the database when needed; `motivo` gets the error text.
-    bool baseUsable(std::string* motivo = nullptr);
-    Secreto contrasenaDeAcceso();
+    bool baseUsable();
     void desmonta();
     void alEstadoSocket(RazonSocket razon, int codigo);
     void Log(const std::string& texto);
@@ -134,6 +136,8 @@ private:
     bool masPendiente_ = false;
     FinConexion fin_;
     std::vector<std::string> Prm;
+    protocolo::Saludo saludo_;  // the values of this connection's handshake
+    Secreto clave_;             // the key it proved
 
     // ---- owned; freed by the thread's teardown
     std::unique_ptr<SocketTcp> fSocket;

@@ -99,8 +99,14 @@ bool OficinaGuionada::saludo(TTransport& t) {
         falla("saludo ilegible");
         return false;
     }
-    if (!protocolo::mismaPrueba(s.prueba, protocolo::pruebaCliente(Secreto(password_), s))) {
-        const bool vacia = protocolo::mismaPrueba(s.prueba, protocolo::pruebaCliente(Secreto(), s));
+    s.reto = protocolo::nuevoReto();
+    std::vector<std::string> reto{s.reto};
+    t.enviaStr(protocolo::kPalabraReto, reto);
+    if (!espera(t, protocolo::kPalabraPrueba, "prueba del saludo")) return false;
+    const auto p = t.leeListaParams();
+    const std::string prueba = p.empty() ? std::string() : p.front();
+    if (!protocolo::mismaPrueba(prueba, protocolo::pruebaCliente(Secreto(password_), s))) {
+        const bool vacia = protocolo::mismaPrueba(prueba, protocolo::pruebaCliente(Secreto(), s));
         falla(vacia ? "prueba del saludo con la contraseña vacía" : "prueba del saludo equivocada");
         t.enviaMsg(protocolo::kRechazoContrasena, false);
         return false;
