@@ -21,7 +21,6 @@ namespace vx {
 namespace {
 
 constexpr int kCerradoLocal = 10053;  // the connection was closed here
-constexpr int kLineaLarga = 10040;
 
 using Reloj = std::chrono::steady_clock;
 
@@ -361,7 +360,7 @@ std::string SocketTcp::leeLinea(Milisegundos limite) {
         }
         const std::size_t pendientes = buffer_.size() - inicio_;
         if (pendientes > kLineaMaxima) {
-            falla(kLineaLarga);
+            falla(kWsaMsgSize);
             return {};
         }
         revisado = pendientes > 0 ? pendientes - 1 : 0;  // a CR may end the buffer
