@@ -2,7 +2,9 @@
 // lookup of every table and the lookup of a referenced row, with the cache
 // of ids already found.
 #include <map>
+#include <numeric>
 
+#include "core/EncdDecd_Vexlor.h"
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "engine/TorbSQL.h"
@@ -97,11 +99,31 @@ fb::Statement* TorbSQL::consultaLlave(const std::string& tabla) {
     return q;
 }
 
-int TorbSQL::ejecutaConsultaLlave(fb::Statement& q) {
-    q.exec();
+int TorbSQL::ejecutaConsultaLlave(fb::Statement& q, const std::string& tabla) {
+    try {
+        q.exec();
+    } catch (const fb::Error& e) {
+        if (!q.opciones.unaFila || !e.tiene(fb::codigo::kVariasFilas)) throw;
+        // Read through a cursor: its first row is the one taken.
+        q.opciones.unaFila = false;
+        try {
+            q.exec();
+        } catch (...) {
+            q.opciones.unaFila = true;
+            throw;
+        }
+        q.opciones.unaFila = true;
+        avisaLlaveAmbigua(tabla);
+    }
     const int id = q.eof() || q.field(0u).isNull() ? -1 : q.field(0u).asInt();
     q.close();
     return id;
+}
+
+void TorbSQL::avisaLlaveAmbigua(const std::string& tabla) {
+    if (!fLlavesAmbiguas_.insert(tabla).second) return;
+    Log("<> Varios registros de [" + tabla + "] tienen la misma llave; se usa el primero:");
+    for (const auto& l : dato) Log("  [" + lineaLegible(l) + "]");
 }
 
 int TorbSQL::buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::size_t columna) {
@@ -128,7 +150,7 @@ int TorbSQL::buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::si
         if (cacheable)
             if (const auto id = mFKdato.busca(tabla, clave); id && *id > 0) return *id;
         paso = 3;
-        const int id = ejecutaConsultaLlave(*q);
+        const int id = ejecutaConsultaLlave(*q, tabla);
         if (id > 0 && cacheable) mFKdato.agrega(tabla, clave, id);
         return id;
     } catch (const std::exception& e) {
@@ -140,6 +162,25 @@ int TorbSQL::buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::si
         fConectado = false;
         return -paso * 100;
     }
+}
+
+std::vector<std::string> TorbSQL::lineasLlaveDe(const std::string& tabla, int id) {
+    const auto& porColumna = valoresPorColumnaLlave(tabla);
+    const int valores = std::accumulate(porColumna.begin(), porColumna.end(), 0);
+    // The row by id carries the queue's nine columns, then its key values.
+    constexpr unsigned kColumnasDeCola = 9;
+    auto q = creaQueryTemporal(false, "qLlaveDe");
+    q->setSQL(getSQL(tabla, "", id, 0));
+    q->param("id").setInt(id);
+    q->exec();
+    std::vector<std::string> lineas;
+    if (q->eof()) return lineas;
+    for (int i = 0; i < valores; ++i) {
+        const auto c = q->field(kColumnasDeCola + static_cast<unsigned>(i));
+        lineas.push_back(codificaTexto(c.isNull() ? std::string() : c.asString()));
+    }
+    q->close();
+    return lineas;
 }
 
 }  // namespace vx
