@@ -32,6 +32,25 @@ const std::map<std::string, std::vector<std::string>>& consultasFijas() {
         {"DOCTOS_TR",
          {"select docto_in_id", "from doctos_in d", "  join conceptos_in n on n.concepto_in_id=d.concepto_in_id",
           "where n.nombre=:d1", "  and d.folio=:d2"}},
+        // A line of an offer names an article, a classifier's value or a
+        // whole classifier. The parameters take the names in the order a row
+        // carries them: offer, article, requirement, discount kind, the
+        // classifier (kind, name), the value's classifier (kind, name) and
+        // the value.
+        {"OFERTAS_MM_DET",
+         {"select o.oferta_mm_det_id", "from ofertas_mm_det o", "  join ofertas_mm m on m.oferta_mm_id=o.oferta_mm_id",
+          "  join articulos a on a.articulo_id=o.articulo_id",
+          "where m.nombre=:OFR and a.nombre=:ART and o.es_requisito=:ESR and o.tipo_dscto=:TIP", "union all",
+          "select o.oferta_mm_det_id", "from ofertas_mm_det o", "  join ofertas_mm m on m.oferta_mm_id=o.oferta_mm_id",
+          "  join clasificadores_cat c on c.clasificador_id=o.clasificador_id",
+          "  join clasificadores_cat_valores v on v.valor_clasif_id=o.valor_clasif_id",
+          "  join clasificadores_cat cv on cv.clasificador_id=v.clasificador_id",
+          "where m.nombre=:OFR and c.tipo_objeto=:CTO and c.nombre=:CLA and cv.tipo_objeto=:VCTO and cv.nombre=:VCLA",
+          "  and v.valor=:VAL and o.es_requisito=:ESR and o.tipo_dscto=:TIP", "union all", "select o.oferta_mm_det_id",
+          "from ofertas_mm_det o", "  join ofertas_mm m on m.oferta_mm_id=o.oferta_mm_id",
+          "  join clasificadores_cat c on c.clasificador_id=o.clasificador_id",
+          "where m.nombre=:OFR and c.tipo_objeto=:CTO and c.nombre=:CLA and o.articulo_id is null",
+          "  and o.valor_clasif_id is null and o.es_requisito=:ESR and o.tipo_dscto=:TIP"}},
     };
     return kFijas;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 
 #include "core/EncdDecd_Vexlor.h"
@@ -697,6 +698,102 @@ TEST(Aplicacion, LlaveAmbiguaTomaElPrimero) {
     EXPECT_EQ(std::count(lineas.begin(), lineas.end(),
                          "<> Varios registros de [PUNTOS_MONEDERO] tienen la misma llave; se usa el primero:"),
               1);
+}
+
+// A labelling classifier is one per object kind: a received one is the
+// local one of its kind, whatever its name; other classifiers go by their key.
+TEST(Aplicacion, ClasificadorEtiquetadorPorTipoDeObjeto) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    m.ejecuta("insert into clasificadores_cat (clasificador_id, tipo_objeto, nombre, es_etiquetador) values "
+              "(-1, 'ART', 'Etiquetas', true)");
+    TablaMemoria cat("CLASIFICADORES_CAT");
+    cat.agregaCampo("TIPO_OBJETO", tipo::kTexto, 10);
+    cat.agregaCampo("NOMBRE", tipo::kTexto, 50);
+    cat.agregaCampo("ES_ETIQUETADOR", tipo::kBooleano);
+    cat.abre();
+    for (auto [nombre, etiquetador] : {std::pair{"Etiquetas de matriz", true}, {"Colores", false}}) {
+        cat.agrega();
+        cat.campo(0u).setString("ART");
+        cat.campo(1u).setString(nombre);
+        cat.campo(2u).setBool(etiquetador);
+        cat.graba();
+    }
+    EXPECT_GT(m.sql->guardaDatos(335, "CLASIFICADORES_CAT", cat, "", kSucursalPrueba, false), 0);
+    m.sql->TCommit();
+    EXPECT_EQ(filas(m.empresa.db(), "select list(nombre || ':' || case when es_etiquetador then 'S' else 'N' end) "
+                                    "from (select * from clasificadores_cat order by nombre)"),
+              "Colores:N,Etiquetas de matriz:S");
+}
+
+// A serial unit's line: the unit's local id goes into the line's ID, where
+// the rows applied after it find it.
+TEST(Aplicacion, DiscretoAnotaSuIdLocal) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    const int pala = m.articulo("Pala");
+    m.ejecuta("insert into articulos_discretos (art_discreto_id, articulo_id, clave) values (-1, " + std::to_string(pala) +
+              ", 'S-1')");
+    const auto discreto = filas(m.empresa.db(), "select art_discreto_id from articulos_discretos");
+    m.ejecuta("create table VX_LINEAS_DISCRETOS (VX_LINEA_ID integer not null primary key, DET_ID integer, "
+              "ART_DISCRETO_ID integer references ARTICULOS_DISCRETOS)");
+    m.ejecuta("create generator GEN_VX_LINEAS_DISCRETOS");
+    m.ejecuta("create trigger VX_LINEAS_DISCRETOS_BI for VX_LINEAS_DISCRETOS before insert as begin if "
+              "(new.VX_LINEA_ID = -1) then new.VX_LINEA_ID = gen_id(GEN_VX_LINEAS_DISCRETOS, 1); end");
+    TablaMemoria maestro("DET"), lineas("VX_LINEAS_DISCRETOS");
+    maestro.agregaCampo("DET_ID", tipo::kEntero);
+    maestro.agregaCampo("ID", tipo::kEntero);
+    maestro.abre();
+    maestro.agrega();
+    maestro.campo(0u).setInt64(55);
+    maestro.campo(1u).setInt64(9001);
+    maestro.graba();
+    for (const char* c : {"DET_ID", "ART_DISCRETO_ID_1", "ART_DISCRETO_ID_2"}) lineas.agregaCampo(c, tipo::kTexto, 50);
+    lineas.agregaCampo("ID", tipo::kEntero);
+    lineas.abre();
+    lineas.agrega();
+    for (auto [i, v] : {std::pair{0u, "55"}, {1u, "Pala"}, {2u, "S-1"}}) lineas.campo(i).setString(v);
+    lineas.graba();
+    EXPECT_GT(m.sql->guardaDatos(10123, "VX_LINEAS_DISCRETOS", lineas, "", kSucursalPrueba, false, 1, &maestro, "DET_ID"),
+              0);
+    m.sql->TCommit();
+    lineas.primero();
+    EXPECT_EQ(lineas.campo(3u).asString(), discreto);
+    EXPECT_EQ(filas(m.empresa.db(), "select det_id, art_discreto_id from VX_LINEAS_DISCRETOS"), "55," + discreto);
+}
+
+// The lines of an offer, by article, by a classifier's value and by a whole
+// classifier, are found again when they arrive a second time.
+TEST(Aplicacion, LineasDeOfertaSeEncuentranPorSuClase) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    m.articulo("Pala");
+    m.ejecuta("insert into ofertas_mm (oferta_mm_id, nombre) values (9101, 'Verano')");
+    m.ejecuta("insert into clasificadores_cat (clasificador_id, tipo_objeto, nombre) values (9102, 'ART', 'Color')");
+    m.ejecuta("insert into clasificadores_cat_valores (valor_clasif_id, clasificador_id, valor) values (9103, 9102, 'Rojo')");
+    TablaMemoria det("OFERTAS_MM_DET");
+    for (const char* c : {"OFERTA_MM_ID_1", "ARTICULO_ID_1", "ES_REQUISITO", "TIPO_DSCTO", "CLASIFICADOR_ID_1",
+                          "CLASIFICADOR_ID_2", "VALOR_CLASIF_ID_1", "VALOR_CLASIF_ID_2", "VALOR_CLASIF_ID_3", "UNIDADES"})
+        det.agregaCampo(c, tipo::kTexto, 50);
+    det.abre();
+    using Linea = std::array<const char*, 9>;
+    for (const Linea& l : {Linea{"Verano", "Pala", "N", "P", nullptr, nullptr, nullptr, nullptr, nullptr},
+                           Linea{"Verano", nullptr, "N", "P", "ART", "Color", "ART", "Color", "Rojo"},
+                           Linea{"Verano", nullptr, "N", "P", "ART", "Color", nullptr, nullptr, nullptr}}) {
+        det.agrega();
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i]) det.campo(i).setString(l[i]);
+        det.graba();
+    }
+    for (const char* unidades : {"1", "2"}) {
+        SCOPED_TRACE(unidades);
+        for (det.primero(); !det.eof(); det.siguiente()) {
+            det.edita();
+            det.campo(9u).setString(unidades);
+            det.graba();
+        }
+        EXPECT_GT(m.sql->guardaDatos(0, "OFERTAS_MM_DET", det, "", kSucursalPrueba, false), 0);
+        m.sql->TCommit();
+        EXPECT_EQ(filas(m.empresa.db(), "select count(*), cast(sum(unidades) as integer) from ofertas_mm_det"),
+                  std::string("3,") + std::to_string(3 * std::stoi(unidades)));
+    }
 }
 
 // With warehouses not replicated, a row naming another warehouse is stored
