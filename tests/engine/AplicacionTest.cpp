@@ -637,19 +637,18 @@ TEST_F(DosBases, DatosAdicionalesBorrados) {
               "2:Pala");
 }
 
-// The serial units of an applied line: found by article name and serial
-// key; an entry ("E") of a unit first clears its stock rows.
-TEST(Aplicacion, DesgloseEnDiscretos) {
-    MotorPrueba m(NivelEmpresa::Captura, 2);
+namespace {
+
+// The article "Pala" with its serial unit "S-1"; the unit's id.
+std::string discretoDePala(MotorPrueba& m) {
     const int pala = m.articulo("Pala");
     m.ejecuta("insert into articulos_discretos (art_discreto_id, articulo_id, clave) values (-1, " + std::to_string(pala) +
               ", 'S-1')");
-    const auto discreto = filas(m.empresa.db(), "select art_discreto_id from articulos_discretos");
-    m.ejecuta("insert into exis_discretos (art_discreto_id, almacen_id, existencia) select " + discreto +
-              ", min(almacen_id), 1 from almacenes");
-    m.ejecuta("create table prueba_desglose (desglose_id integer, det_id integer, art_discreto_id integer, unidades "
-              "numeric(18,5))");
-    TablaMemoria det("DET"), dis("DIS");
+    return filas(m.empresa.db(), "select art_discreto_id from articulos_discretos");
+}
+
+// Applied document lines: the sender's line 55 is the local line 9001.
+void lineaDeDetalle(TablaMemoria& det) {
     det.agregaCampo("DET_ID", tipo::kEntero);
     det.agregaCampo("ID", tipo::kEntero);
     det.abre();
@@ -657,6 +656,21 @@ TEST(Aplicacion, DesgloseEnDiscretos) {
     det.campo(0u).setInt64(55);
     det.campo(1u).setInt64(9001);
     det.graba();
+}
+
+}  // namespace
+
+// The serial units of an applied line: found by article name and serial
+// key; an entry ("E") of a unit first clears its stock rows.
+TEST(Aplicacion, DesgloseEnDiscretos) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    const auto discreto = discretoDePala(m);
+    m.ejecuta("insert into exis_discretos (art_discreto_id, almacen_id, existencia) select " + discreto +
+              ", min(almacen_id), 1 from almacenes");
+    m.ejecuta("create table prueba_desglose (desglose_id integer, det_id integer, art_discreto_id integer, unidades "
+              "numeric(18,5))");
+    TablaMemoria det("DET"), dis("DIS");
+    lineaDeDetalle(det);
     for (const char* c : {"LINEA", "ARTICULO", "CLAVE", "UNIDADES", "TIPO"}) dis.agregaCampo(c, tipo::kTexto, 50);
     dis.abre();
     for (const char* linea : {"55", "56"}) {
@@ -729,23 +743,14 @@ TEST(Aplicacion, ClasificadorEtiquetadorPorTipoDeObjeto) {
 // the rows applied after it find it.
 TEST(Aplicacion, DiscretoAnotaSuIdLocal) {
     MotorPrueba m(NivelEmpresa::Captura, 2);
-    const int pala = m.articulo("Pala");
-    m.ejecuta("insert into articulos_discretos (art_discreto_id, articulo_id, clave) values (-1, " + std::to_string(pala) +
-              ", 'S-1')");
-    const auto discreto = filas(m.empresa.db(), "select art_discreto_id from articulos_discretos");
+    const auto discreto = discretoDePala(m);
     m.ejecuta("create table VX_LINEAS_DISCRETOS (VX_LINEA_ID integer not null primary key, DET_ID integer, "
               "ART_DISCRETO_ID integer references ARTICULOS_DISCRETOS)");
     m.ejecuta("create generator GEN_VX_LINEAS_DISCRETOS");
     m.ejecuta("create trigger VX_LINEAS_DISCRETOS_BI for VX_LINEAS_DISCRETOS before insert as begin if "
               "(new.VX_LINEA_ID = -1) then new.VX_LINEA_ID = gen_id(GEN_VX_LINEAS_DISCRETOS, 1); end");
     TablaMemoria maestro("DET"), lineas("VX_LINEAS_DISCRETOS");
-    maestro.agregaCampo("DET_ID", tipo::kEntero);
-    maestro.agregaCampo("ID", tipo::kEntero);
-    maestro.abre();
-    maestro.agrega();
-    maestro.campo(0u).setInt64(55);
-    maestro.campo(1u).setInt64(9001);
-    maestro.graba();
+    lineaDeDetalle(maestro);
     for (const char* c : {"DET_ID", "ART_DISCRETO_ID_1", "ART_DISCRETO_ID_2"}) lineas.agregaCampo(c, tipo::kTexto, 50);
     lineas.agregaCampo("ID", tipo::kEntero);
     lineas.abre();
