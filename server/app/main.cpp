@@ -12,6 +12,7 @@
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "servidor/CertificadoServidor.h"
 #include "servidor/ClavesSucursales.h"
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
@@ -39,6 +40,8 @@ const char* kAyuda =
     "  --usuario USUARIO      administrador de la base de datos para --instalar\n"
     "  --alta-sucursal ID NOMBRE  registra (o renombra) una sucursal, emite su clave de acceso\n"
     "                         (se muestra una sola vez; la anterior deja de valer) y termina\n"
+    "  --huella               muestra la huella SHA-256 del certificado del servidor (la que cada\n"
+    "                         sucursal configura con --huella-servidor) y termina\n"
     "  --help                 esta ayuda\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
     std::optional<std::string> direccion, puerto, base, usuario;
-    bool guardar = false, instalar = false;
+    bool guardar = false, instalar = false, huella = false;
     std::string administrador = "SYSDBA";
     std::optional<std::pair<std::string, std::string>> alta;
     try {
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
             else if (args[i] == "--usuario-base") usuario = siguiente(args, i);
             else if (args[i] == "--guarda-config") guardar = true;
             else if (args[i] == "--instalar") instalar = true;
+            else if (args[i] == "--huella") huella = true;
             else if (args[i] == "--usuario") administrador = siguiente(args, i);
             else if (args[i] == "--alta-sucursal") {
                 const std::string id = siguiente(args, i);
@@ -89,6 +93,10 @@ int main(int argc, char** argv) {
             if (const char* p = std::getenv("VEXLOR_PASSWORD_ACCESO")) ajustes.passwordAcceso = Secreto(p);
             ajustes.escribe(archivo);
             std::cout << "Configuración guardada en " << archivo.string() << "\n";
+            return 0;
+        }
+        if (huella) {
+            std::cout << servidor::huellaServidor(ajustes) << "\n";
             return 0;
         }
         if (ajustes.baseDatos.empty()) throw std::invalid_argument("falta la base de datos (--base-datos)");

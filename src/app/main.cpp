@@ -32,7 +32,9 @@ const char* kAyuda =
     "                    (una empresa nueva, sin árbol de replicación elegido)\n"
     "  --configurar      deja lista la sucursal sin el asistente: --servidor-fb HOST/PUERTO\n"
     "                    --directorio CARPETA --empresa-nombre NOMBRE --sucursal ID --nombre-sucursal NOMBRE\n"
-    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]; la clave de\n"
+    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]\n"
+    "                    --huella-servidor HUELLA (la que muestra VexlorServidor --huella) o --sin-tls\n"
+    "                    (solo para un servidor sin TLS: la conexión no se cifra); la clave de\n"
     "                    acceso de la sucursal (la que dio VexlorServidor --alta-sucursal) se toma de\n"
     "                    VEXLOR_PASSWORD_ACCESO y se guarda en VexlorCliente.ini\n"
     "  --usuario USUARIO administrador de la base de datos (por omisión SYSDBA)\n"
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
         else if (args[i] == "--servidor" && i + 1 < args.size()) config.servidor = args[++i];
         else if (args[i] == "--puerto" && i + 1 < args.size()) config.puerto = args[++i];
         else if (args[i] == "--segundos" && i + 1 < args.size()) config.segundos = args[++i];
+        else if (args[i] == "--huella-servidor" && i + 1 < args.size()) config.huellaServidor = args[++i];
+        else if (args[i] == "--sin-tls") config.sinTls = true;
         else if (args[i] == "--dir" && i + 1 < args.size()) dir = args[++i];
         else {
             std::cerr << "VexlorCliente: opción desconocida: " << args[i] << "\n" << kAyuda;

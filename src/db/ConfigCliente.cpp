@@ -70,6 +70,8 @@ TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
     c.segundosMarcaSegura = LeeMaximo(lee, "segundos_marca_segura", 1, 5, 600);
     c.usuarioAdministrador = recorta(lee("usuario_administrador"));
     if (c.usuarioAdministrador.empty()) c.usuarioAdministrador = "SYSDBA";
+    c.tls = mayusculas(recorta(lee("tls"))) != "N";
+    c.huellaServidor = recorta(lee("huella_servidor"));
     fijaConfigCliente(c);
     return c;
 }

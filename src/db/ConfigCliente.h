@@ -23,6 +23,10 @@ struct TConfigCliente {
     // The database administrator as whom an upgrade ordered by the server
     // connects ("usuario_administrador").
     std::string usuarioAdministrador = "SYSDBA";
+    // The link to the server: TLS unless "tls" is "N", accepting only the
+    // server whose certificate has this SHA-256 fingerprint.
+    bool tls = true;
+    std::string huellaServidor;
 };
 
 // A copy of the record (written by the user-interface thread, read by all).

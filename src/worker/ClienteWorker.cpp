@@ -58,7 +58,7 @@ void TClienteWorker::CteMsg(const std::string& texto, Color color) {
 
 void TClienteWorker::alEstadoSocket(RazonSocket razon, int codigo) {
     if (razon == RazonSocket::Conectado || !FConectado || !fSocket->lanzaErrores()) return;
-    if (replicando) Log("Desconectado: [" + std::to_string(codigo) + "]: " + TextoErrorSocket(codigo));
+    if (replicando) Log("Desconectado: [" + std::to_string(codigo) + "]: " + fSocket->descripcionError());
     FConectado = false;
     replicando = false;
 }
@@ -92,6 +92,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
     paso = 4;
     try {
         Log("Conectando a: " + fip + ":" + fport + " - " + textoFechaHora(Reloj::now()));
+        preparaTls();
         if (!terminar_ && fSocket->conecta(fip, fport, tiempos_.conexion)) {
             paso = 5;
             Log("Conectado ");
@@ -104,9 +105,10 @@ void TClienteWorker::ejecutaPasos(int& paso) {
             }
             paso = 7;
             if (FConectado) eTsp->enviaStr("FIN");
+            informaErrorTls();
         } else {
             const int codigo = fSocket->ultimoError();
-            fin_.MsgFin = TextoErrorSocket(codigo);
+            fin_.MsgFin = fSocket->descripcionError();
             Log("  [" + std::to_string(codigo) + "]: " + fin_.MsgFin);
         }
     } catch (const std::exception& e) {
@@ -117,6 +119,22 @@ void TClienteWorker::ejecutaPasos(int& paso) {
     Log("");
     Log("<i>Desconectado");
     fpfin(nullptr, fin_);
+}
+
+// TLS with the pinned fingerprint, unless the settings turn it off.
+void TClienteWorker::preparaTls() {
+    const TConfigCliente config = ConfigCliente();
+    if (config.tls) return fSocket->usaTls(ContextoTls::cliente(), config.huellaServidor);
+    fSocket->usaTls(nullptr);
+    Log("<> TLS está apagado en la configuración (tls=N): la conexión con el servidor no se cifra.");
+}
+
+// A secure link that failed (tampered bytes, a peer without TLS) ends the
+// connection with its reason as the final message.
+void TClienteWorker::informaErrorTls() {
+    if (fSocket->falloTls().empty()) return;
+    fin_.MsgFin = fSocket->falloTls();
+    Log("<> " + fin_.MsgFin);
 }
 
 // An exception that ended the thread's steps: logged with its step (not in

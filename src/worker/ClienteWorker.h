@@ -83,6 +83,8 @@ public:
 
 private:
     void Execute();
+    void preparaTls();
+    void informaErrorTls();
     void ejecutaPasos(int& paso);
     void errorGeneral(int paso, const std::exception& e);
     bool saludo();

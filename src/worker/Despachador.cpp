@@ -90,7 +90,7 @@ bool TClienteWorker::leeParametrosRevisados() {
     Prm = eTsp->leeListaParams();
     const int codigo = fSocket->ultimoError();
     if (codigo != 0 && codigo != -1) {
-        Log("  [" + std::to_string(codigo) + "]: " + TextoErrorSocket(codigo));
+        Log("  [" + std::to_string(codigo) + "]: " + fSocket->descripcionError());
         FConectado = false;
         return false;
     }

@@ -85,6 +85,14 @@ TEST(ConfigCliente, LimitesDeCadaAjuste) {
     EXPECT_TRUE(CargaConfiguracion(lectorDe({{"cerrar_vexlor", "S"}}), 0).cerrarVexlor);
 }
 
+TEST(ConfigCliente, TlsEncendidoSalvoNYLaHuellaRecortada) {
+    EXPECT_TRUE(CargaConfiguracion(lectorDe({}), 0).tls);
+    EXPECT_TRUE(CargaConfiguracion(lectorDe({{"tls", "S"}}), 0).tls);
+    const TConfigCliente c = CargaConfiguracion(lectorDe({{"tls", " n "}, {"huella_servidor", " AB:CD "}}), 0);
+    EXPECT_FALSE(c.tls);
+    EXPECT_EQ(c.huellaServidor, "AB:CD");
+}
+
 TEST(ConfigCliente, MarcaSiempreLocal) {
     CarpetaDeDatos datos;
     EXPECT_EQ(CargaConfiguracion(lectorDe({{"servidor", "oficina.ejemplo"}}), 0).servidor, "oficina.ejemplo");

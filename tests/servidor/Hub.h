@@ -14,6 +14,7 @@
 #include "servidor/ServidorVexlor.h"
 #include "support/CarpetaDatosPrueba.h"
 #include "support/EmpresaPrueba.h"
+#include "support/CertificadoPrueba.h"
 #include "support/Enlace.h"
 #include "support/UsuarioPrueba.h"
 
@@ -57,6 +58,8 @@ public:
 
 private:
     void configuraSucursal(EmpresaPrueba& e, int id, const std::string& nombre);
+
+    EnlacePrueba enlace_;  // the workers pin the test certificate
     std::optional<UsuarioReplicaPrueba> replica_;
     std::unique_ptr<servidor::ServidorVexlor> servidor_;
 };

@@ -1,10 +1,11 @@
 #pragma once
 // The server program's settings for a test: loopback on a free port, head
 // office's database as the test server's administrator, no wait for the
-// queue's watermark.
+// queue's watermark, the test certificate.
 #include <string>
 
 #include "servidor/AjustesServidor.h"
+#include "support/CertificadoPrueba.h"
 #include "support/ServidorPruebas.h"
 
 namespace vx::pruebas {
@@ -19,6 +20,8 @@ inline servidor::AjustesServidor ajustesServidorPrueba(const std::string& baseDa
     a.passwordBase = Secreto(s.password);
     a.passwordAcceso = Secreto(acceso);
     a.segundosMarcaSegura = 0;
+    a.certificado = certificadoPrueba().certificado.string();
+    a.claveCertificado = certificadoPrueba().clave.string();
     return a;
 }
 

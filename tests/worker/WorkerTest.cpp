@@ -103,6 +103,7 @@ void usaSucursal(EmpresaPrueba& sucursal) {
 }
 
 struct Red {
+    pruebas::EnlacePrueba enlace;
     pruebas::CarpetaDatosPrueba datos;
     EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
     EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};

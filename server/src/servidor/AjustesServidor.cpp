@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/Carpeta.h"
 #include "core/Texto.h"
 #include "db/ArchivoAjustes.h"
 #include "db/ContrasenaServidor.h"
@@ -23,6 +24,9 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
     valor("base_datos", r.baseDatos);
     valor("usuario_base", r.usuarioBase);
     valor("tipo", r.tipo);
+    valor("certificado", r.certificado);
+    valor("clave_certificado", r.claveCertificado);
+    r.tls = mayusculas(recorta(a.valor("servidor", "tls"))) != "N";
     if (const std::string p = a.valor("servidor", "password_base"); !p.empty()) r.passwordBase = DescifraContrasena(p);
     if (const std::string p = a.valor("servidor", "password_acceso"); !p.empty())
         r.passwordAcceso = DescifraContrasena(p);
@@ -48,7 +52,18 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
     a.fija("servidor", "max_sesiones", std::to_string(maxSesiones));
     a.fija("servidor", "segundos_marca_segura", std::to_string(segundosMarcaSegura));
     a.fija("servidor", "segundos_tolerancia_saludo", std::to_string(segundosToleranciaSaludo));
+    a.fija("servidor", "tls", tls ? "S" : "N");
+    a.fija("servidor", "certificado", certificado);
+    a.fija("servidor", "clave_certificado", claveCertificado);
     a.escribe();
+}
+
+std::filesystem::path AjustesServidor::rutaCertificado() const {
+    return certificado.empty() ? carpetaDatos() / "VexlorServidor.crt" : std::filesystem::path(certificado);
+}
+
+std::filesystem::path AjustesServidor::rutaClave() const {
+    return claveCertificado.empty() ? carpetaDatos() / "VexlorServidor.key" : std::filesystem::path(claveCertificado);
 }
 
 }  // namespace vx::servidor

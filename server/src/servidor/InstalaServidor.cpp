@@ -9,6 +9,7 @@
 #include "db/fb/Sentencia.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/InstalacionConsola.h"
+#include "servidor/CertificadoServidor.h"
 #include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
@@ -62,7 +63,7 @@ void preparaUsuarioServidor(fb::Database& db, const AjustesServidor& ajustes, co
 int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
                     const std::string& administrador, Bitacora& log) {
     Secreto passwordAdministrador;
-    return esquema::instalaDesdeConsola(
+    const int r = esquema::instalaDesdeConsola(
         ajustes.baseDatos, administrador, log,
         [&](esquema::InstaladorEstructura& i) {
             i.creaUsuarioDeReplica = false;
@@ -73,6 +74,7 @@ int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path&
         [&](fb::Database& db) {
             preparaUsuarioServidor(db, ajustes, archivo, administrador, passwordAdministrador, log);
         });
+    return r != 0 ? r : preparaCertificado(ajustes, log);
 }
 
 int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log,

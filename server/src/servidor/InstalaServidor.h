@@ -16,7 +16,8 @@ namespace vx::servidor {
 // not exist, with a strong random password unless one is configured; the
 // password goes to the settings file `archivo`. An existing user's password is
 // never changed: when it is not configured the install stops and says so.
-// The user gets the ERP role. 0 when done.
+// The user gets the ERP role, and the server its certificate when it has
+// none. 0 when done.
 int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
                     const std::string& administrador, Bitacora& log);
 

@@ -1,5 +1,6 @@
 #include "servidor/ServidorVexlor.h"
 
+#include "servidor/CertificadoServidor.h"
 #include "servidor/SesionSucursal.h"
 
 namespace vx::servidor {
@@ -12,6 +13,8 @@ ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, Guar
 ServidorVexlor::~ServidorVexlor() { detiene(); }
 
 void ServidorVexlor::inicia() {
+    if (ajustes_.tls) tls_ = contextoServidor(ajustes_);
+    else bitacora_.Log("<> TLS está apagado (tls=N): el enlace con las sucursales no se cifra ni se autentica.");
     escucha_.escucha(ajustes_.direccion, ajustes_.puerto);
     if (ajustes_.passwordAcceso.vacio())
         bitacora_.Log("<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse.");
@@ -50,6 +53,7 @@ void ServidorVexlor::acepta() {
             socket->cierra();
             continue;
         }
+        if (tls_) socket->usaTls(tls_);  // the handshake runs on the session's thread
         Sesion& s = sesiones_.emplace_back();
         s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, bitacora_);
         s.hilo = std::thread([&s] {

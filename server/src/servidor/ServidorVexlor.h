@@ -1,7 +1,8 @@
 #pragma once
 // The head-office server: listens, serves each branch connection on a thread
-// of its own (at most maxSesiones at once; more are turned away) and stops
-// cleanly, closing every connection so that no thread stays blocked.
+// of its own (at most maxSesiones at once; more are turned away), over TLS
+// unless turned off, and stops cleanly, closing every connection so that no
+// thread stays blocked.
 #include <atomic>
 #include <list>
 #include <memory>
@@ -26,7 +27,8 @@ public:
     ServidorVexlor(const ServidorVexlor&) = delete;
     ServidorVexlor& operator=(const ServidorVexlor&) = delete;
 
-    // Starts listening and accepting; throws ErrorSocket when it cannot listen.
+    // Starts listening and accepting; throws ErrorSocket when it cannot
+    // listen, ErrorTls when the certificate cannot be used.
     void inicia();
     // The port it listens on (useful with port "0").
     int puerto() const { return escucha_.puerto(); }
@@ -47,6 +49,7 @@ private:
     Bitacora& bitacora_;
     GuardiaSaludos guardia_;
     ServidorTcp escucha_;
+    std::shared_ptr<ContextoTls> tls_;
     std::thread aceptador_;
     std::atomic<bool> detenido_{false};
     std::mutex candado_;

@@ -45,7 +45,7 @@ void SesionSucursal::rechaza(const std::string& motivo) {
 void SesionSucursal::atiende() {
     Log("Conexión entrante");
     try {
-        if (saludo() && anuncio()) {
+        if (abreTls() && saludo() && anuncio()) {
             clave_ = Secreto();  // needed no longer than the announcement
             enviaEstatus();
             ciclo();
@@ -53,8 +53,15 @@ void SesionSucursal::atiende() {
     } catch (const std::exception& e) {
         Log("<> Error en la sesión: " + std::string(e.what()));
     }
+    if (const std::string fallo = socket_->falloTls(); !fallo.empty()) Log("<> " + fallo);
     detiene();
     Log("<i>Desconectado");
+}
+
+bool SesionSucursal::abreTls() {
+    if (socket_->abreTls(transporte_.tiempos.recepcion)) return true;
+    if (socket_->falloTls().empty()) Log("<> " + socket_->descripcionError());  // else said at the end
+    return false;
 }
 
 void SesionSucursal::rechazaSaludo(const std::string& registro, const char* respuesta) {
@@ -193,6 +200,7 @@ void SesionSucursal::ciclo() {
     while (transporte_.fConectado) {
         const std::string palabra = transporte_.leeString();
         if (palabra.empty()) {
+            if (!socket_->falloTls().empty()) return;  // said when the session ends
             if (socket_->cerrado()) Log("La sucursal cerró la conexión.");
             else Log("<> Sin actividad de la sucursal; se cierra la conexión.");
             return;

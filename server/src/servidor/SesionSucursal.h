@@ -1,7 +1,8 @@
 #pragma once
-// One branch connection at head office: the opening handshake, the branch's
-// announcement, the status, and the commands of its passes. Runs on a thread
-// of its own; `detiene` from another thread ends it at once.
+// One branch connection at head office: the TLS handshake, the opening
+// handshake, the branch's announcement, the status, and the commands of its
+// passes. Runs on a thread of its own; `detiene` from another thread ends it
+// at once.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ public:
     int sucursal() const { return sucursal_; }
 
 private:
+    bool abreTls();
     bool saludo();
     bool saludoAdmitido(const protocolo::Saludo& s);
     bool pruebaDeLaSucursal(protocolo::Saludo& s);
