@@ -8,6 +8,7 @@
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "db/fb/Sentencia.h"
+#include "schema/ObjetosFaltantes.h"
 
 namespace vx::esquema {
 namespace {
@@ -110,6 +111,11 @@ int VerificaBase(fb::Database& db, std::string& mensaje) {
                   " y el servidor es la versión " + servidor + "; deben coincidir.";
         return 6;
     }
+    // Usable, but tell what an older ERP version kept from being installed.
+    if (const auto faltan = objetosFaltantes(db, objetosDeProcedimientos()); !faltan.empty())
+        mensaje = "Faltan en la base de datos objetos de Vexlor que no se pudieron instalar (la versión del sistema "
+                  "administrativo no tiene las tablas que usan); lo que dependa de ellos no se replicará: " +
+                  unidos(faltan) + ".";
     return 0;
 }
 
