@@ -35,7 +35,9 @@ const char* kAyuda =
     "                         ISC_PASSWORD o pedida sin eco) y termina\n"
     "  --usuario USUARIO      administrador de la base de datos para --instalar\n"
     "  --alta-sucursal ID NOMBRE  registra (o renombra) una sucursal y termina\n"
-    "  --help                 esta ayuda\n";
+    "  --help                 esta ayuda\n"
+    "Sin --instalar ni --alta-sucursal, el servidor no arranca (sale con 3) si su base de datos no\n"
+    "tiene la estructura de replicación de esta versión.\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw std::invalid_argument("falta el valor de " + args[i]);
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
         bitacora.NombreLog("Servidor");
         if (instalar) return servidor::instalaServidor(ajustes, administrador, bitacora);
         if (alta) return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora);
+        if (std::string mensaje; !servidor::baseServidorLista(ajustes, mensaje)) {
+            std::cerr << "VexlorServidor: " << mensaje << "\n";
+            return 3;
+        }
         fijaBitacoraProceso(&bitacora);
         bitacora.Log("<b>Vexlor Servidor " + std::string(kVersionPrograma));
         std::signal(SIGINT, alSenal);

@@ -319,27 +319,16 @@ void InstaladorEstructura::estampaVersion() {
     t.commit();
 }
 
-std::string InstaladorEstructura::valorRaiz(const std::string& nombre) {
-    fb::Transaction t(db_, {"read", "read_committed", "rec_version"});
-    fb::Statement q(t, "qValorRaiz");
-    q.setSQL("select valor from orb_registro where nombre = :nom and padre_id = 0");
-    q.param("nom").setString(nombre);
-    q.exec();
-    std::string valor = q.eof() ? std::string() : recorta(q.field(0u).asString());
-    t.commit();
-    return valor;
-}
-
 // A branch's structure never goes into head office's database, and no
 // structure is taken back to an older version than the one it has.
 InstaladorEstructura::Rechazo InstaladorEstructura::revisaDestino() {
     if (!TablaExiste(db_, "ORB_REGISTRO")) return Rechazo::Ninguno;
-    if (sello == "Cliente_DB" && !valorRaiz("Server_DB").empty()) {
+    if (sello == "Cliente_DB" && !selloEstructura(db_, "Server_DB").empty()) {
         log("<> La empresa está configurada como Servidor Vexlor (oficina central); no se instala en ella la "
             "estructura de Vexlor Cliente.");
         return Rechazo::BaseDeServidor;
     }
-    const std::string actual = valorRaiz(sello);
+    const std::string actual = selloEstructura(db_, sello);
     if (!actual.empty() && ComparaVersion(actual, kVersionEstructura) > 0) {
         log("<> La estructura de la base de datos es la versión " + actual + ", más nueva que la " +
             kVersionEstructura + " de este programa; es necesario actualizar la versión de Vexlor.");

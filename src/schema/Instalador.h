@@ -48,7 +48,6 @@ public:
 private:
     void log(const std::string& texto);
     Rechazo revisaDestino();
-    std::string valorRaiz(const std::string& nombre);
     void creaTablas();
     void actualizaSucursales();
     void creaIndices();

@@ -6,6 +6,7 @@
 #include "db/fb/Sentencia.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/InstalacionConsola.h"
+#include "schema/VerificaBase.h"
 
 namespace vx::servidor {
 
@@ -22,17 +23,40 @@ int instalaServidor(const AjustesServidor& ajustes, const std::string& administr
         });
 }
 
+namespace {
+
+void conectaBaseServidor(const AjustesServidor& ajustes, fb::Database& db) {
+    db.fileName = ajustes.baseDatos;
+    db.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + ajustes.usuarioBase,
+                       "password=" + ajustes.passwordBase.valor(), std::string("sql_role_name=") + kRolErp});
+    db.connect();
+}
+
+}  // namespace
+
+bool baseServidorLista(const AjustesServidor& ajustes, std::string& mensaje) {
+    try {
+        fb::Database db;
+        conectaBaseServidor(ajustes, db);
+        return esquema::VerificaBaseServidor(db, mensaje) == 0;
+    } catch (const fb::Error& e) {
+        mensaje = "No fue posible abrir la base de datos de la oficina central " + ajustes.baseDatos + ": " + e.what();
+        return false;
+    }
+}
+
 int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log) {
     if (id <= 0 || recorta(nombre).empty() || nombre.size() > 50) {
         log.Log("<> La sucursal necesita un id mayor que cero y un nombre de hasta 50 caracteres.");
         return 2;
     }
+    if (std::string mensaje; !baseServidorLista(ajustes, mensaje)) {
+        log.Log("<> " + mensaje);
+        return 1;
+    }
     Trdata dm;
-    dm.fbDB.fileName = ajustes.baseDatos;
-    dm.fbDB.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + ajustes.usuarioBase,
-                            "password=" + ajustes.passwordBase.valor(), std::string("sql_role_name=") + kRolErp});
     try {
-        dm.fbDB.connect();
+        conectaBaseServidor(ajustes, dm.fbDB);
         dm.TranUPD.start();
         fb::Statement q(dm.TranUPD, "qAlta");
         q.setSQL({"update or insert into orb_sync_sucursales (sucursal_id, nombre, estatus)",
