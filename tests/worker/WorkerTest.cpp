@@ -194,6 +194,22 @@ TEST(Worker, SucursalDesconocidaLaRechazaElServidor) {
     EXPECT_TRUE(log.contiene("La sucursal 2 no está registrada en el servidor."));
 }
 
+// A registered branch whose name does not match is told what is wrong, and
+// neither name travels to it.
+TEST(Worker, SucursalConOtroNombreSabeQueElNombreNoCoincide) {
+    Red red;
+    ejecuta(red.oficina.db(), "update orb_sync_sucursales set nombre = 'Sur' where sucursal_id = 2");
+    BitacoraMemoria log;
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", red.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    f.espera();
+    esperaFin(w);
+    EXPECT_TRUE(log.contiene("La sucursal 2 está registrada en el servidor con otro nombre"));
+    EXPECT_FALSE(log.contiene("Sur"));
+    EXPECT_FALSE(log.contiene("no está registrada"));
+}
+
 TEST(Worker, PasadasPingYContinua) {
     Red red;
     BitacoraMemoria log;

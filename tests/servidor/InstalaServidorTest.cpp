@@ -1,0 +1,42 @@
+// Head office's database must have this version's replication structure
+// before the server starts or registers branches: anything else gets a
+// message that says what to do, not an SQL error.
+#include <gtest/gtest.h>
+
+#include "servidor/InstalaServidor.h"
+#include "support/AjustesServidorPrueba.h"
+#include "support/Consultas.h"
+#include "support/EmpresaPrueba.h"
+#include "support/Enlace.h"
+
+using namespace vx;
+using namespace vx::pruebas;
+
+TEST(InstalaServidor, SinLaEstructuraNoArrancaNiRegistraSucursales) {
+    struct Caso {
+        NivelEmpresa nivel;
+        const char* sello;  // Server_DB, none when empty
+        bool lista;
+        const char* dice;
+    };
+    const Caso casos[] = {
+        {NivelEmpresa::Erp, "", false, "ejecute VexlorServidor --instalar"},
+        {NivelEmpresa::Estructura, "", false, "ejecute VexlorServidor --instalar"},
+        {NivelEmpresa::Estructura, "000902", false, "ejecute VexlorServidor --instalar"},
+        {NivelEmpresa::Estructura, "000904", false, "más nueva que este programa"},
+        {NivelEmpresa::Estructura, "000903", true, ""},
+    };
+    for (const Caso& c : casos) {
+        EmpresaPrueba oficina(c.nivel);
+        if (*c.sello)
+            ejecuta(oficina.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor)"
+                                              " values ('Server_DB', 'V', 0, '") + c.sello + "')");
+        const auto ajustes = ajustesServidorPrueba(oficina.ruta(), "acceso");
+        std::string mensaje;
+        EXPECT_EQ(servidor::baseServidorLista(ajustes, mensaje), c.lista) << c.sello;
+        EXPECT_NE(mensaje.find(c.dice), std::string::npos) << mensaje;
+        BitacoraMemoria log;
+        EXPECT_EQ(servidor::altaSucursal(ajustes, 5, "Norte", log), c.lista ? 0 : 1) << c.sello;
+        EXPECT_EQ(log.contiene("<> " + mensaje), !c.lista) << c.sello;
+    }
+}
