@@ -123,6 +123,14 @@ struct Red {
         fijaRutaEmpresa({});
     }
     std::string puerto() const { return std::to_string(servidor->puerto()); }
+    // One run of the branch's worker against this server, to its end.
+    void corre(BitacoraMemoria& log) {
+        Finales f;
+        TClienteWorker w("", "127.0.0.1", puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
+        w.inicia();
+        f.espera();
+        esperaFin(w);
+    }
 };
 
 }  // namespace
@@ -184,11 +192,7 @@ TEST(Worker, ContrasenaDeAccesoEquivocadaSeRechazaEnAmbosLados) {
 TEST(Worker, SucursalDesconocidaLaRechazaElServidor) {
     Red red("acceso secreto", 7);  // head office knows branch 7, not 2
     BitacoraMemoria log;
-    Finales f;
-    TClienteWorker w("", "127.0.0.1", red.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
-    w.inicia();
-    f.espera();
-    esperaFin(w);
+    red.corre(log);
     EXPECT_TRUE(red.logServidor.contiene("La sucursal 2 no está registrada en el servidor."));
     EXPECT_TRUE(log.contiene("<> Ocurrió un error en el servidor:"));
     EXPECT_TRUE(log.contiene("La sucursal 2 no está registrada en el servidor."));
@@ -200,11 +204,7 @@ TEST(Worker, SucursalConOtroNombreSabeQueElNombreNoCoincide) {
     Red red;
     ejecuta(red.oficina.db(), "update orb_sync_sucursales set nombre = 'Sur' where sucursal_id = 2");
     BitacoraMemoria log;
-    Finales f;
-    TClienteWorker w("", "127.0.0.1", red.puerto(), 'N', f.callback(), nullptr, &log, tiemposCortos());
-    w.inicia();
-    f.espera();
-    esperaFin(w);
+    red.corre(log);
     EXPECT_TRUE(log.contiene("La sucursal 2 está registrada en el servidor con otro nombre"));
     EXPECT_FALSE(log.contiene("Sur"));
     EXPECT_FALSE(log.contiene("no está registrada"));
