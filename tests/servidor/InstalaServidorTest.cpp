@@ -3,11 +3,15 @@
 // message that says what to do, not an SQL error.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+
 #include "servidor/InstalaServidor.h"
 #include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
+#include "support/ProgramaPrueba.h"
 
 using namespace vx;
 using namespace vx::pruebas;
@@ -39,4 +43,21 @@ TEST(InstalaServidor, SinLaEstructuraNoArrancaNiRegistraSucursales) {
         EXPECT_EQ(servidor::altaSucursal(ajustes, 5, "Norte", log), c.lista ? 0 : 1) << c.sello;
         EXPECT_EQ(log.contiene("<> " + mensaje), !c.lista) << c.sello;
     }
+}
+
+// The program itself: settings written, then a start on a database without
+// the structure ends at once with the message and exit code 3.
+TEST(InstalaServidor, ElProgramaNoArrancaSinLaEstructura) {
+    EmpresaPrueba oficina(NivelEmpresa::Erp);
+    CarpetaTemporal datos;
+    const auto& s = ServidorPruebas::actual();
+    ::setenv("VEXLOR_PASSWORD_BASE", s.password.c_str(), 1);
+    ProgramaPrueba guarda({VEXLOR_SERVIDOR_EXE, "--dir", datos.ruta().string(), "--guarda-config", "--base-datos",
+                           oficina.ruta(), "--usuario-base", s.usuario, "--direccion", "127.0.0.1", "--puerto", "0"},
+                          datos.ruta() / "guarda.txt");
+    ::unsetenv("VEXLOR_PASSWORD_BASE");
+    ASSERT_EQ(guarda.espera(std::chrono::seconds(120)), 0) << guarda.salida();
+    ProgramaPrueba arranca({VEXLOR_SERVIDOR_EXE, "--dir", datos.ruta().string()}, datos.ruta() / "arranca.txt");
+    EXPECT_EQ(arranca.espera(std::chrono::seconds(120)), 3) << arranca.salida();
+    EXPECT_NE(arranca.salida().find("ejecute VexlorServidor --instalar"), std::string::npos) << arranca.salida();
 }
