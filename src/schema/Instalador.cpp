@@ -282,18 +282,21 @@ ResultadoUsuario InstaladorEstructura::preparaUsuario(UsuarioReplica& usuario) {
             throw UsuarioSinContrasena(usuario.nombre, !usuario.password.vacio());
         return ResultadoUsuario::Conservado;
     }
-    if (existe || usuario.password.vacio()) {
-        usuario.password = esquema::nuevaContrasenaReplica();
+    const bool nueva = existe || usuario.password.vacio();
+    if (nueva) usuario.password = esquema::nuevaContrasenaReplica();
+    std::string administrador = "SYSDBA";
+    for (const auto& p : db_.parametros())
+        if (p.rfind("user_name=", 0) == 0) administrador = p.substr(10);
+    creaUsuarioReplica(servidorDeRuta(db_.fileName), administrador, CPass, usuario.nombre, usuario.password);
+    // Kept only once the server has it, so the settings never hold a
+    // password the server refused.
+    if (nueva) {
         ArchivoAjustes ajustes;
         ajustes.lee();
         ajustes.fijaReplica(usuario.nombre, usuario.password);
         ajustes.escribe();
         fijaUsuarioReplica(usuario);
     }
-    std::string administrador = "SYSDBA";
-    for (const auto& p : db_.parametros())
-        if (p.rfind("user_name=", 0) == 0) administrador = p.substr(10);
-    creaUsuarioReplica(servidorDeRuta(db_.fileName), administrador, CPass, usuario.nombre, usuario.password);
     return existe ? ResultadoUsuario::Actualizado : ResultadoUsuario::Creado;
 }
 
@@ -320,8 +323,17 @@ void InstaladorEstructura::estampaVersion() {
 }
 
 // A branch's structure never goes into head office's database, and no
-// structure is taken back to an older version than the one it has.
+// structure is taken back to an older version than the one it has. A stamp
+// that cannot be read does not hold the upgrade back.
 InstaladorEstructura::Rechazo InstaladorEstructura::revisaDestino() {
+    try {
+        return revisaSellos();
+    } catch (const fb::Error&) {
+        return Rechazo::Ninguno;
+    }
+}
+
+InstaladorEstructura::Rechazo InstaladorEstructura::revisaSellos() {
     if (!TablaExiste(db_, "ORB_REGISTRO")) return Rechazo::Ninguno;
     if (sello == "Cliente_DB" && !selloEstructura(db_, "Server_DB").empty()) {
         log("<> La empresa está configurada como Servidor Vexlor (oficina central); no se instala en ella la "

@@ -48,6 +48,7 @@ public:
 private:
     void log(const std::string& texto);
     Rechazo revisaDestino();
+    Rechazo revisaSellos();
     void creaTablas();
     void actualizaSucursales();
     void creaIndices();
