@@ -152,7 +152,8 @@ TEST(VerificaBase, ResultadosComoTabla) {
         {"000903", "(1, 'S1', 'A', 'P')", 0, ""},
     };
     for (const Caso& c : casos) {
-        EmpresaPrueba empresa;
+        // A usable database without a message has every procedure and trigger.
+        EmpresaPrueba empresa(c.resultado == 0 ? NivelEmpresa::Captura : NivelEmpresa::Estructura);
         if (c.estampa)
             pruebas::ejecuta(empresa.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Cliente_DB', 'V', 0, '") +
                                       c.estampa + "')");
