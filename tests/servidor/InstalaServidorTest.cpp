@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 
+#include "servidor/ClavesSucursales.h"
 #include "servidor/InstalaServidor.h"
 #include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
@@ -35,12 +37,15 @@ TEST(InstalaServidor, SinLaEstructuraNoArrancaNiRegistraSucursales) {
         if (*c.sello)
             ejecuta(oficina.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor)"
                                               " values ('Server_DB', 'V', 0, '") + c.sello + "')");
-        const auto ajustes = ajustesServidorPrueba(oficina.ruta(), "acceso");
+        CarpetaTemporal claves;
+        auto ajustes = ajustesServidorPrueba(oficina.ruta(), "acceso");
+        ajustes.archivoClaves = claves.ruta() / servidor::ClavesSucursales::kNombreArchivo;
         std::string mensaje;
         EXPECT_EQ(servidor::baseServidorLista(ajustes, mensaje), c.lista) << c.sello;
         EXPECT_NE(mensaje.find(c.dice), std::string::npos) << mensaje;
         BitacoraMemoria log;
-        EXPECT_EQ(servidor::altaSucursal(ajustes, 5, "Norte", log), c.lista ? 0 : 1) << c.sello;
+        std::ostringstream salida;
+        EXPECT_EQ(servidor::altaSucursal(ajustes, 5, "Norte", log, salida), c.lista ? 0 : 1) << c.sello;
         EXPECT_EQ(log.contiene("<> " + mensaje), !c.lista) << c.sello;
     }
 }
