@@ -137,7 +137,9 @@ TEST(Estructura, ElNumeroDeTransaccionCabeEnBigint) {
     EmpresaPrueba empresa(NivelEmpresa::Erp);
     fb::Database& db = empresa.db();
     pruebas::ejecuta(db, "create table orb_sync_id (orb_sync_id integer not null primary key, tabla_id smallint not null,"
-                         " id integer not null, vexlor_orden integer default 0, trans_id integer)");
+                         " id integer not null, id2 integer, f_sync timestamp, d_nombre1 varchar(100),"
+                         " d_nombre2 varchar(100), d_id1 integer, d_id2 integer, d_id3 integer, d_id4 integer,"
+                         " d_tipo char(1), orb_origen integer, vexlor_orden integer default 0, trans_id integer)");
     pruebas::ejecuta(db, "insert into orb_sync_id (orb_sync_id, tabla_id, id, trans_id) values (1, 1, 7, 12)");
     esquema::creaTablas(db);
     esquema::creaTablas(db);
