@@ -42,7 +42,9 @@ const char* kAyuda =
     "                         (se muestra una sola vez; la anterior deja de valer) y termina\n"
     "  --huella               muestra la huella SHA-256 del certificado del servidor (la que cada\n"
     "                         sucursal configura con --huella-servidor) y termina\n"
-    "  --help                 esta ayuda\n";
+    "  --help                 esta ayuda\n"
+    "Sin --instalar, --alta-sucursal ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
+    "tiene la estructura de replicación de esta versión.\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw std::invalid_argument("falta el valor de " + args[i]);
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
         if (instalar) return servidor::instalaServidor(ajustes, archivo, administrador, bitacora);
         if (alta)
             return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora, std::cout);
+        if (std::string mensaje; !servidor::baseServidorLista(ajustes, mensaje)) {
+            std::cerr << "VexlorServidor: " << mensaje << "\n";
+            return 3;
+        }
         fijaBitacoraProceso(&bitacora);
         bitacora.Log("<b>Vexlor Servidor " + std::string(kVersionPrograma));
         std::signal(SIGINT, alSenal);

@@ -144,7 +144,8 @@ bool TControladorCliente::estructuraLista(int& paso) {
         std::filesystem::remove(carpetaDatos() / kArchivoRelevo, ec);
     }
     paso = 20;
-    if (resultado != 0) Log(mensaje);
+    // Usable with a message: what an older ERP version kept from installing.
+    if (!mensaje.empty()) Log(mensaje);
     return resultado == 0;
 }
 

@@ -21,15 +21,20 @@ namespace {
 
 const char* kAyuda =
     "Uso: VexlorCliente --headless [--dir CARPETA]\n"
-    "     VexlorCliente --instalar --empresa RUTA [--usuario USUARIO] [--captura-completa] [--dir CARPETA]\n"
+    "     VexlorCliente --instalar --empresa RUTA [--usuario USUARIO] [--captura-completa]\n"
+    "                    [--nueva-contrasena-replica] [--dir CARPETA]\n"
     "     VexlorCliente --configurar OPCIONES [--usuario USUARIO] [--dir CARPETA]\n"
     "  --headless        sin ventanas, como servicio: carga la configuración y replica sin fin;\n"
     "                    el log va al archivo del día y a la salida estándar; SIGTERM o SIGINT lo detienen\n"
     "  --instalar        crea o actualiza la estructura de replicación de la empresa RUTA\n"
     "                    (host/puerto:archivo) como administrador; la contraseña se toma de\n"
     "                    ISC_PASSWORD o se pide sin eco (o se lee de la entrada estándar)\n"
+    "                    Sale con 0 hecho, 1 error, 3 si la empresa es de un Servidor Vexlor,\n"
+    "                    4 si su estructura es más nueva que este programa\n"
     "  --captura-completa con --instalar: deja activa la captura de todas las tablas\n"
     "                    (una empresa nueva, sin árbol de replicación elegido)\n"
+    "  --nueva-contrasena-replica con --instalar: da una contraseña nueva al usuario de replicación aunque\n"
+    "                    ya exista en el servidor de Firebird (las otras empresas que lo usan la necesitarán)\n"
     "  --configurar      deja lista la sucursal sin el asistente: --servidor-fb HOST/PUERTO\n"
     "                    --directorio CARPETA --empresa-nombre NOMBRE --sucursal ID --nombre-sucursal NOMBRE\n"
     "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]\n"
@@ -49,7 +54,8 @@ int main(int argc, char** argv) {
     bloqueaSenalesTerminacion();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
-    bool sinVentanas = false, instalar = false, capturaCompleta = false, configurar = false;
+    bool sinVentanas = false, instalar = false, configurar = false;
+    OpcionesInstalacion opciones;
     ConfiguracionSucursal config;
     std::string empresa, usuario = "SYSDBA";
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -59,7 +65,8 @@ int main(int argc, char** argv) {
         }
         if (args[i] == "--headless") sinVentanas = true;
         else if (args[i] == "--instalar") instalar = true;
-        else if (args[i] == "--captura-completa") capturaCompleta = true;
+        else if (args[i] == "--captura-completa") opciones.capturaCompleta = true;
+        else if (args[i] == "--nueva-contrasena-replica") opciones.nuevaContrasenaReplica = true;
         else if (args[i] == "--empresa" && i + 1 < args.size()) empresa = args[++i];
         else if (args[i] == "--usuario" && i + 1 < args.size()) usuario = config.usuario = args[++i];
         else if (args[i] == "--configurar") configurar = true;
@@ -100,7 +107,7 @@ int main(int argc, char** argv) {
     fijaBitacoraProceso(&log);
     log.Log("<b>Vexlor Cliente " + std::string(kVersionPrograma));
     log.Log("");
-    const int r = configurar ? configuraSucursal(config, log) : instalaEstructura(empresa, usuario, capturaCompleta, log);
+    const int r = configurar ? configuraSucursal(config, log) : instalaEstructura(empresa, usuario, opciones, log);
     fijaBitacoraProceso(nullptr);
     return r;
 }

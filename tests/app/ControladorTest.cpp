@@ -206,6 +206,15 @@ TEST(Controlador, SinCalculoDeExistenciasNoHayTemporizador) {
     EXPECT_EQ(cliente.cuenta("La búsqueda de existencias"), 0);
 }
 
+// A procedure or trigger the installer could not create is named at start,
+// and replication still starts.
+TEST(Controlador, AlCargarNombraLoQueNoSeInstalo) {
+    Cliente cliente;
+    ejecuta(cliente.sucursal.db(), "drop trigger TR_ORB_COMPROM_ARTICULOS");
+    cliente.cargado();
+    EXPECT_EQ(cliente.cuenta("no se replicará: TR_ORB_COMPROM_ARTICULOS."), 1);
+}
+
 // After an ordered program update the structure is upgraded with the
 // administrator's password the update left, and the program starts again.
 TEST(Controlador, ActualizacionAutomaticaConElArchivoDelActualizador) {

@@ -6,6 +6,8 @@
 
 #include "servidor/AjustesServidor.h"
 #include "support/CertificadoPrueba.h"
+#include "schema/VerificaBase.h"
+#include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
 
 namespace vx::pruebas {
@@ -23,6 +25,13 @@ inline servidor::AjustesServidor ajustesServidorPrueba(const std::string& baseDa
     a.certificado = certificadoPrueba().certificado.string();
     a.claveCertificado = certificadoPrueba().clave.string();
     return a;
+}
+
+// Stamps a test company as head office's database of this version, as the
+// server's installer does.
+inline void estampaOficina(fb::Database& db) {
+    ejecuta(db, std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Server_DB', 'V', 0, '") +
+                    esquema::kVersionEstructura + "')");
 }
 
 }  // namespace vx::pruebas

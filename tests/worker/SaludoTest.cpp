@@ -308,6 +308,7 @@ TEST(UsuarioServidor, ElServidorTrabajaConSuPropioUsuario) {
 TEST(UsuarioServidor, AltaDeSucursalMuestraSuClaveUnaSolaVez) {
     pruebas::CarpetaTemporal carpeta;
     pruebas::EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
+    pruebas::estampaOficina(oficina.db());
     auto ajustes = pruebas::ajustesServidorPrueba(oficina.ruta(), kCompartida);
     ajustes.archivoClaves = carpeta.ruta() / servidor::ClavesSucursales::kNombreArchivo;
     const servidor::ClavesSucursales claves(ajustes.archivoClaves);

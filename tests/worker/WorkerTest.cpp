@@ -254,6 +254,18 @@ TEST(Worker, LaSucursalSeConectaConSuClavePropia) {
     EXPECT_EQ(conectaUnaVez(red, rechazada), protocolo::kRechazoContrasena);
 }
 
+// A registered branch whose name does not match is told what is wrong, and
+// neither name travels to it.
+TEST(Worker, SucursalConOtroNombreSabeQueElNombreNoCoincide) {
+    Red red;
+    ejecuta(red.oficina.db(), "update orb_sync_sucursales set nombre = 'Sur' where sucursal_id = 2");
+    BitacoraMemoria log;
+    conectaUnaVez(red, log);
+    EXPECT_TRUE(log.contiene("La sucursal 2 está registrada en el servidor con otro nombre"));
+    EXPECT_FALSE(log.contiene("Sur"));
+    EXPECT_FALSE(log.contiene("no está registrada"));
+}
+
 TEST(Worker, PasadasPingYContinua) {
     Red red;
     BitacoraMemoria log;

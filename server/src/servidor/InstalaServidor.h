@@ -21,6 +21,10 @@ namespace vx::servidor {
 int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
                     const std::string& administrador, Bitacora& log);
 
+// True when head office's database opens with the server's settings and has
+// the replication structure of this version; else `mensaje` says what to do.
+bool baseServidorLista(const AjustesServidor& ajustes, std::string& mensaje);
+
 // Registers (or renames) branch `id` at head office, active, and issues its
 // new access key (any earlier key stops working). The key is written to
 // `salida` once and never logged. 0 when done.

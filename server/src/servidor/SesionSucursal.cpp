@@ -167,7 +167,11 @@ bool SesionSucursal::anuncio() {
     const std::string nombre = q.eof() ? std::string() : q.field(0u).asString();
     q.close();
     if (nombre.empty() || !protocolo::verificaNombreSucursal(p[7], clave_, saludo_, nombre)) {
-        rechaza("La sucursal " + std::to_string(id) + " no está registrada en el servidor.");
+        // A registered branch under another name is told so, without the name.
+        rechaza("La sucursal " + std::to_string(id) +
+                (nombre.empty() ? " no está registrada en el servidor."
+                                : " está registrada en el servidor con otro nombre; revise el nombre de la "
+                                  "sucursal en su configuración o su registro en el servidor (--alta-sucursal)."));
         dm_.TranUPD.rollback();
         return false;
     }
