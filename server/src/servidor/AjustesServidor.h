@@ -4,6 +4,7 @@
 // hold, the status it announces, and how many branches it serves at once.
 // Kept in VexlorServidor.ini in its data folder (mode 0600; passwords
 // scrambled); the command line may override the address, port and database.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ struct AjustesServidor {
     int maxSesiones = 64;
     // How old a queue mark must be before head office sends it (see VigiaMarcas).
     int segundosMarcaSegura = 5;
+    // The most queued changes of a table one answer carries (10 to 99999).
+    int maximoCatalogos = 10000;
+    // How often a session sends "PING" while the branch waits for it (the
+    // product's value; only tests change it, it is not in the file).
+    std::chrono::milliseconds latido{4000};
 
     static constexpr const char* kNombreArchivo = "VexlorServidor.ini";
     // Reads the file (a missing file keeps the defaults); throws std::runtime_error on a bad file.

@@ -13,7 +13,10 @@ constexpr int kIdExistencias = 1004;
 
 DatosSucursal::DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, Bitacora& bitacora)
     : sql_(sql), transporte_(transporte), sucursal_(sucursal), bitacora_(bitacora) {
+    // What came from the branch never goes back to it: the extraction leaves
+    // it out, and so does the transport's own filter of the rows it sends.
     sql_.fOrigenExcluido = sucursal;
+    transporte_.setSucursal(sucursal);
     sql_.setOrigen(sucursal);
 }
 
@@ -26,7 +29,9 @@ void DatosSucursal::listaTablas() {
 
 void DatosSucursal::envia(const std::vector<std::string>& prm) {
     long long id = -1;
-    const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 && id <= esquema::kUltimoIdCatalogo;
+    // Tables whose rows belong to documents go only with their documents.
+    const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 &&
+                          id <= esquema::kUltimoIdCatalogo && !esquema::perteneceADocumento(static_cast<int>(id));
     if (catalogo && sql_.EnviaCatalogo(sucursal_, prm)) return;
     if (!catalogo) Log("<> La sucursal pidió una tabla que el servidor no envía: " + textoComas(prm).substr(0, 80));
     // The branch waits for a dataset: it gets an empty one.

@@ -5,6 +5,7 @@
 #include "core/Version.h"
 #include "db/Proceso.h"
 #include "link/Protocolo.h"
+#include "servidor/EsperaConLatido.h"
 
 namespace vx::servidor {
 
@@ -125,7 +126,12 @@ bool SesionSucursal::anuncio() {
     Log("Sucursal anunciada (versión " + p[2] + ")");
     sql_ = std::make_unique<TorbSQL>(dm_.fbDB, socket_.get(), nullptr, &transporte_);
     sql_->fThisLog = &bitacora_;
-    sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura));
+    // The branch waits for the first answer while the watermark settles:
+    // the link is kept alive meanwhile.
+    transporte_.tiempos.pingConsulta = ajustes_.latido;
+    sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura), {},
+                                    EsperaConLatido(transporte_, ajustes_.latido));
+    sql_->maximoCatalogos = ajustes_.maximoCatalogos;
     datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, bitacora_);
     return true;
 }
