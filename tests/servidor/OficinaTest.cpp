@@ -78,27 +78,73 @@ TEST(Oficina, NadaVuelveALaSucursalDeDondeVino) {
     imprimeSiFalla(hub.logServidor, "servidor");
 }
 
-// Head office's own batch limit bounds each answer; "ZZ" makes the branch
-// come back for the rest.
-TEST(Oficina, LosCambiosVanEnLotesDelMaximoDelServidor) {
-    Hub hub(false);
-    auto ajustes = hub.ajustesServidor();
-    ajustes.maximoCatalogos = 10;
+// Head office serving with a batch limit of 10 rows.
+struct OficinaConLimite {
+    Hub hub{false};
     BitacoraMemoria log;
-    servidor::ServidorVexlor servidor(ajustes, log);
-    servidor.inicia();
-    const std::string puerto = std::to_string(servidor.puerto());
-    hub.pasada(hub.norte, 3, puerto);  // the initial load
+    servidor::ServidorVexlor servidor;
+    std::string puerto;
 
-    for (int i = 0; i < 25; ++i)
-        ejecuta(hub.oficina.db(), "insert into articulos (articulo_id, nombre, estatus) values (-1, 'Lote " +
-                                      std::to_string(i) + "', 'A')");
-    std::vector<std::string> vistos;
-    for (int i = 0; i < 3; ++i) {
-        hub.pasada(hub.norte, 1, puerto);
-        vistos.push_back(en(hub.norte, "select count(*) from articulos where nombre starting with 'Lote '"));
+    OficinaConLimite() : servidor(conLimite(hub.ajustesServidor()), log) {
+        servidor.inicia();
+        puerto = std::to_string(servidor.puerto());
     }
-    EXPECT_EQ(vistos, (std::vector<std::string>{"10", "20", "25"}));
-    servidor.detiene();
-    imprimeSiFalla(log, "servidor");
+    ~OficinaConLimite() {
+        servidor.detiene();
+        imprimeSiFalla(log, "servidor");
+    }
+    static servidor::AjustesServidor conLimite(servidor::AjustesServidor a) {
+        a.maximoCatalogos = 10;
+        return a;
+    }
+    void articulosLote(int n) {
+        for (int i = 0; i < n; ++i)
+            ejecuta(hub.oficina.db(), "insert into articulos (articulo_id, nombre, estatus) values (-1, 'Lote " +
+                                          std::to_string(i) + "', 'A')");
+    }
+    // The branch's count of them after each connection, until it has `n`
+    // (at most `conexiones` connections).
+    std::vector<int> conexionesHasta(int n, int conexiones) {
+        std::vector<int> vistos{lotes()};
+        while (vistos.back() < n && static_cast<int>(vistos.size()) <= conexiones) {
+            hub.pasada(hub.norte, 1, puerto);
+            vistos.push_back(lotes());
+        }
+        return vistos;
+    }
+    int lotes() { return std::stoi(en(hub.norte, "select count(*) from articulos where nombre starting with 'Lote '")); }
+};
+
+// Each connection brought at most the limit, and all of them arrived.
+void enLotes(const std::vector<int>& vistos, int total) {
+    ASSERT_EQ(vistos.back(), total);
+    for (std::size_t i = 1; i < vistos.size(); ++i) EXPECT_LE(vistos[i] - vistos[i - 1], 10) << i;
+}
+
+// The initial load of a large table goes in batches of the server's limit,
+// each brought by a connection of its own, and the copy ends complete.
+TEST(Oficina, LaCargaInicialVaEnLotesDelMaximoDelServidor) {
+    OficinaConLimite o;
+    o.articulosLote(25);
+    const auto vistos = o.conexionesHasta(25, 40);
+    enLotes(vistos, 25);
+    EXPECT_GE(vistos.size(), 4u) << "25 rows need three batches";
+    o.hub.pasada(o.hub.norte, 1, o.puerto);
+    EXPECT_EQ(en(o.hub.oficina, "select coalesce(completa, 0) from orb_sync_tmax where tabla_id = 1 and sucursal_id = " +
+                                    std::to_string(Hub::kNorte)),
+              "0")
+        << "the copy is over";
+    EXPECT_EQ(o.lotes(), 25);
+}
+
+// Head office's own batch limit bounds each answer of queued changes; "ZZ"
+// makes the branch come back for the rest.
+TEST(Oficina, LosCambiosVanEnLotesDelMaximoDelServidor) {
+    OficinaConLimite o;
+    for (int i = 0; i < 40 && o.hub.pasada(o.hub.norte, 1, o.puerto) == "-Continua-"; ++i) {
+    }  // the initial load
+    o.articulosLote(25);
+    const auto vistos = o.conexionesHasta(25, 10);
+    enLotes(vistos, 25);
+    EXPECT_EQ(vistos, (std::vector<int>{0, 10, 20, 25}));
 }

@@ -49,7 +49,7 @@ void ServidorVexlor::acepta() {
             continue;
         }
         Sesion& s = sesiones_.emplace_back();
-        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, bitacora_);
+        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, copias_, bitacora_);
         s.hilo = std::thread([&s] {
             s.sesion->atiende();
             s.terminada = true;

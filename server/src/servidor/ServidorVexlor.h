@@ -11,6 +11,7 @@
 #include "core/Bitacora.h"
 #include "link/Socket.h"
 #include "servidor/AjustesServidor.h"
+#include "servidor/CopiasPorLotes.h"
 
 namespace vx::servidor {
 
@@ -42,6 +43,7 @@ private:
 
     AjustesServidor ajustes_;
     Bitacora& bitacora_;
+    CopiasPorLotes copias_;
     ServidorTcp escucha_;
     std::thread aceptador_;
     std::atomic<bool> detenido_{false};

@@ -9,9 +9,11 @@
 
 namespace vx::servidor {
 
-SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora)
+SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes,
+                               CopiasPorLotes& copias, Bitacora& bitacora)
     : socket_(std::move(socket)),
       ajustes_(ajustes),
+      copias_(copias),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
       transporte_(*socket_) {
     transporte_.fThisLog = &bitacora_;
@@ -132,7 +134,7 @@ bool SesionSucursal::anuncio() {
     sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura), {},
                                     EsperaConLatido(transporte_, ajustes_.latido));
     sql_->maximoCatalogos = ajustes_.maximoCatalogos;
-    datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, bitacora_);
+    datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, copias_, bitacora_);
     return true;
 }
 

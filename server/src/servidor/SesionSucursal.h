@@ -19,7 +19,9 @@ namespace vx::servidor {
 
 class SesionSucursal {
 public:
-    SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora);
+    // `copias` is the server's: where each branch's complete copies stand.
+    SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, CopiasPorLotes& copias,
+                   Bitacora& bitacora);
     ~SesionSucursal();
 
     void atiende();
@@ -38,6 +40,7 @@ private:
 
     std::unique_ptr<SocketTcp> socket_;
     const AjustesServidor& ajustes_;
+    CopiasPorLotes& copias_;
     BitacoraSucursal bitacora_;
     TTransport transporte_;
     Trdata dm_;
