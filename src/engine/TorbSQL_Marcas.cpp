@@ -3,6 +3,7 @@
 #include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "db/Util.h"
+#include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
 #include "schema/CatalogoTablas.h"
 
@@ -51,9 +52,11 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
                                  "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
                                  "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
                                  "    join orb_sync_grupos g on g.nombre=t.grupo"};
-    // Head office serves the catalogue tables here; the document families
-    // (with the tables of their details) have their own exchanges.
-    if (oficina) sql.push_back("where " + tablasCatalogoOficina());
+    // Head office serves the catalogue tables here (without those of the
+    // documents' details); the other families have their own exchanges. A
+    // branch offers only what it can send.
+    const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
+    sql.push_back(oficina ? "where " + tablasCatalogoOficina() : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);
     // Every change up to the watermark has been committed: a read transaction

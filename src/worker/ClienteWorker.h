@@ -16,6 +16,7 @@
 
 #include "core/Bitacora.h"
 #include "core/Secreto.h"
+#include "link/Protocolo.h"
 #include "link/Socket.h"
 #include "link/TablaMemoria.h"
 
@@ -83,7 +84,11 @@ public:
 private:
     void Execute();
     void ejecutaPasos(int& paso);
+    void errorGeneral(int paso, const std::exception& e);
     bool saludo();
+    bool contestaReto();
+    void finSaludo(const std::string& respuesta);
+    int sucursalConfigurada();
     void anunciaSucursal();
     void cicloConexion();
     void despacha(const std::string& palabra);
@@ -91,10 +96,14 @@ private:
     void estatusServidor();
     void faseRecibe();
     bool cicloRecibe();
+    bool recibeTabla(TablaMemoria& datos);
     void listaEnvio();
     void envia();
+    bool enviaServida();
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).
+    void configuracionNoDisponible();
+    void actualizaPrograma();
     void actualizaBase();
     void concilia(const std::string& palabra);
     void reencola(int familia);
@@ -127,6 +136,8 @@ private:
     bool masPendiente_ = false;
     FinConexion fin_;
     std::vector<std::string> Prm;
+    protocolo::Saludo saludo_;  // the values of this connection's handshake
+    Secreto clave_;             // the key it proved
 
     // ---- owned; freed by the thread's teardown
     std::unique_ptr<SocketTcp> fSocket;

@@ -12,6 +12,7 @@
 #include "link/Socket.h"
 #include "servidor/AjustesServidor.h"
 #include "servidor/CopiasPorLotes.h"
+#include "servidor/GuardiaSaludos.h"
 
 namespace vx::servidor {
 
@@ -19,7 +20,9 @@ class SesionSucursal;
 
 class ServidorVexlor {
 public:
-    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora);
+    // `reloj` is the clock greetings are checked against.
+    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora,
+                   GuardiaSaludos::Reloj reloj = [] { return std::chrono::system_clock::now(); });
     ~ServidorVexlor();
     ServidorVexlor(const ServidorVexlor&) = delete;
     ServidorVexlor& operator=(const ServidorVexlor&) = delete;
@@ -43,6 +46,7 @@ private:
 
     AjustesServidor ajustes_;
     Bitacora& bitacora_;
+    GuardiaSaludos guardia_;
     CopiasPorLotes copias_;
     ServidorTcp escucha_;
     std::thread aceptador_;
