@@ -166,6 +166,9 @@ public:
     // setting), by which time every commit that drew a mark up to it has
     // finished, as long as no commit takes longer than that.
     VigiaMarcas vigiaMarcas;
+    // The most queued changes one answer to "ENVIA" carries ("ZZ" tells the
+    // peer there are more); the client's setting unless the owner sets it.
+    int maximoCatalogos;
     // Reads a new watermark (waiting for the interval when the engine has no
     // old enough reading yet) and keeps it for the extraction statements.
     std::int64_t MarcaSegura();

@@ -8,6 +8,18 @@
 #include "schema/CatalogoTablas.h"
 
 namespace vx {
+namespace {
+
+// Head office's catalogue tables for a branch: ids up to the last catalogue
+// id, leaving out the tables whose rows travel with their documents (fixed
+// numbers, never outside input).
+std::string tablasCatalogoOficina() {
+    std::string ids;
+    for (int id : esquema::tablasDeDocumentos()) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    return "t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo) + " and t.id not in (" + ids + ")";
+}
+
+}  // namespace
 
 std::int64_t TorbSQL::MarcaSegura() {
     auto q = creaQueryTemporal(true, "qMarcaSegura");
@@ -40,10 +52,11 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
                                  "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
                                  "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
                                  "    join orb_sync_grupos g on g.nombre=t.grupo"};
-    // Head office serves the catalogue tables here; the other families have
-    // their own exchanges. A branch offers only what it can send.
+    // Head office serves the catalogue tables here (without those of the
+    // documents' details); the other families have their own exchanges. A
+    // branch offers only what it can send.
     const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
-    sql.push_back(oficina ? catalogo : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
+    sql.push_back(oficina ? "where " + tablasCatalogoOficina() : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);
     // Every change up to the watermark has been committed: a read transaction
@@ -67,9 +80,8 @@ void TorbSQL::marcaCargaInicial(int iSuc, std::int64_t segura) {
     q->setSQL({"insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor, completa)",
                "select :suc, t.id, :w, 1", "from orb_sync_tablas t",
                "  join rdb$relations r on r.rdb$relation_name = t.nombre and r.rdb$view_blr is null",
-               "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo),
+               "where " + tablasCatalogoOficina(),
                "  and coalesce(t.envia" + ConfigCliente().sufijoReplica + ", 'S') <> 'N'",
-               "  and t.nombre not starting with 'DOCTOS_'",
                "  and not exists (select 1 from orb_sync_tmax m where m.sucursal_id=:suc and m.tabla_id=t.id)"});
     TStart();
     q->param("suc").setInt(iSuc);

@@ -6,6 +6,7 @@
 #include "core/Carpeta.h"
 #include "core/Texto.h"
 #include "db/ArchivoAjustes.h"
+#include "db/ConfigCliente.h"
 #include "db/ContrasenaServidor.h"
 
 namespace vx::servidor {
@@ -36,6 +37,8 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
         r.segundosMarcaSegura = static_cast<int>(std::max(0LL, numeroInicial(m)));
     if (const long long t = numeroInicial(a.valor("servidor", "segundos_tolerancia_saludo")); t > 0)
         r.segundosToleranciaSaludo = static_cast<int>(t);
+    r.maximoCatalogos = LeeMaximo([&a](const std::string& clave) { return a.valor("servidor", clave); },
+                                  "maximo_catalogos", 10, r.maximoCatalogos, 99999);
     return r;
 }
 
@@ -55,6 +58,7 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
     a.fija("servidor", "tls", tls ? "S" : "N");
     a.fija("servidor", "certificado", certificado);
     a.fija("servidor", "clave_certificado", claveCertificado);
+    a.fija("servidor", "maximo_catalogos", std::to_string(maximoCatalogos));
     a.escribe();
 }
 

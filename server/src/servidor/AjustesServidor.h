@@ -6,6 +6,7 @@
 // certificate and key files, or off for branches that cannot speak it).
 // Kept in VexlorServidor.ini in its data folder (mode 0600; passwords
 // scrambled); the command line may override the address, port and database.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,9 +30,15 @@ struct AjustesServidor {
     int maxSesiones = 64;
     // How old a queue mark must be before head office sends it (see VigiaMarcas).
     int segundosMarcaSegura = 5;
+    // TLS on the link (off only for branches that cannot speak it).
     bool tls = true;
     std::string certificado;       // PEM; empty: VexlorServidor.crt in the data folder
     std::string claveCertificado;  // PEM, mode 0600; empty: VexlorServidor.key there
+    // The most queued changes of a table one answer carries (10 to 99999).
+    int maximoCatalogos = 10000;
+    // How often a session sends "PING" while the branch waits for it (the
+    // product's value; only tests change it, it is not in the file).
+    std::chrono::milliseconds latido{4000};
 
     static constexpr const char* kNombreArchivo = "VexlorServidor.ini";
     // Reads the file (a missing file keeps the defaults); throws std::runtime_error on a bad file.

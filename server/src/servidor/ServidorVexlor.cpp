@@ -55,7 +55,7 @@ void ServidorVexlor::acepta() {
         }
         if (tls_) socket->usaTls(tls_);  // the handshake runs on the session's thread
         Sesion& s = sesiones_.emplace_back();
-        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, bitacora_);
+        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, copias_, bitacora_);
         s.hilo = std::thread([&s] {
             s.sesion->atiende();
             s.terminada = true;

@@ -12,6 +12,7 @@
 #include "core/Bitacora.h"
 #include "link/Socket.h"
 #include "servidor/AjustesServidor.h"
+#include "servidor/CopiasPorLotes.h"
 #include "servidor/GuardiaSaludos.h"
 
 namespace vx::servidor {
@@ -48,6 +49,7 @@ private:
     AjustesServidor ajustes_;
     Bitacora& bitacora_;
     GuardiaSaludos guardia_;
+    CopiasPorLotes copias_;
     ServidorTcp escucha_;
     std::shared_ptr<ContextoTls> tls_;
     std::thread aceptador_;

@@ -4,15 +4,18 @@
 #include "core/Texto.h"
 #include "core/Version.h"
 #include "db/Proceso.h"
+#include "link/Protocolo.h"
+#include "servidor/EsperaConLatido.h"
 #include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
 
 SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes,
-                               GuardiaSaludos& guardia, Bitacora& bitacora)
+                               GuardiaSaludos& guardia, CopiasPorLotes& copias, Bitacora& bitacora)
     : socket_(std::move(socket)),
       ajustes_(ajustes),
       guardia_(guardia),
+      copias_(copias),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
       transporte_(*socket_) {
     transporte_.fThisLog = &bitacora_;
@@ -189,8 +192,13 @@ bool SesionSucursal::anuncio() {
     Log("Sucursal anunciada (versión " + p[2] + ")");
     sql_ = std::make_unique<TorbSQL>(dm_.fbDB, socket_.get(), nullptr, &transporte_);
     sql_->fThisLog = &bitacora_;
-    sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura));
-    datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, bitacora_);
+    // The branch waits for the first answer while the watermark settles:
+    // the link is kept alive meanwhile.
+    transporte_.tiempos.pingConsulta = ajustes_.latido;
+    sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura), {},
+                                    EsperaConLatido(transporte_, ajustes_.latido));
+    sql_->maximoCatalogos = ajustes_.maximoCatalogos;
+    datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, copias_, bitacora_);
     return true;
 }
 

@@ -22,7 +22,9 @@ namespace vx::servidor {
 
 class SesionSucursal {
 public:
+    // `copias` is the server's: where each branch's complete copies stand.
     SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, GuardiaSaludos& guardia,
+                   CopiasPorLotes& copias,
                    Bitacora& bitacora);
     ~SesionSucursal();
 
@@ -50,6 +52,7 @@ private:
     GuardiaSaludos& guardia_;
     protocolo::Saludo saludo_;  // the values of the handshake that admitted the branch
     Secreto clave_;             // the key it proved
+    CopiasPorLotes& copias_;
     BitacoraSucursal bitacora_;
     TTransport transporte_;
     Trdata dm_;

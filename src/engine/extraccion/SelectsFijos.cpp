@@ -20,8 +20,12 @@ std::string RangoMarcas::condiciones(bool siempreMinima) const {
     std::string c;
     if (siempreMinima || minima > 0) c += "  and xx.vexlor_orden>" + std::to_string(minima) + "\r\n";
     c += "  and xx.vexlor_orden<=" + std::to_string(segura) + "\r\n";
-    if (origenExcluido)
-        c += "  and (xx.orb_origen is null or xx.orb_origen<>" + std::to_string(*origenExcluido) + ")\r\n";
+    // A branch's own changes come back neither as they came (its id) nor as
+    // head office's changes made on its behalf (its id negated).
+    if (origenExcluido) {
+        const std::string id = std::to_string(*origenExcluido);
+        c += "  and (xx.orb_origen is null or xx.orb_origen not in (" + id + ", -" + id + "))\r\n";
+    }
     return c;
 }
 
