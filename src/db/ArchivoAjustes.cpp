@@ -1,5 +1,7 @@
 #include "db/ArchivoAjustes.h"
 
+#include <algorithm>
+
 #include <ini.h>
 
 #include "core/Carpeta.h"
@@ -63,6 +65,15 @@ int ArchivoAjustes::puertoTcp() const {
     return esEntero(recorta(valor("tcp", "puerto")), v) && v > 0 && v < 65536 ? static_cast<int>(v) : 0;
 }
 
+LimiteArchivo ArchivoAjustes::limiteLogs() const {
+    auto numero = [this](const char* clave, long long minimo, long long defecto, long long maximo) {
+        long long v = 0;
+        return esEntero(recorta(valor("logs", clave)), v) ? std::clamp(v, minimo, maximo) : defecto;
+    };
+    return {.bytes = static_cast<std::uintmax_t>(numero("megabytes", 1, 10, 1024)) * 1024 * 1024,
+            .rotados = static_cast<int>(numero("rotados", 0, 5, 50))};
+}
+
 std::string ArchivoAjustes::usuarioReplica() const {
     const std::string u = recorta(valor("replicacion", "usuario"));
     return u.empty() ? kUsuarioReplicaPorOmision : u;
@@ -76,6 +87,11 @@ Secreto ArchivoAjustes::passwordReplica() const {
 void ArchivoAjustes::fijaReplica(const std::string& usuario, const Secreto& password) {
     fija("replicacion", "usuario", usuario);
     fija("replicacion", "password", CifraContrasena(password));
+}
+
+LimiteArchivo leeLimiteLogs() {
+    ArchivoAjustes a;
+    return a.lee() ? a.limiteLogs() : LimiteArchivo{};
 }
 
 }  // namespace vx

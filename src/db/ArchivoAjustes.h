@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ArchivoPrivado.h"
 #include "core/Secreto.h"
 
 namespace vx {
@@ -41,10 +42,18 @@ public:
     std::string usuarioReplica() const;
     Secreto passwordReplica() const;
     void fijaReplica(const std::string& usuario, const Secreto& password);
+    // [logs] megabytes (1 to 1024, 10 when missing or not a number) and
+    // rotados (0 to 50, 5): the size at which a day's log file (and the debug
+    // file) rotates, and how many rotated files stay.
+    LimiteArchivo limiteLogs() const;
 
 private:
     std::filesystem::path ruta_;
     std::map<std::string, std::map<std::string, std::string>> secciones_;
 };
+
+// The log limits of the data folder's settings file (the defaults when it
+// cannot be read).
+LimiteArchivo leeLimiteLogs();
 
 }  // namespace vx

@@ -30,7 +30,7 @@ LectorAjuste lectorDe(std::map<std::string, std::string> valores) {
 // The data folder of a test, restored afterwards.
 struct CarpetaDeDatos {
     CarpetaTemporal carpeta;
-    std::filesystem::path anterior = carpetaDatos();
+    std::filesystem::path anterior = carpetaDatosFijada().value_or(std::filesystem::path());
     CarpetaDeDatos() { fijaCarpetaDatos(carpeta.ruta()); }
     ~CarpetaDeDatos() { fijaCarpetaDatos(anterior); }
     void marca(const char* nombre) { std::ofstream(carpeta.ruta() / nombre) << ""; }
