@@ -136,6 +136,9 @@ int TPurgeSync::leeDias(const std::string& nombre, int defecto) {
     return static_cast<int>(std::clamp<long long>(dias, kDiasMinimos, kDiasMaximos));
 }
 
+// Marks are 32-bit (ORB_SYNC_ID.VEXLOR_ORDEN).
+constexpr std::int64_t kMarcaMaxima = std::numeric_limits<std::int32_t>::max();
+
 // Per table with rows older than `dias`: its name (or id) and the highest
 // mark that may go. Only an active branch (or this database's own) holds the
 // purge, at the lowest mark it acknowledged; a table no such branch
@@ -147,7 +150,7 @@ std::vector<TPurgeSync::Limite> TPurgeSync::limitesDePurga(int dias) {
                    "     join orb_sync_sucursales s on s.sucursal_id = m.sucursal_id",
                    "   where m.tabla_id = o.tabla_id",
                    "     and (coalesce(s.estatus, 'A') <> 'I' or s.tipo in ('P', 'L'))),",
-                   "  iif(coalesce(t.envia, 'S') <> 'N' or t.envia_s = 'S', 1, 0)",
+                   "  iif(t.id is not null and (coalesce(t.envia, 'S') <> 'N' or t.envia_s = 'S'), 1, 0)",
                    "from (select distinct tabla_id from orb_sync_id",
                    "      where f_sync < current_date - CAST(:dias AS INTEGER)) o",
                    "  left join orb_sync_tablas t on t.id = o.tabla_id"});
@@ -157,7 +160,7 @@ std::vector<TPurgeSync::Limite> TPurgeSync::limitesDePurga(int dias) {
         const bool acusada = !QueryU.field(2u).isNull();
         if (!acusada && QueryU.field(3u).asInt() == 1) continue;
         limites.push_back({QueryU.field(0u).asInt(), QueryU.field(1u).asString(),
-                           acusada ? QueryU.field(2u).asInt64() : std::numeric_limits<std::int64_t>::max()});
+                           acusada ? QueryU.field(2u).asInt64() : kMarcaMaxima});
     }
     QueryU.close();
     return limites;
