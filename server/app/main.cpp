@@ -12,6 +12,7 @@
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "servidor/ClavesSucursales.h"
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
 
@@ -27,14 +28,17 @@ const char* kAyuda =
     "  --direccion DIR        dirección donde escucha (por omisión la del archivo, o 0.0.0.0)\n"
     "  --puerto N             puerto donde escucha (por omisión 4445)\n"
     "  --base-datos RUTA      base de datos de la oficina central (host/puerto:ruta)\n"
-    "  --usuario-base USUARIO usuario con el que el servidor trabaja su base de datos\n"
+    "  --usuario-base USUARIO usuario propio con el que el servidor trabaja su base de datos\n"
+    "                         (por omisión VEXLOR_SERVIDOR; --instalar lo crea con el rol del ERP)\n"
     "  --guarda-config        escribe las opciones en VexlorServidor.ini y termina; las contraseñas\n"
-    "                         se toman de VEXLOR_PASSWORD_BASE y VEXLOR_PASSWORD_ACCESO\n"
+    "                         se toman de VEXLOR_PASSWORD_BASE y VEXLOR_PASSWORD_ACCESO (contraseña\n"
+    "                         compartida para las sucursales que no tienen clave propia)\n"
     "  --instalar             crea o actualiza la estructura de replicación de la base de datos del\n"
     "                         servidor como administrador (--usuario, por omisión SYSDBA; contraseña de\n"
     "                         ISC_PASSWORD o pedida sin eco) y termina\n"
     "  --usuario USUARIO      administrador de la base de datos para --instalar\n"
-    "  --alta-sucursal ID NOMBRE  registra (o renombra) una sucursal y termina\n"
+    "  --alta-sucursal ID NOMBRE  registra (o renombra) una sucursal, emite su clave de acceso\n"
+    "                         (se muestra una sola vez; la anterior deja de valer) y termina\n"
     "  --help                 esta ayuda\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
         if (puerto) ajustes.puerto = *puerto;
         if (base) ajustes.baseDatos = *base;
         if (usuario) ajustes.usuarioBase = *usuario;
+        ajustes.archivoClaves = carpetaDatos() / servidor::ClavesSucursales::kNombreArchivo;
         if (guardar) {
             if (const char* p = std::getenv("VEXLOR_PASSWORD_BASE")) ajustes.passwordBase = Secreto(p);
             if (const char* p = std::getenv("VEXLOR_PASSWORD_ACCESO")) ajustes.passwordAcceso = Secreto(p);
@@ -90,8 +95,9 @@ int main(int argc, char** argv) {
 
         TBitacoraConsola bitacora(std::cout);
         bitacora.NombreLog("Servidor");
-        if (instalar) return servidor::instalaServidor(ajustes, administrador, bitacora);
-        if (alta) return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora);
+        if (instalar) return servidor::instalaServidor(ajustes, archivo, administrador, bitacora);
+        if (alta)
+            return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora, std::cout);
         fijaBitacoraProceso(&bitacora);
         bitacora.Log("<b>Vexlor Servidor " + std::string(kVersionPrograma));
         std::signal(SIGINT, alSenal);

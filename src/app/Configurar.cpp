@@ -5,7 +5,6 @@
 #include "core/Carpeta.h"
 #include "db/ArchivoAjustes.h"
 #include "db/Conexiones.h"
-#include "db/ContrasenaServidor.h"
 #include "db/Registro.h"
 #include "db/Trdata.h"
 #include "db/fb/Error.h"
@@ -17,7 +16,7 @@ namespace {
 
 constexpr const char* kConexion = "Vexlor";
 
-void escribeArchivos(const ConfiguracionSucursal& c) {
+void escribeArchivos(const ConfiguracionSucursal& c, const Secreto& acceso) {
     ArchivoAjustes conexiones(carpetaDatos() / "conexiones.ini");
     conexiones.lee();
     conexiones.fija(kConexion, "servidor", c.servidorFirebird);
@@ -27,6 +26,7 @@ void escribeArchivos(const ConfiguracionSucursal& c) {
     ini.lee();
     ini.fija("vexlor_cliente", "conexion", kConexion);
     ini.fija("vexlor_cliente", "empresa", c.empresa);
+    ini.fijaClaveAcceso(acceso);
     ini.escribe();
 }
 
@@ -41,7 +41,7 @@ void registraSucursal(fb::Transaction& t, const ConfiguracionSucursal& c) {
     q.exec();
 }
 
-void escribeAjustes(const ConfiguracionSucursal& c, const Secreto& acceso) {
+void escribeAjustes(const ConfiguracionSucursal& c) {
     std::string valor = std::to_string(c.sucursal);
     RegistroGlobal("", "", "", "Sucursal", valor, false);
     valor = c.servidor;
@@ -52,7 +52,8 @@ void escribeAjustes(const ConfiguracionSucursal& c, const Secreto& acceso) {
         valor = c.segundos;
         RegistroGlobal("", "Vexlor", "Config_Cliente", "segundos", valor, false);
     }
-    valor = CifraContrasena(acceso);
+    // The access key lives in the settings file; no copy stays in the database.
+    valor.clear();
     RegistroGlobal("", "Vexlor", "Config_Cliente", "Vexlor_password", valor, false);
 }
 
@@ -63,7 +64,7 @@ int configuraSucursal(const ConfiguracionSucursal& c, Bitacora& log) {
     if (c.servidorFirebird.empty() || c.directorio.empty() || c.empresa.empty() || c.sucursal <= 0 ||
         c.nombreSucursal.empty() || c.servidor.empty() || !acceso) {
         log.Log("<> Faltan datos: servidor de Firebird, directorio, empresa, sucursal, su nombre, servidor de Vexlor"
-                " y la contraseña de acceso (VEXLOR_PASSWORD_ACCESO).");
+                " y la clave de acceso (VEXLOR_PASSWORD_ACCESO).");
         return 2;
     }
     TConn conexion;
@@ -77,7 +78,7 @@ int configuraSucursal(const ConfiguracionSucursal& c, Bitacora& log) {
         instalaRegistroGlobal(&dm.fbDB);
         dm.TranUPD.start();
         registraSucursal(dm.TranUPD, c);
-        escribeAjustes(c, Secreto(acceso));
+        escribeAjustes(c);
         dm.TranUPD.commit();
         instalaRegistroGlobal(nullptr);
     } catch (const std::exception& e) {
@@ -85,7 +86,7 @@ int configuraSucursal(const ConfiguracionSucursal& c, Bitacora& log) {
         log.Log("<> No fue posible configurar la sucursal en " + dm.fbDB.fileName + ": " + e.what());
         return 1;
     }
-    escribeArchivos(c);
+    escribeArchivos(c, Secreto(acceso));
     log.Log("Sucursal " + std::to_string(c.sucursal) + " " + c.nombreSucursal + " configurada; servidor " +
             c.servidor + ":" + c.puerto);
     return 0;

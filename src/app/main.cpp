@@ -34,9 +34,9 @@ const char* kAyuda =
     "                    (una empresa nueva, sin árbol de replicación elegido)\n"
     "  --configurar      deja lista la sucursal sin el asistente: --servidor-fb HOST/PUERTO\n"
     "                    --directorio CARPETA --empresa-nombre NOMBRE --sucursal ID --nombre-sucursal NOMBRE\n"
-    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]; la contraseña\n"
-    "                    de acceso al servidor\n"
-    "                    se toma de VEXLOR_PASSWORD_ACCESO\n"
+    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]; la clave de\n"
+    "                    acceso de la sucursal (la que dio VexlorServidor --alta-sucursal) se toma de\n"
+    "                    VEXLOR_PASSWORD_ACCESO y se guarda en VexlorCliente.ini\n"
     "  --usuario USUARIO administrador de la base de datos (por omisión SYSDBA)\n"
     "  --dir CARPETA     carpeta de datos (VexlorCliente.ini, conexiones.ini, logs); por omisión VEXLOR_HOME\n"
     "  --help            esta ayuda\n";

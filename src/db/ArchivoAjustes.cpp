@@ -89,6 +89,13 @@ void ArchivoAjustes::fijaReplica(const std::string& usuario, const Secreto& pass
     fija("replicacion", "password", CifraContrasena(password));
 }
 
+Secreto ArchivoAjustes::claveAcceso() const {
+    const std::string guardada = valor("acceso", "clave");
+    return guardada.empty() ? Secreto() : DescifraContrasena(guardada);
+}
+
+void ArchivoAjustes::fijaClaveAcceso(const Secreto& clave) { fija("acceso", "clave", CifraContrasena(clave)); }
+
 LimiteArchivo leeLimiteLogs() {
     ArchivoAjustes a;
     return a.lee() ? a.limiteLogs() : LimiteArchivo{};

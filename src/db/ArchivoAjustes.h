@@ -1,8 +1,9 @@
 #pragma once
 // The settings file VexlorCliente.ini in the data folder: what is needed
 // before the company database can be opened (the ERP connection and company,
-// a port override) and the replication user's credentials. Written with mode
-// 0600; the password is kept scrambled, never in the clear.
+// a port override), the replication user's credentials and the key presented
+// to head office. Written with mode 0600; secrets are kept scrambled, never in
+// the clear, and never in the database, which every ERP user can read.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,6 +43,10 @@ public:
     std::string usuarioReplica() const;
     Secreto passwordReplica() const;
     void fijaReplica(const std::string& usuario, const Secreto& password);
+    // [acceso] clave: the key (or shared password) this branch proves to head
+    // office. Throws std::invalid_argument when the stored text is not valid.
+    Secreto claveAcceso() const;
+    void fijaClaveAcceso(const Secreto& clave);
     // [logs] megabytes (1 to 1024, 10 when missing or not a number) and
     // rotados (0 to 50, 5): the size at which a day's log file (and the debug
     // file) rotates, and how many rotated files stay.

@@ -95,8 +95,14 @@ public:
     // folder or key creates it; writes are committed. Returns the node's id.
     int Registro(const std::string& usuario, const std::string& sistema, const std::string& ventana,
                  const std::string& dato, std::string& valor, bool lectura);
-    // The password this branch presents to the server ("Vexlor"/"Config_Cliente").
+    // The password older installs kept in the settings tree ("Vexlor"/"Config_Cliente").
     Secreto LeeContrasenaServidor();
+    // The key this branch presents to the server, from the settings file; a
+    // password still in the settings tree is moved there first and emptied
+    // in the database. Empty (with a log line) when there is none or it cannot be read.
+    Secreto ClaveAcceso();
+    // The same from the settings file alone, for when the database is not usable.
+    static Secreto ClaveAccesoArchivo(Bitacora* log);
 
     // ---- metadata, read from the system tables the first time a table is
     // asked and kept for the engine's life (fixed corrections on top)

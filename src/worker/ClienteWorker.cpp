@@ -1,5 +1,6 @@
 #include "worker/ClienteWorker.h"
 
+#include <limits>
 #include <mutex>
 
 #include "core/EncdDecd_Vexlor.h"
@@ -101,6 +102,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
             FConectado = !terminar_;
             if (saludo()) {
                 anunciaSucursal();
+                clave_ = Secreto();  // needed no longer than the announcement
                 cicloConexion();
                 if (eTsp->pendiente() || iCuentaRep > tiempos_.pasesMaximos) fin_.MsgFin = "-Continua-";
             }
@@ -151,21 +153,59 @@ bool TClienteWorker::baseUsable() {
 
 // ---- opening handshake ----------------------------------------------------------------
 
+// The branch id of the settings tree; 0 when the database is not usable or it
+// has none (head office then checks the shared password).
+int TClienteWorker::sucursalConfigurada() {
+    if (!baseUsable()) return 0;
+    std::string sucursal;
+    eSQL->Registro("", "", "", "Sucursal", sucursal, true);
+    long long id = 0;
+    return esEntero(recorta(sucursal), id) && id > 0 && id <= std::numeric_limits<int>::max() ? static_cast<int>(id)
+                                                                                              : 0;
+}
+
+// Greeting, challenge, proofs: see Protocolo.h.
 bool TClienteWorker::saludo() {
-    const Secreto password = baseUsable() ? eSQL->LeeContrasenaServidor() : Secreto();
-    const protocolo::Saludo s = protocolo::nuevoSaludo(password, aCivil(Reloj::now()));
-    Prm = protocolo::parametros(s);
+    clave_ = baseUsable() ? eSQL->ClaveAcceso() : TorbSQL::ClaveAccesoArchivo(fThisLog);
+    saludo_ = protocolo::nuevoSaludo(sucursalConfigurada(), Reloj::now());
+    Prm = protocolo::parametros(saludo_);
     eTsp->enviaStr(protocolo::kPalabraSaludo, Prm);
+    const std::string palabra = eTsp->leeString();
+    if (palabra == protocolo::kPalabraReto) return contestaReto();
+    // Anything but a challenge: a refusal in "MSG", or a peer that is not ours.
+    if (palabra == "MSG") {
+        const auto p = eTsp->leeListaParams();
+        finSaludo(p.empty() ? std::string() : p.front());
+    } else {
+        eTsp->fConectado = false;  // the stream is out of step
+        finSaludo("Error");
+    }
+    return false;
+}
+
+bool TClienteWorker::contestaReto() {
+    if (!protocolo::leeReto(eTsp->leeListaParams(), saludo_)) {
+        eTsp->fConectado = false;
+        finSaludo("Error");
+        return false;
+    }
+    Prm = {protocolo::pruebaCliente(clave_, saludo_)};
+    eTsp->enviaStr(protocolo::kPalabraPrueba, Prm);
     const std::string respuesta = eTsp->leeMsg();
-    if (eTsp->fConectado && protocolo::mismaPrueba(respuesta, protocolo::pruebaServidor(password, s))) {
+    if (eTsp->fConectado && protocolo::mismaPrueba(respuesta, protocolo::pruebaServidor(clave_, saludo_))) {
         fin_.MsgFin.clear();
         return true;
     }
+    finSaludo(respuesta);
+    return false;
+}
+
+// The handshake failed: the peer's text is the final message.
+void TClienteWorker::finSaludo(const std::string& respuesta) {
     fin_.MsgFin = respuesta;
     FConectado = false;
     terminar_ = true;
     Log(respuesta);
-    return false;
 }
 
 // ---- branch announcement --------------------------------------------------------------
@@ -208,7 +248,7 @@ void TClienteWorker::anunciaSucursal() {
 
     Prm = {std::to_string(iSucursal), codificaTexto(eSQL->SucursalesStr), TorbSQL::LeeVersion(),
            textoNumero(diaNumero(Reloj::now())), protocolo::kIdentificacionCliente, "", "",
-           protocolo::pruebaNombreSucursal(nombre)};
+           protocolo::pruebaNombreSucursal(clave_, saludo_, nombre)};
     eTsp->enviaStr("HELLO", Prm);
     eSQL->setOrigen(iSucursal);
 

@@ -16,6 +16,7 @@
 
 #include "core/Bitacora.h"
 #include "core/Secreto.h"
+#include "link/Protocolo.h"
 #include "link/Socket.h"
 #include "link/TablaMemoria.h"
 
@@ -84,6 +85,9 @@ private:
     void Execute();
     void ejecutaPasos(int& paso);
     bool saludo();
+    bool contestaReto();
+    void finSaludo(const std::string& respuesta);
+    int sucursalConfigurada();
     void anunciaSucursal();
     void cicloConexion();
     void despacha(const std::string& palabra);
@@ -127,6 +131,8 @@ private:
     bool masPendiente_ = false;
     FinConexion fin_;
     std::vector<std::string> Prm;
+    protocolo::Saludo saludo_;  // the values of this connection's handshake
+    Secreto clave_;             // the key it proved
 
     // ---- owned; freed by the thread's teardown
     std::unique_ptr<SocketTcp> fSocket;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "servidor/ServidorVexlor.h"
+#include "support/CarpetaDatosPrueba.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
 #include "support/UsuarioPrueba.h"
@@ -25,6 +26,8 @@ public:
     explicit Hub(bool servidorPropio = true);
     ~Hub();
 
+    // The branches' settings file (their access password goes there) stays in a temporary folder.
+    CarpetaDatosPrueba datos;
     EmpresaPrueba oficina{NivelEmpresa::Captura, 0};
     EmpresaPrueba norte{NivelEmpresa::Captura, 1};
     EmpresaPrueba sur{NivelEmpresa::Captura, 2};

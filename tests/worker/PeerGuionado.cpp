@@ -33,6 +33,11 @@ void contestaSaludo(TTransport& t, const std::string& password) {
     EXPECT_EQ(t.leeString(), protocolo::kPalabraSaludo);
     protocolo::Saludo s;
     ASSERT_TRUE(protocolo::leeSaludo(t.leeListaParams(), s));
+    s.reto = protocolo::nuevoReto();
+    std::vector<std::string> reto{s.reto};
+    t.enviaStr(protocolo::kPalabraReto, reto);
+    EXPECT_EQ(t.leeString(), protocolo::kPalabraPrueba);
+    t.leeListaParams();
     t.enviaMsg(protocolo::pruebaServidor(Secreto(password), s), false);
 }
 

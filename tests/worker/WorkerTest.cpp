@@ -15,7 +15,10 @@
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "servidor/ServidorVexlor.h"
+#include "db/ArchivoAjustes.h"
+#include "servidor/ClavesSucursales.h"
 #include "support/AjustesServidorPrueba.h"
+#include "support/CarpetaDatosPrueba.h"
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
@@ -100,6 +103,7 @@ void usaSucursal(EmpresaPrueba& sucursal) {
 }
 
 struct Red {
+    pruebas::CarpetaDatosPrueba datos;
     EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
     EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};
     BitacoraMemoria logServidor;
@@ -112,6 +116,7 @@ struct Red {
 
         auto a = pruebas::ajustesServidorPrueba(oficina.ruta(), accesoServidor);
         a.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
+        a.archivoClaves = claves();
         servidor = std::make_unique<servidor::ServidorVexlor>(a, logServidor);
         servidor->inicia();
 
@@ -123,7 +128,14 @@ struct Red {
         fijaRutaEmpresa({});
     }
     std::string puerto() const { return std::to_string(servidor->puerto()); }
+    std::filesystem::path claves() const { return datos.ruta() / servidor::ClavesSucursales::kNombreArchivo; }
 };
+
+// The branch's password as the settings tree holds it.
+std::string contrasenaEnBase(EmpresaPrueba& sucursal) {
+    const auto v = pruebas::filas(sucursal.db(), "select valor from orb_registro where nombre = 'Vexlor_password'");
+    return v;
+}
 
 }  // namespace
 
@@ -192,6 +204,53 @@ TEST(Worker, SucursalDesconocidaLaRechazaElServidor) {
     EXPECT_TRUE(red.logServidor.contiene("La sucursal 2 no está registrada en el servidor."));
     EXPECT_TRUE(log.contiene("<> Ocurrió un error en el servidor:"));
     EXPECT_TRUE(log.contiene("La sucursal 2 no está registrada en el servidor."));
+}
+
+// Connects once and waits for the end; the worker's final message.
+std::string conectaUnaVez(Red& red, BitacoraMemoria& log) {
+    Finales f;
+    TiemposWorker t = tiemposCortos();
+    t.pasesMaximos = 0;  // one pass, then "-Continua-"
+    t.intervalo = [] { return 0; };
+    TClienteWorker w("", "127.0.0.1", red.puerto(), 'N', f.callback(), nullptr, &log, t);
+    w.inicia();
+    const std::string fin = f.espera();
+    esperaFin(w);
+    return fin;
+}
+
+TEST(Worker, LaContrasenaDeLaBaseSeMueveAlArchivoDeAjustes) {
+    Red red;
+    ASSERT_NE(contrasenaEnBase(red.sucursal), "");
+    BitacoraMemoria log;
+    EXPECT_EQ(conectaUnaVez(red, log), "-Continua-");
+    EXPECT_TRUE(log.contiene("La contraseña de acceso al servidor se movió de la base de datos a"));
+    EXPECT_EQ(contrasenaEnBase(red.sucursal), "");
+    ArchivoAjustes ini;
+    ASSERT_TRUE(ini.lee());
+    EXPECT_EQ(ini.claveAcceso().valor(), "acceso secreto");
+    EXPECT_EQ(std::filesystem::status(ini.ruta()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    BitacoraMemoria otraVez;  // from the file from now on
+    EXPECT_EQ(conectaUnaVez(red, otraVez), "-Continua-");
+    EXPECT_FALSE(otraVez.contiene("se movió"));
+}
+
+TEST(Worker, LaSucursalSeConectaConSuClavePropia) {
+    Red red;
+    const Secreto clave = servidor::ClavesSucursales(red.claves()).emite(2);
+    ArchivoAjustes ini;
+    ini.fijaClaveAcceso(clave);
+    ini.escribe();
+    BitacoraMemoria log;
+    EXPECT_EQ(conectaUnaVez(red, log), "-Continua-");
+    EXPECT_TRUE(red.logServidor.contiene("Sucursal anunciada"));
+    EXPECT_EQ(contrasenaEnBase(red.sucursal), "");  // the old shared copy is gone from the database too
+
+    servidor::ClavesSucursales(red.claves()).emite(2);  // a new key: the old one no longer opens
+    BitacoraMemoria rechazada;
+    EXPECT_EQ(conectaUnaVez(red, rechazada), protocolo::kRechazoContrasena);
 }
 
 TEST(Worker, PasadasPingYContinua) {
@@ -314,6 +373,7 @@ TEST(Worker, TerminaDesdeOtroHiloDespiertaUnaLecturaBloqueada) {
 // its mark; the server's "ARTICULO" is answered with the article and its
 // dependent tables.
 TEST(Worker, RecibeCatalogoYContestaArticulo) {
+    pruebas::CarpetaDatosPrueba datos;
     EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};
     preparaSucursal(sucursal, "acceso");
     ejecuta(sucursal.db(), "insert into orb_sync_grupos (nombre, tipo, orden) values ('Catálogos', 'C', 1)");

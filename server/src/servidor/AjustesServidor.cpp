@@ -30,6 +30,8 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
     if (const long long m = numeroInicial(a.valor("servidor", "max_sesiones")); m > 0) r.maxSesiones = static_cast<int>(m);
     if (const std::string m = recorta(a.valor("servidor", "segundos_marca_segura")); !m.empty())
         r.segundosMarcaSegura = static_cast<int>(std::max(0LL, numeroInicial(m)));
+    if (const long long t = numeroInicial(a.valor("servidor", "segundos_tolerancia_saludo")); t > 0)
+        r.segundosToleranciaSaludo = static_cast<int>(t);
     return r;
 }
 
@@ -45,6 +47,7 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
     a.fija("servidor", "opciones", textoComas(opciones));
     a.fija("servidor", "max_sesiones", std::to_string(maxSesiones));
     a.fija("servidor", "segundos_marca_segura", std::to_string(segundosMarcaSegura));
+    a.fija("servidor", "segundos_tolerancia_saludo", std::to_string(segundosToleranciaSaludo));
     a.escribe();
 }
 

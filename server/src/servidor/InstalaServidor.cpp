@@ -1,28 +1,82 @@
 #include "servidor/InstalaServidor.h"
 
+#include <ostream>
+#include <stdexcept>
+
 #include "core/Texto.h"
 #include "db/Proceso.h"
 #include "db/Trdata.h"
 #include "db/fb/Sentencia.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/InstalacionConsola.h"
+#include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
 
-int instalaServidor(const AjustesServidor& ajustes, const std::string& administrador, Bitacora& log) {
+namespace {
+
+bool existeUsuario(fb::Database& db, const std::string& usuario) {
+    fb::Transaction t(db, {"read", "read_committed", "rec_version"});
+    fb::Statement q(t, "qUsuario");
+    q.setSQL("select count(*) from sec$users where sec$user_name = :u");
+    q.param("u").setString(usuario);
+    q.exec();
+    const bool existe = q.field(0u).asInt() > 0;
+    q.close();
+    t.commit();
+    return existe;
+}
+
+// The server's own user: created when missing (its password saved to the
+// settings file when generated here), never changed when it exists.
+void preparaUsuarioServidor(fb::Database& db, const AjustesServidor& ajustes, const std::filesystem::path& archivo,
+                            const std::string& administrador, const Secreto& passwordAdministrador, Bitacora& log) {
+    const std::string usuario = mayusculas(recorta(ajustes.usuarioBase));
+    if (usuario == "SYSDBA") {
+        log.Log("<> El servidor trabaja como SYSDBA; se recomienda un usuario propio (--usuario-base).");
+        return;
+    }
+    if (existeUsuario(db, usuario)) {
+        if (ajustes.passwordBase.vacio())
+            throw std::runtime_error("El usuario " + usuario + " ya existe en el servidor de Firebird y su contraseña"
+                                     " no está en " + archivo.string() + ": guárdela con --guarda-config"
+                                     " (VEXLOR_PASSWORD_BASE) o elija otro usuario con --usuario-base.");
+        log.Log(" - El usuario del servidor " + usuario + " ya existe; se conserva su contraseña.");
+    } else {
+        const Secreto password = ajustes.passwordBase.vacio() ? esquema::nuevaContrasenaReplica() : ajustes.passwordBase;
+        esquema::creaUsuarioReplica(esquema::servidorDeRuta(ajustes.baseDatos), administrador, passwordAdministrador,
+                                    usuario, password);
+        if (ajustes.passwordBase.vacio()) {
+            AjustesServidor guardados = AjustesServidor::lee(archivo);
+            guardados.usuarioBase = usuario;
+            guardados.passwordBase = password;
+            guardados.escribe(archivo);
+        }
+        log.Log(" - Se creó el usuario del servidor " + usuario);
+    }
+    esquema::otorgaRolErp(db, usuario);
+}
+
+}  // namespace
+
+int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
+                    const std::string& administrador, Bitacora& log) {
+    Secreto passwordAdministrador;
     return esquema::instalaDesdeConsola(
         ajustes.baseDatos, administrador, log,
-        [](esquema::InstaladorEstructura& i) {
+        [&](esquema::InstaladorEstructura& i) {
             i.creaUsuarioDeReplica = false;
             i.sello = "Server_DB";
             i.capturaCompleta = true;
+            passwordAdministrador = i.CPass;
         },
         [&](fb::Database& db) {
-            if (mayusculas(ajustes.usuarioBase) != "SYSDBA") esquema::otorgaRolErp(db, ajustes.usuarioBase);
+            preparaUsuarioServidor(db, ajustes, archivo, administrador, passwordAdministrador, log);
         });
 }
 
-int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log) {
+int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log,
+                 std::ostream& salida) {
     if (id <= 0 || recorta(nombre).empty() || nombre.size() > 50) {
         log.Log("<> La sucursal necesita un id mayor que cero y un nombre de hasta 50 caracteres.");
         return 2;
@@ -47,6 +101,16 @@ int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nomb
         return 1;
     }
     log.Log("Sucursal " + std::to_string(id) + " " + recorta(nombre) + " registrada en el servidor.");
+    try {
+        const Secreto clave = ClavesSucursales(ajustes.archivoClaves).emite(id);
+        log.Log("Se emitió una clave de acceso nueva para la sucursal " + std::to_string(id) + ".");
+        salida << "Clave de acceso de la sucursal " << id << " (se muestra una sola vez; configúrela en la sucursal"
+               << " con VEXLOR_PASSWORD_ACCESO y --configurar):\n"
+               << clave.valor() << "\n";
+    } catch (const std::exception& e) {
+        log.Log("<> No fue posible emitir la clave de acceso de la sucursal: " + std::string(e.what()));
+        return 1;
+    }
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Head office's database from the command line: the replication structure
 // (stamped as the server's, every capture trigger active, no replication
-// user: the server works as its own user) and the branches it serves.
+// user), the server's own least-privilege database user, and the branches it
+// serves with their access keys.
+#include <filesystem>
 #include <string>
 
 #include "core/Bitacora.h"
@@ -10,10 +12,18 @@
 namespace vx::servidor {
 
 // As the administrator `administrador` (password as for the client's
-// installer); the server's own user gets the ERP role. 0 when done.
-int instalaServidor(const AjustesServidor& ajustes, const std::string& administrador, Bitacora& log);
+// installer). The server's own user (`usuarioBase`) is created when it does
+// not exist, with a strong random password unless one is configured; the
+// password goes to the settings file `archivo`. An existing user's password is
+// never changed: when it is not configured the install stops and says so.
+// The user gets the ERP role. 0 when done.
+int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
+                    const std::string& administrador, Bitacora& log);
 
-// Registers (or renames) branch `id` at head office, active; 0 when done.
-int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log);
+// Registers (or renames) branch `id` at head office, active, and issues its
+// new access key (any earlier key stops working). The key is written to
+// `salida` once and never logged. 0 when done.
+int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log,
+                 std::ostream& salida);
 
 }  // namespace vx::servidor

@@ -4,8 +4,10 @@
 
 namespace vx::servidor {
 
-ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora)
-    : ajustes_(std::move(ajustes)), bitacora_(bitacora) {}
+ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, GuardiaSaludos::Reloj reloj)
+    : ajustes_(std::move(ajustes)),
+      bitacora_(bitacora),
+      guardia_(std::chrono::seconds(ajustes_.segundosToleranciaSaludo), GuardiaSaludos::kCapacidad, std::move(reloj)) {}
 
 ServidorVexlor::~ServidorVexlor() { detiene(); }
 
@@ -49,7 +51,7 @@ void ServidorVexlor::acepta() {
             continue;
         }
         Sesion& s = sesiones_.emplace_back();
-        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, bitacora_);
+        s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, bitacora_);
         s.hilo = std::thread([&s] {
             s.sesion->atiende();
             s.terminada = true;

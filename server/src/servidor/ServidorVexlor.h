@@ -11,6 +11,7 @@
 #include "core/Bitacora.h"
 #include "link/Socket.h"
 #include "servidor/AjustesServidor.h"
+#include "servidor/GuardiaSaludos.h"
 
 namespace vx::servidor {
 
@@ -18,7 +19,9 @@ class SesionSucursal;
 
 class ServidorVexlor {
 public:
-    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora);
+    // `reloj` is the clock greetings are checked against.
+    ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora,
+                   GuardiaSaludos::Reloj reloj = [] { return std::chrono::system_clock::now(); });
     ~ServidorVexlor();
     ServidorVexlor(const ServidorVexlor&) = delete;
     ServidorVexlor& operator=(const ServidorVexlor&) = delete;
@@ -42,6 +45,7 @@ private:
 
     AjustesServidor ajustes_;
     Bitacora& bitacora_;
+    GuardiaSaludos guardia_;
     ServidorTcp escucha_;
     std::thread aceptador_;
     std::atomic<bool> detenido_{false};

@@ -4,13 +4,15 @@
 #include "core/Texto.h"
 #include "core/Version.h"
 #include "db/Proceso.h"
-#include "link/Protocolo.h"
+#include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
 
-SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora)
+SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes,
+                               GuardiaSaludos& guardia, Bitacora& bitacora)
     : socket_(std::move(socket)),
       ajustes_(ajustes),
+      guardia_(guardia),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
       transporte_(*socket_) {
     transporte_.fThisLog = &bitacora_;
@@ -44,6 +46,7 @@ void SesionSucursal::atiende() {
     Log("Conexión entrante");
     try {
         if (saludo() && anuncio()) {
+            clave_ = Secreto();  // needed no longer than the announcement
             enviaEstatus();
             ciclo();
         }
@@ -54,23 +57,68 @@ void SesionSucursal::atiende() {
     Log("<i>Desconectado");
 }
 
+void SesionSucursal::rechazaSaludo(const std::string& registro, const char* respuesta) {
+    Log("<> " + registro + "; se cierra la conexión.");
+    transporte_.enviaMsg(respuesta, false);
+}
+
+// Greeting, challenge, the branch's proof and the server's: see Protocolo.h.
 bool SesionSucursal::saludo() {
     const std::string palabra = transporte_.leeString();
     const auto parametros = palabra == protocolo::kPalabraSaludo ? transporte_.leeListaParams()
                                                                   : std::vector<std::string>{};
     protocolo::Saludo s;
     if (!protocolo::leeSaludo(parametros, s)) {
-        Log("<> Saludo inválido; se cierra la conexión.");
-        transporte_.enviaMsg(protocolo::kRechazoSaludo, false);
+        rechazaSaludo("Saludo inválido", protocolo::kRechazoSaludo);
         return false;
     }
-    if (!protocolo::mismaPrueba(s.prueba, protocolo::pruebaCliente(ajustes_.passwordAcceso, s))) {
-        Log("<> La sucursal no presentó la contraseña de acceso correcta; se cierra la conexión.");
-        transporte_.enviaMsg(protocolo::kRechazoContrasena, false);
-        return false;
-    }
-    transporte_.enviaMsg(protocolo::pruebaServidor(ajustes_.passwordAcceso, s), false);
+    if (!saludoAdmitido(s)) return false;
+    ReservaFicha reserva(guardia_, s.ficha);
+    if (!pruebaDeLaSucursal(s)) return false;
+    reserva.confirma();
+    transporte_.enviaMsg(protocolo::pruebaServidor(clave_, s), false);
+    saludo_ = s;
     return true;
+}
+
+bool SesionSucursal::saludoAdmitido(const protocolo::Saludo& s) {
+    switch (guardia_.admite(s)) {
+        case GuardiaSaludos::Veredicto::Admitido:
+            return true;
+        case GuardiaSaludos::Veredicto::FueraDeHora:
+            rechazaSaludo("La fecha y hora del saludo (" + s.fecha + " UTC) no coinciden con las del servidor",
+                          protocolo::kRechazoHora);
+            return false;
+        case GuardiaSaludos::Veredicto::Repetido:
+            rechazaSaludo("Saludo repetido de la sucursal " + s.sucursal, protocolo::kRechazoRepetido);
+            return false;
+        case GuardiaSaludos::Veredicto::Saturado:
+            rechazaSaludo("Demasiados saludos recientes", protocolo::kRechazoSaludo);
+            return false;
+    }
+    return false;
+}
+
+// Sends the challenge and checks the branch's answer to it.
+bool SesionSucursal::pruebaDeLaSucursal(protocolo::Saludo& s) {
+    s.reto = protocolo::nuevoReto();
+    std::vector<std::string> reto{s.reto};
+    transporte_.enviaStr(protocolo::kPalabraReto, reto);
+    const std::string palabra = transporte_.leeString();
+    const auto p = palabra == protocolo::kPalabraPrueba ? transporte_.leeListaParams() : std::vector<std::string>{};
+    clave_ = claveDe(protocolo::sucursalDe(s));
+    if (p.size() != 1 || !protocolo::mismaPrueba(p[0], protocolo::pruebaCliente(clave_, s))) {
+        rechazaSaludo("La sucursal " + s.sucursal + " no presentó la contraseña de acceso correcta",
+                      protocolo::kRechazoContrasena);
+        return false;
+    }
+    return true;
+}
+
+// The branch's own key, or the shared access password when it has none.
+Secreto SesionSucursal::claveDe(int sucursal) const {
+    Secreto propia = ClavesSucursales(ajustes_.archivoClaves).clave(sucursal);
+    return propia.vacio() ? ajustes_.passwordAcceso : propia;
 }
 
 bool SesionSucursal::conectaBase() {
@@ -96,6 +144,11 @@ bool SesionSucursal::anuncio() {
         rechaza("Anuncio de sucursal inválido.");
         return false;
     }
+    if (id != protocolo::sucursalDe(saludo_)) {
+        rechaza("La sucursal " + std::to_string(id) + " se anunció con el saludo de la sucursal " + saludo_.sucursal +
+                ".");
+        return false;
+    }
     if (!conectaBase()) {
         rechaza("El servidor no puede abrir su base de datos.");
         return false;
@@ -106,7 +159,7 @@ bool SesionSucursal::anuncio() {
     q.exec();
     const std::string nombre = q.eof() ? std::string() : q.field(0u).asString();
     q.close();
-    if (nombre.empty() || !protocolo::verificaNombreSucursal(p[7], nombre)) {
+    if (nombre.empty() || !protocolo::verificaNombreSucursal(p[7], clave_, saludo_, nombre)) {
         rechaza("La sucursal " + std::to_string(id) + " no está registrada en el servidor.");
         dm_.TranUPD.rollback();
         return false;

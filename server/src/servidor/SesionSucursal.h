@@ -9,17 +9,20 @@
 #include "core/Bitacora.h"
 #include "db/Trdata.h"
 #include "link/Socket.h"
+#include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "engine/TorbSQL.h"
 #include "servidor/AjustesServidor.h"
 #include "servidor/BitacoraSucursal.h"
 #include "servidor/DatosSucursal.h"
+#include "servidor/GuardiaSaludos.h"
 
 namespace vx::servidor {
 
 class SesionSucursal {
 public:
-    SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, Bitacora& bitacora);
+    SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, GuardiaSaludos& guardia,
+                   Bitacora& bitacora);
     ~SesionSucursal();
 
     void atiende();
@@ -28,6 +31,10 @@ public:
 
 private:
     bool saludo();
+    bool saludoAdmitido(const protocolo::Saludo& s);
+    bool pruebaDeLaSucursal(protocolo::Saludo& s);
+    Secreto claveDe(int sucursal) const;
+    void rechazaSaludo(const std::string& registro, const char* respuesta);
     bool anuncio();
     bool conectaBase();
     void enviaEstatus();
@@ -38,6 +45,9 @@ private:
 
     std::unique_ptr<SocketTcp> socket_;
     const AjustesServidor& ajustes_;
+    GuardiaSaludos& guardia_;
+    protocolo::Saludo saludo_;  // the values of the handshake that admitted the branch
+    Secreto clave_;             // the key it proved
     BitacoraSucursal bitacora_;
     TTransport transporte_;
     Trdata dm_;

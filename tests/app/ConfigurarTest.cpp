@@ -1,0 +1,64 @@
+// "VexlorCliente --configurar": the branch's access key goes to the settings
+// file, scrambled, and no copy stays in the company database.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "app/Configurar.h"
+#include "db/ArchivoAjustes.h"
+#include "db/ContrasenaServidor.h"
+#include "support/Consultas.h"
+#include "support/Enlace.h"
+#include "support/LeeArchivo.h"
+#include "support/SucursalPrueba.h"
+
+using namespace vx;
+
+namespace {
+
+// An environment variable for the test's duration.
+class Entorno {
+public:
+    Entorno(const char* nombre, const std::string& valor) : nombre_(nombre) {
+        if (const char* v = std::getenv(nombre)) anterior_ = v;
+        ::setenv(nombre, valor.c_str(), 1);
+    }
+    ~Entorno() {
+        if (anterior_) ::setenv(nombre_, anterior_->c_str(), 1);
+        else ::unsetenv(nombre_);
+    }
+
+private:
+    const char* nombre_;
+    std::optional<std::string> anterior_;
+};
+
+}  // namespace
+
+TEST(Configurar, LaClaveDeAccesoVaAlArchivoYNoQuedaEnLaBase) {
+    pruebas::SucursalPrueba sucursal;
+    sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto("compartida de antes")));
+    const auto& s = pruebas::ServidorPruebas::actual();
+    Entorno administrador("ISC_PASSWORD", s.password);
+    Entorno acceso("VEXLOR_PASSWORD_ACCESO", "clave-de-norte");
+
+    ConfiguracionSucursal c;
+    c.servidorFirebird = s.host + "/" + std::to_string(s.puerto);
+    c.directorio = std::filesystem::path(sucursal.ruta().substr(sucursal.ruta().find(':') + 1)).parent_path().string();
+    c.empresa = pruebas::SucursalPrueba::kEmpresa;
+    c.sucursal = 2;
+    c.nombreSucursal = "Norte";
+    c.servidor = "127.0.0.1";
+    c.usuario = s.usuario;
+    pruebas::BitacoraMemoria log;
+    ASSERT_EQ(configuraSucursal(c, log), 0) << (log.lineas().empty() ? "" : log.lineas().back());
+
+    ArchivoAjustes ini;
+    ASSERT_TRUE(ini.lee());
+    EXPECT_EQ(ini.claveAcceso().valor(), "clave-de-norte");
+    EXPECT_EQ(pruebas::leeArchivo(ini.ruta()).find("clave-de-norte"), std::string::npos);
+    EXPECT_EQ(pruebas::filas(sucursal.db(), "select coalesce(valor, '') from orb_registro"
+                                            " where nombre = 'Vexlor_password'"),
+              "");
+}
