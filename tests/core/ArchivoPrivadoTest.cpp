@@ -11,6 +11,7 @@
 #include "core/ArchivoPrivado.h"
 #include "core/Carpeta.h"
 #include "core/log/ArchivoLog.h"
+#include "support/CarpetaDatosPrueba.h"
 #include "support/LeeArchivo.h"
 #include "support/ServidorPruebas.h"
 
@@ -23,19 +24,6 @@ unsigned modo(const fs::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777u : 0u;
 }
-
-// Makes `carpeta` the process's data folder for one test (none before: the
-// tests run without one).
-class CarpetaDeDatos {
-public:
-    explicit CarpetaDeDatos(fs::path carpeta) : anterior_(carpetaDatosFijada().value_or(fs::path())) {
-        fijaCarpetaDatos(std::move(carpeta));
-    }
-    ~CarpetaDeDatos() { fijaCarpetaDatos(anterior_); }
-
-private:
-    fs::path anterior_;
-};
 
 }  // namespace
 
@@ -78,10 +66,9 @@ TEST(ArchivoPrivado, ElLogDelDiaRotaPorTamano) {
 }
 
 TEST(ArchivoPrivado, ElArchivoDeDepuracionEsPrivado) {
-    pruebas::CarpetaTemporal carpeta;
-    CarpetaDeDatos datos(carpeta.ruta());
+    pruebas::CarpetaDatosPrueba datos;
     agregaReporteDepuracion("select 1");
-    const auto archivo = carpeta.ruta() / kNombreArchivoDepuracion;
+    const auto archivo = datos.ruta() / kNombreArchivoDepuracion;
     EXPECT_EQ(modo(archivo), 0600u);
     EXPECT_EQ(leeReportesDepuracion(archivo), std::vector<std::string>{"select 1"});
 }
@@ -91,7 +78,8 @@ TEST(ArchivoPrivado, ElArchivoDeDepuracionEsPrivado) {
 TEST(CarpetaDatos, SinCarpetaNadaVaAlDirectorioActual) {
     pruebas::CarpetaTemporal actual;
     const fs::path anterior = fs::current_path();
-    CarpetaDeDatos ninguna{fs::path()};
+    pruebas::CarpetaDatosPrueba guarda;  // restores the folder afterwards
+    fijaCarpetaDatos({});
     fs::current_path(actual.ruta());
     EXPECT_THROW(carpetaDatos(), std::runtime_error);
     agregaReporteDepuracion("select 1");
