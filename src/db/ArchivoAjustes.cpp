@@ -1,6 +1,7 @@
 #include "db/ArchivoAjustes.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <ini.h>
 
@@ -11,7 +12,17 @@
 
 namespace vx {
 
-ArchivoAjustes::ArchivoAjustes() : ruta_(carpetaDatos() / kNombre) {}
+namespace {
+
+// The file in the data folder; no path while no data folder is set.
+std::filesystem::path rutaEnCarpetaDatos() {
+    const auto carpeta = carpetaDatosFijada();
+    return carpeta ? *carpeta / ArchivoAjustes::kNombre : std::filesystem::path();
+}
+
+}  // namespace
+
+ArchivoAjustes::ArchivoAjustes() : ruta_(rutaEnCarpetaDatos()) {}
 ArchivoAjustes::ArchivoAjustes(std::filesystem::path ruta) : ruta_(std::move(ruta)) {}
 
 bool ArchivoAjustes::existe() const {
@@ -34,6 +45,7 @@ bool ArchivoAjustes::lee(std::string* error) {
 }
 
 void ArchivoAjustes::escribe() const {
+    if (ruta_.empty()) throw std::runtime_error("La carpeta de datos del programa no está fijada");
     std::string texto;
     for (const auto& [seccion, claves] : secciones_) {
         texto += "[" + seccion + "]\n";

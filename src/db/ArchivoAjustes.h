@@ -18,7 +18,8 @@ class ArchivoAjustes {
 public:
     static constexpr const char* kNombre = "VexlorCliente.ini";
 
-    // The file in the data folder.
+    // The file in the data folder. While no data folder is set it reads as
+    // missing and cannot be written (never the current directory).
     ArchivoAjustes();
     explicit ArchivoAjustes(std::filesystem::path ruta);
 

@@ -198,3 +198,19 @@ TEST(Registro, FolioDeInventarioFisicoEnLasPreferenciasDelErp) {
     EXPECT_TRUE(q.field(1u).asBool());
     t.rollback();
 }
+
+// Without a data folder the settings file reads as missing and is never
+// written to the current directory.
+TEST(ArchivoAjustes, SinCarpetaDeDatosNoUsaElDirectorioActual) {
+    CarpetaDeDatos guarda;  // restores the folder afterwards
+    const auto anteriorActual = std::filesystem::current_path();
+    std::filesystem::current_path(guarda.carpeta.ruta());
+    fijaCarpetaDatos({});
+    ArchivoAjustes ini;
+    EXPECT_TRUE(ini.lee());
+    EXPECT_EQ(ini.conexion(), "");
+    ini.fija("vexlor_cliente", "conexion", "Principal");
+    EXPECT_THROW(ini.escribe(), std::runtime_error);
+    std::filesystem::current_path(anteriorActual);
+    EXPECT_TRUE(std::filesystem::is_empty(guarda.carpeta.ruta()));
+}
