@@ -254,8 +254,14 @@ public:
     // `columna` on: -2 when the first is null, -1 when not found, below -2
     // when the lookup failed (the link is then marked lost). Fills `dato`.
     int buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::size_t columna);
+    // The key value lines ("dato") of the local row `id` of `tabla`: the
+    // values its key lookup takes, in order. Empty when the row is missing.
+    std::vector<std::string> lineasLlaveDe(const std::string& tabla, int id);
     // Runs a lookup with its parameters set: the first column, -1 when no row.
-    int ejecutaConsultaLlave(fb::Statement& q);
+    // A key the database does not keep unique may match several rows: the
+    // first in the lookup's order is taken and the ambiguity of `tabla` is
+    // logged once per engine.
+    int ejecutaConsultaLlave(fb::Statement& q, const std::string& tabla = {});
     // The transaction the apply writes in: the update transaction, or the
     // one of a missing-row request in progress.
     fb::Transaction& transaccionAplicacion();
@@ -309,6 +315,8 @@ private:
     fb::Transaction* fTranAplica_ = nullptr;
     std::map<std::string, fb::Statement*> fSentenciasAplica_;
     std::map<std::string, std::vector<int>> fValoresLlave_;
+    std::set<std::string> fLlavesAmbiguas_;  // tables whose ambiguous keys were logged
+    void avisaLlaveAmbigua(const std::string& tabla);
     std::set<std::string> fSolicitando_;  // (table, key values) of the requests in progress
     // The apply statements on transaction `de` move to `a` (before `de` goes).
     void reasignaTransaccion(fb::Transaction& de, fb::Transaction& a);

@@ -3,6 +3,7 @@
 #include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "db/Util.h"
+#include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
 #include "engine/extraccion/MarcaMonitoreada.h"
 #include "schema/CatalogoTablas.h"
@@ -51,8 +52,9 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
                                  "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
                                  "    join orb_sync_grupos g on g.nombre=t.grupo"};
     // Head office serves the catalogue tables here; the other families have
-    // their own exchanges.
-    if (oficina) sql.push_back("where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo));
+    // their own exchanges. A branch offers only what it can send.
+    const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
+    sql.push_back(oficina ? catalogo : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);
     // Every change up to the watermark has been committed: a read transaction

@@ -48,6 +48,13 @@ const T& recuerda(std::map<std::string, T>& cache, const std::string& tabla, T v
 
 bool esColumnaId(std::string_view columna) { return terminaCon(mayusculas(columna), "_ID"); }
 
+bool sucursalPorNombre(std::string_view tabla) { return !empiezaCon(mayusculas(tabla), "ORB"); }
+
+const Referencia& referenciaSucursal() {
+    static const Referencia kSucursal{"SUCURSAL_ID", "SUCURSALES", "SUCURSAL_ID"};
+    return kSucursal;
+}
+
 const std::string TorbSQL::sql_FL = uneLineas({
     "select rdb$field_name,rdb$field_position ",
     "from rdb$relation_fields f ",

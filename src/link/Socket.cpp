@@ -18,7 +18,6 @@ namespace vx {
 namespace {
 
 constexpr int kCerradoLocal = 10053;  // the connection was closed here
-constexpr int kLineaLarga = 10040;
 
 void noBloqueante(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
@@ -228,7 +227,7 @@ std::string SocketTcp::leeLinea(Milisegundos limite) {
         }
         const std::size_t pendientes = buffer_.size() - inicio_;
         if (pendientes > kLineaMaxima) {
-            falla(kLineaLarga);
+            falla(kWsaMsgSize);
             return {};
         }
         revisado = pendientes > 0 ? pendientes - 1 : 0;  // a CR may end the buffer

@@ -70,11 +70,7 @@ void TClienteWorker::Execute() {
     try {
         ejecutaPasos(paso);
     } catch (const std::exception& e) {
-        if (paso != 8) Log(" <> Error general (" + std::to_string(paso) + "): " + e.what());
-        try {
-            if (eSQL) eSQL->TRollback();
-        } catch (const std::exception&) {
-        }
+        errorGeneral(paso, e);
     }
     try {
         CteMsg("", kColorNormal);
@@ -113,17 +109,24 @@ void TClienteWorker::ejecutaPasos(int& paso) {
             fin_.MsgFin = TextoErrorSocket(codigo);
             Log("  [" + std::to_string(codigo) + "]: " + fin_.MsgFin);
         }
-    } catch (...) {
-        paso = 8;
-        Log("");
-        Log("<i>Desconectado");
-        fpfin(nullptr, fin_);
-        throw;
+    } catch (const std::exception& e) {
+        // The session's steps end here; the closing steps still run.
+        errorGeneral(paso, e);
     }
     paso = 8;
     Log("");
     Log("<i>Desconectado");
     fpfin(nullptr, fin_);
+}
+
+// An exception that ended the thread's steps: logged with its step (not in
+// the closing steps), and the update transaction rolled back.
+void TClienteWorker::errorGeneral(int paso, const std::exception& e) {
+    if (paso != 8) Log(" <> Error general (" + std::to_string(paso) + "): " + e.what());
+    try {
+        if (eSQL) eSQL->TRollback();
+    } catch (const std::exception&) {
+    }
 }
 
 // Everything the thread owns goes; safe to run more than once.

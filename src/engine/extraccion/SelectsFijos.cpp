@@ -30,7 +30,8 @@ std::string selectCambiosDatosAdicionales(const RangoMarcas& marcas) {
     for (const Dueno& d : kDuenos) {
         if (!sql.empty()) sql += "union all\r\n";
         sql += uneLineas({
-            "select xx.vexlor_orden, xx.d_nombre1, xx.d_nombre2, xx.d_id2, xx.d_id3, xx.d_id4, xx.d_tipo,xx.orb_origen,",
+            "select xx.vexlor_orden, xx.d_nombre1, xx.d_nombre2, xx.d_id1, xx.d_id2, xx.d_id3, xx.d_id4, "
+            "xx.d_tipo,xx.orb_origen,",
             std::string("  d.datos_adicionales_id, d.nom_tabla, ") + d.alias +
                 ".nombre elem_id_1, d.tipo_reg, d.clave, d.datos",
             "from orb_sync_id xx",
