@@ -13,9 +13,11 @@
 #include "app/SinVentanas.h"
 #include "app/plataforma/Senales.h"
 #include "core/Avisos.h"
+#include "core/ArchivoDepuracion.h"
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "db/ArchivoAjustes.h"
 
 namespace {
 
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
     }
     if (sinVentanas) return ejecutaSinVentanas(argv);
 
-    TBitacoraConsola log(std::cout);
+    const LimiteArchivo limiteLogs = leeLimiteLogs();
+    fijaLimiteDepuracion(limiteLogs);
+    TBitacoraConsola log(std::cout, TArchivoLog({}, {}, limiteLogs));
     log.NombreLog("");
     fijaBitacoraProceso(&log);
     log.Log("<b>Vexlor Cliente " + std::string(kVersionPrograma));

@@ -40,6 +40,10 @@ using LectorAjuste = std::function<std::string(const std::string& dato)>;
 // missing or empty. A value that is not a number reads as its leading digits.
 int LeeMaximo(const LectorAjuste& lee, const std::string& dato, int minimo, int defecto, int maximo);
 
+// The database administrator's user name ("usuario_administrador", SYSDBA
+// when missing or empty).
+std::string LeeUsuarioAdministrador(const LectorAjuste& lee);
+
 // Fills the record from the settings read by `lee`, the settings file's port
 // override (above 0 wins) and the marker files of the data folder; stores it
 // process-wide and returns it.

@@ -124,8 +124,8 @@ public:
     // The table's catalogue id (0 when not in ORB_SYNC_TABLAS), by `ID` when
     // above 0, else by name, with its two per-branch flags.
     int get_es_tabla_parcial(int ID, bool& es_parcial, bool& nuevos_auto, const std::string& tabla);
-    // True when the base table exists (views do not count); positive answers
-    // are remembered for the process, per database.
+    // True when the table or view exists (the optional tables may be views);
+    // positive answers are remembered for the process, per database.
     bool ExisteTabla(const std::string& nombre);
     bool ExisteCampo(const std::string& tabla, const std::string& campo);
     // The next value of the table's private sequence "GEN_ORB_" + tabla (with
@@ -161,16 +161,18 @@ public:
     // ---- the change queue's marks
     // Marks are given at commit inside the committing transaction, so a lower
     // mark can become visible after a higher one. Only marks up to the
-    // watermark are listed and sent: the queue generator's value read at
-    // least `vigiaMarcas.intervalo()` earlier (the "segundos_marca_segura"
-    // setting), by which time every commit that drew a mark up to it has
-    // finished, as long as no commit takes longer than that.
+    // watermark are listed and sent: the generator's value bounded by the
+    // commits still numbering their rows, as the monitoring tables show them
+    // (MarcaMonitoreada). A connection that cannot see the other attachments
+    // falls back to the generator's value read at least
+    // `vigiaMarcas.intervalo()` earlier (the "segundos_marca_segura"
+    // setting), safe as long as no commit takes longer than that.
     VigiaMarcas vigiaMarcas;
     // The most queued changes one answer to "ENVIA" carries ("ZZ" tells the
     // peer there are more); the client's setting unless the owner sets it.
     int maximoCatalogos;
-    // Reads a new watermark (waiting for the interval when the engine has no
-    // old enough reading yet) and keeps it for the extraction statements.
+    // Reads a new watermark and keeps it for the extraction statements. The
+    // fallback may wait for the interval, with "PING" to the server meanwhile.
     std::int64_t MarcaSegura();
     // The tables with changes the server has not acknowledged up to the
     // watermark, or flagged for a complete resend, in group and table order
@@ -299,6 +301,8 @@ private:
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
     // The watermark the pass's list was made with (read now when none yet).
     std::int64_t marcaDeLaPasada();
+    // The time-based watermark of connections without the monitoring view.
+    std::int64_t marcaPorIntervalo();
     fb::Statement& listaTablas(int iSuc, bool oficina);
     void marcaCargaInicial(int iSuc, std::int64_t segura);
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;

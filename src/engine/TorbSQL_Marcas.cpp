@@ -5,6 +5,7 @@
 #include "db/Util.h"
 #include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
+#include "engine/extraccion/MarcaMonitoreada.h"
 #include "schema/CatalogoTablas.h"
 
 namespace vx {
@@ -22,15 +23,22 @@ std::string tablasCatalogoOficina() {
 }  // namespace
 
 std::int64_t TorbSQL::MarcaSegura() {
+    fMarcaSegura = MarcaMonitoreada::lee(fbDB);
+    if (!fMarcaSegura) fMarcaSegura = marcaPorIntervalo();
+    return *fMarcaSegura;
+}
+
+std::int64_t TorbSQL::marcaPorIntervalo() {
     auto q = creaQueryTemporal(true, "qMarcaSegura");
     q->setSQL("select gen_id(gen_vx_sync_orden, 0) from rdb$database");
-    fMarcaSegura = vigiaMarcas.marca([&q] {
-        q->exec();
-        const std::int64_t valor = q->field(0u).asInt64();
-        q->close();
-        return valor;
-    });
-    return *fMarcaSegura;
+    return vigiaMarcas.marca(
+        [&q] {
+            q->exec();
+            const std::int64_t valor = q->field(0u).asInt64();
+            q->close();
+            return valor;
+        },
+        [this] { Ping(); });
 }
 
 std::int64_t TorbSQL::marcaDeLaPasada() { return fMarcaSegura ? *fMarcaSegura : MarcaSegura(); }
@@ -45,10 +53,13 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
     const std::string sufijo = ConfigCliente().sufijoReplica;  // "" or "_s", never outside input
     std::vector<std::string> sql{"select t.id, t.nombre, completa, rr, t.envia" + sufijo, "from",
                                  "    (select ss.tabla_id, m.completa, rr", "    from",
-                                 "      (select tabla_id, max(vexlor_orden) rr", "      from orb_sync_id",
-                                 "      where vexlor_orden <= :w", "      group by 1) ss",
+                                 // One index probe per catalogued table, not a scan of the queue.
+                                 "      (select c.id tabla_id,",
+                                 "         (select max(x.vexlor_orden) from orb_sync_id x",
+                                 "          where x.tabla_id = c.id and x.vexlor_orden <= :w) rr",
+                                 "       from orb_sync_tablas c) ss",
                                  "      left join orb_sync_tmax m on m.tabla_id=ss.tabla_id and m.sucursal_id=:suc",
-                                 "    where rr>m.max_vexlor or m.max_vexlor is null", "    union",
+                                 "    where rr is not null and (rr>m.max_vexlor or m.max_vexlor is null)", "    union",
                                  "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
                                  "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
                                  "    join orb_sync_grupos g on g.nombre=t.grupo"};

@@ -232,8 +232,8 @@ bool TorbSQL::ExisteTabla(const std::string& nombre) {
         if (gTablasExistentes.count({fbDB.fileName, n})) return true;
     }
     auto q = creaQueryTemporal(true, "qExisteTabla");
-    q->setSQL({"select count(*)", "from rdb$relations", "where rdb$relation_name=cast(:n as varchar(63))",
-               "  and rdb$view_blr is null"});
+    // Views count: optional tables such as ORB_PRECIOS_SUC may be views.
+    q->setSQL({"select count(*)", "from rdb$relations", "where rdb$relation_name=cast(:n as varchar(63))"});
     q->param("n").setString(n);
     q->exec();
     const bool existe = q->field(0u).asInt() > 0;

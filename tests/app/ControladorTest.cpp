@@ -223,12 +223,16 @@ TEST(Controlador, ActualizacionAutomaticaConElArchivoDelActualizador) {
         const char* linea;
         int mensajes;
         int salidas;
+        const char* administrador = nullptr;  // the "usuario_administrador" setting
     };
     for (const Caso& caso : {Caso{"no es esta", "<> La contraseña del SYSDBA es incorrecta.", 2, 0},
-                             Caso{nullptr, "Se reiniciará Vexlor...", 1, 1}}) {
+                             Caso{nullptr, "Se reiniciará Vexlor...", 1, 1},
+                             // The administrator of the setting, not a fixed name, is who connects.
+                             Caso{nullptr, "<> La contraseña del SYSDBA es incorrecta.", 2, 0, "VX_NO_EXISTE"}}) {
         SCOPED_TRACE(caso.linea);
         Cliente cliente;
         cliente.sucursal.ajuste("Cliente_DB", "000100", true);
+        if (caso.administrador) cliente.sucursal.ajuste("usuario_administrador", caso.administrador);
         const auto archivo = cliente.sucursal.datos() / kArchivoRelevo;
         const std::string password = caso.password ? caso.password : pruebas::ServidorPruebas::actual().password;
         escribeRelevo(archivo, CifraPrograma(Secreto(password)), "4.12.2.0");

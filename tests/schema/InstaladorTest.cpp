@@ -27,7 +27,7 @@ namespace {
 struct Instalacion {
     EmpresaPrueba empresa{NivelEmpresa::Erp};
     pruebas::CarpetaTemporal datos;
-    std::filesystem::path carpetaAnterior = carpetaDatos();
+    std::filesystem::path carpetaAnterior = carpetaDatosFijada().value_or(std::filesystem::path());
     std::string usuario = "VX_INSTALA_" + std::to_string(::getpid());
     std::vector<std::string> log;
     bool nuevaContrasena = false;
