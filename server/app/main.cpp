@@ -12,6 +12,7 @@
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
 #include "core/plataforma/Senales.h"
+#include "servidor/CertificadoServidor.h"
 #include "servidor/ClavesSucursales.h"
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
@@ -37,7 +38,11 @@ const char* kAyuda =
     "                         (se muestra una sola vez; la anterior deja de valer) y termina\n"
     "  --reinicia-marcas SUCURSAL [TABLA]  olvida las marcas de la sucursal (de una tabla, por id o\n"
     "                         nombre, o de todas) para que se le envíen de nuevo sus cambios, y termina\n"
-    "  --help                 esta ayuda\n";
+    "  --huella               muestra la huella SHA-256 del certificado del servidor (la que cada\n"
+    "                         sucursal configura con --huella-servidor) y termina\n"
+    "  --help                 esta ayuda\n"
+    "Sin --instalar, --alta-sucursal, --reinicia-marcas ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
+    "tiene la estructura de replicación de esta versión.\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw std::invalid_argument("falta el valor de " + args[i]);
@@ -54,7 +59,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
     std::optional<std::string> direccion, puerto, base, usuario;
-    bool guardar = false, instalar = false;
+    bool guardar = false, instalar = false, huella = false;
     std::string administrador = "SYSDBA";
     std::optional<std::pair<std::string, std::string>> alta, reinicio;
     try {
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
             else if (args[i] == "--usuario-base") usuario = siguiente(args, i);
             else if (args[i] == "--guarda-config") guardar = true;
             else if (args[i] == "--instalar") instalar = true;
+            else if (args[i] == "--huella") huella = true;
             else if (args[i] == "--usuario") administrador = siguiente(args, i);
             else if (args[i] == "--alta-sucursal") {
                 const std::string id = siguiente(args, i);
@@ -97,6 +103,10 @@ int main(int argc, char** argv) {
             std::cout << "Configuración guardada en " << archivo.string() << "\n";
             return 0;
         }
+        if (huella) {
+            std::cout << servidor::huellaServidor(ajustes) << "\n";
+            return 0;
+        }
         if (ajustes.baseDatos.empty()) throw std::invalid_argument("falta la base de datos (--base-datos)");
 
         TBitacoraConsola bitacora(std::cout);
@@ -106,6 +116,10 @@ int main(int argc, char** argv) {
             return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora, std::cout);
         if (reinicio)
             return servidor::reiniciaMarcas(ajustes, std::atoi(reinicio->first.c_str()), reinicio->second, bitacora);
+        if (std::string mensaje; !servidor::baseServidorLista(ajustes, mensaje)) {
+            std::cerr << "VexlorServidor: " << mensaje << "\n";
+            return 3;
+        }
         fijaBitacoraProceso(&bitacora);
         bitacora.Log("<b>Vexlor Servidor " + std::string(kVersionPrograma));
         servidor::ServidorVexlor s(ajustes, bitacora);

@@ -9,6 +9,7 @@
 #include "db/Trdata.h"
 #include "db/fb/Error.h"
 #include "db/fb/Sentencia.h"
+#include "link/tls/CertificadoTls.h"
 #include "schema/InstalacionConsola.h"
 
 namespace vx {
@@ -55,6 +56,23 @@ void escribeAjustes(const ConfiguracionSucursal& c) {
     // The access key lives in the settings file; no copy stays in the database.
     valor.clear();
     RegistroGlobal("", "Vexlor", "Config_Cliente", "Vexlor_password", valor, false);
+    valor = c.sinTls ? "N" : "S";
+    RegistroGlobal("", "Vexlor", "Config_Cliente", "tls", valor, false);
+    valor = normalizaHuella(c.huellaServidor);
+    RegistroGlobal("", "Vexlor", "Config_Cliente", "huella_servidor", valor, false);
+}
+
+// TLS needs the server's fingerprint; without TLS there is nothing to pin.
+bool enlaceValido(const ConfiguracionSucursal& c, Bitacora& log) {
+    if (c.sinTls) {
+        log.Log("<> TLS queda apagado: la conexión con el servidor no se cifra ni se autentica.");
+        return true;
+    }
+    if (!normalizaHuella(c.huellaServidor).empty()) return true;
+    log.Log(c.huellaServidor.empty()
+                ? "<> Falta la huella del certificado del servidor (--huella-servidor; la muestra VexlorServidor --huella)."
+                : "<> La huella del servidor no es válida: se esperan 32 bytes en hexadecimal (AB:CD:...).");
+    return false;
 }
 
 }  // namespace
@@ -67,6 +85,7 @@ int configuraSucursal(const ConfiguracionSucursal& c, Bitacora& log) {
                 " y la clave de acceso (VEXLOR_PASSWORD_ACCESO).");
         return 2;
     }
+    if (!enlaceValido(c, log)) return 2;
     TConn conexion;
     conexion.DB = c.servidorFirebird + ":" + c.directorio + (c.directorio.back() == '/' ? "" : "/");
     const Secreto password = esquema::pideContrasenaAdministrador();

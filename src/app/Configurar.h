@@ -1,7 +1,8 @@
 #pragma once
 // "VexlorCliente --configurar": sets a branch up without the wizard, for
 // headless installations and the demo. Writes the ERP connection, the
-// company, the branch's id and name, and where the head-office server is.
+// company, the branch's id and name, where the head-office server is, and
+// the fingerprint of its certificate (or TLS off, for a server without it).
 #include <string>
 
 #include "core/Bitacora.h"
@@ -18,6 +19,8 @@ struct ConfiguracionSucursal {
     std::string puerto = "4445";
     std::string segundos;            // between passes; empty keeps the setting
     std::string usuario = "SYSDBA";  // administrator of the company database
+    std::string huellaServidor;      // what "VexlorServidor --huella" prints
+    bool sinTls = false;
 };
 
 // The administrator's password as for the installer; the access password

@@ -15,9 +15,17 @@
 #include "db/RelevoActualizacion.h"
 #include "schema/Instalador.h"
 #include "schema/VerificaBase.h"
+#include "worker/FaseActualizaBase.h"
 
 namespace vx {
 namespace {
+
+// A setting of the folder "Vexlor"/"Config_Cliente".
+std::string leeAjusteCliente(const std::string& dato) {
+    std::string valor;
+    RegistroGlobal("", "Vexlor", "Config_Cliente", dato, valor, true);
+    return valor;
+}
 
 constexpr const char* kDebesConfigurar = "Debes configurar el sistema para continuar";
 constexpr const char* kSinPrincipal = "Configura una sucursal principal usando el asistente de configuración.";
@@ -144,7 +152,8 @@ bool TControladorCliente::estructuraLista(int& paso) {
         std::filesystem::remove(carpetaDatos() / kArchivoRelevo, ec);
     }
     paso = 20;
-    if (resultado != 0) Log(mensaje);
+    // Usable with a message: what an older ERP version kept from installing.
+    if (!mensaje.empty()) Log(mensaje);
     return resultado == 0;
 }
 
@@ -219,35 +228,26 @@ bool TControladorCliente::actualizaConRelevo() {
 }
 
 bool TControladorCliente::ActualizaBase(const Secreto& password) {
+    const std::string administrador = LeeUsuarioAdministrador(leeAjusteCliente);
     // The main connection keeps nothing open that the upgrade must change.
+    const std::string ruta = dm_.fbDB.fileName;
     dm_.fbDB.disconnect();
     fb::Database db;
-    db.fileName = dm_.fbDB.fileName;
-    db.fijaParametros({"lc_ctype=ISO8859_1", "user_name=SYSDBA", "password=" + password.valor()});
-    try {
-        db.connect();
-    } catch (const fb::Error&) {
+    std::string error;
+    if (!conectaAdministrador(db, ruta, administrador, password, error)) {
         Log("<> La contraseña del SYSDBA es incorrecta.");
+        if (!error.empty()) Log("  " + error);
         Log("");
         return false;
     }
-    esquema::InstaladorEstructura instalador(db);
-    instalador.CPass = password;
-    instalador.rLog = [this](const std::string& linea) { Log(linea); };
     // Only a complete upgrade is reported as done.
-    const bool completa = instalador.actualizaDB();
+    const bool completa = actualizaEstructura(db, password, [this](const std::string& linea) { Log(linea); });
     if (completa) Log("Se actualizó la base de datos.");
     return completa;
 }
 
 void TControladorCliente::cargaAjustes() {
-    CargaConfiguracion(
-        [](const std::string& dato) {
-            std::string valor;
-            RegistroGlobal("", "Vexlor", "Config_Cliente", dato, valor, true);
-            return valor;
-        },
-        puertoArchivo_);
+    CargaConfiguracion(leeAjusteCliente, puertoArchivo_);
     dm_.TranUPD.commit();
 }
 

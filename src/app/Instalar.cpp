@@ -6,12 +6,14 @@
 
 namespace vx {
 
-int instalaEstructura(const std::string& empresa, const std::string& usuario, bool capturaCompleta, Bitacora& log) {
+int instalaEstructura(const std::string& empresa, const std::string& usuario, const OpcionesInstalacion& opciones,
+                      Bitacora& log) {
     ArchivoAjustes ini;
     ini.lee();
     fijaUsuarioReplica({ini.usuarioReplica(), ini.passwordReplica()});
-    return esquema::instalaDesdeConsola(empresa, usuario, log, [capturaCompleta](esquema::InstaladorEstructura& i) {
-        i.capturaCompleta = capturaCompleta;
+    return esquema::instalaDesdeConsola(empresa, usuario, log, [&opciones](esquema::InstaladorEstructura& i) {
+        i.capturaCompleta = opciones.capturaCompleta;
+        i.nuevaContrasenaReplica = opciones.nuevaContrasenaReplica;
     });
 }
 

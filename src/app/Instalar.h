@@ -9,7 +9,12 @@ namespace vx {
 // Creates or upgrades the replication structure of the company database
 // `empresa` as the administrator `usuario` (password from ISC_PASSWORD, else
 // asked without echo, else one line of standard input); 0 when it completed.
-// With `capturaCompleta` every capture trigger is left active.
-int instalaEstructura(const std::string& empresa, const std::string& usuario, bool capturaCompleta, Bitacora& log);
+// 3 refused head office's database, 4 a newer structure.
+struct OpcionesInstalacion {
+    bool capturaCompleta = false;         // every capture trigger left active
+    bool nuevaContrasenaReplica = false;  // a new password even for an existing replication user
+};
+int instalaEstructura(const std::string& empresa, const std::string& usuario, const OpcionesInstalacion& opciones,
+                      Bitacora& log);
 
 }  // namespace vx

@@ -13,9 +13,11 @@
 #include "app/plataforma/InstanciaUnica.h"
 #include "core/plataforma/Senales.h"
 #include "core/Avisos.h"
+#include "core/ArchivoDepuracion.h"
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "db/ArchivoAjustes.h"
 
 namespace vx {
 
@@ -26,7 +28,9 @@ int ejecutaSinVentanas(char** argv) {
         std::cerr << "VexlorCliente: otra copia ya usa la carpeta " << carpetaDatos().string() << "\n";
         return 3;
     }
-    TBitacoraConsola log(std::cout);
+    const LimiteArchivo limiteLogs = leeLimiteLogs();
+    fijaLimiteDepuracion(limiteLogs);
+    TBitacoraConsola log(std::cout, TArchivoLog({}, {}, limiteLogs));
     log.NombreLog("");
     fijaBitacoraProceso(&log);
     log.Log("<b>Vexlor Cliente " + std::string(kVersionPrograma));

@@ -14,26 +14,35 @@
 #include "app/SinVentanas.h"
 #include "core/plataforma/Senales.h"
 #include "core/Avisos.h"
+#include "core/ArchivoDepuracion.h"
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "db/ArchivoAjustes.h"
 
 namespace {
 
 const char* kAyuda =
     "Uso: VexlorCliente --headless [--dir CARPETA]\n"
-    "     VexlorCliente --instalar --empresa RUTA [--usuario USUARIO] [--captura-completa] [--dir CARPETA]\n"
+    "     VexlorCliente --instalar --empresa RUTA [--usuario USUARIO] [--captura-completa]\n"
+    "                    [--nueva-contrasena-replica] [--dir CARPETA]\n"
     "     VexlorCliente --configurar OPCIONES [--usuario USUARIO] [--dir CARPETA]\n"
     "  --headless        sin ventanas, como servicio: carga la configuración y replica sin fin;\n"
     "                    el log va al archivo del día y a la salida estándar; SIGTERM o SIGINT lo detienen\n"
     "  --instalar        crea o actualiza la estructura de replicación de la empresa RUTA\n"
     "                    (host/puerto:archivo) como administrador; la contraseña se toma de\n"
     "                    ISC_PASSWORD o se pide sin eco (o se lee de la entrada estándar)\n"
+    "                    Sale con 0 hecho, 1 error, 3 si la empresa es de un Servidor Vexlor,\n"
+    "                    4 si su estructura es más nueva que este programa\n"
     "  --captura-completa con --instalar: deja activa la captura de todas las tablas\n"
     "                    (una empresa nueva, sin árbol de replicación elegido)\n"
+    "  --nueva-contrasena-replica con --instalar: da una contraseña nueva al usuario de replicación aunque\n"
+    "                    ya exista en el servidor de Firebird (las otras empresas que lo usan la necesitarán)\n"
     "  --configurar      deja lista la sucursal sin el asistente: --servidor-fb HOST/PUERTO\n"
     "                    --directorio CARPETA --empresa-nombre NOMBRE --sucursal ID --nombre-sucursal NOMBRE\n"
-    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]; la clave de\n"
+    "                    --servidor DIRECCION [--puerto N] [--segundos ENTRE_PASADAS]\n"
+    "                    --huella-servidor HUELLA (la que muestra VexlorServidor --huella) o --sin-tls\n"
+    "                    (solo para un servidor sin TLS: la conexión no se cifra); la clave de\n"
     "                    acceso de la sucursal (la que dio VexlorServidor --alta-sucursal) se toma de\n"
     "                    VEXLOR_PASSWORD_ACCESO y se guarda en VexlorCliente.ini\n"
     "  --reinicia-marcas [TABLA]  olvida las marcas que el servidor confirmó a esta sucursal (de una\n"
@@ -50,8 +59,9 @@ int main(int argc, char** argv) {
     bloqueaSenalesTerminacion();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
-    bool sinVentanas = false, instalar = false, capturaCompleta = false, configurar = false, reiniciar = false;
+    bool sinVentanas = false, instalar = false, configurar = false, reiniciar = false;
     std::string tablaReinicio;
+    OpcionesInstalacion opciones;
     ConfiguracionSucursal config;
     std::string empresa, usuario = "SYSDBA";
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -61,7 +71,8 @@ int main(int argc, char** argv) {
         }
         if (args[i] == "--headless") sinVentanas = true;
         else if (args[i] == "--instalar") instalar = true;
-        else if (args[i] == "--captura-completa") capturaCompleta = true;
+        else if (args[i] == "--captura-completa") opciones.capturaCompleta = true;
+        else if (args[i] == "--nueva-contrasena-replica") opciones.nuevaContrasenaReplica = true;
         else if (args[i] == "--empresa" && i + 1 < args.size()) empresa = args[++i];
         else if (args[i] == "--usuario" && i + 1 < args.size()) usuario = config.usuario = args[++i];
         else if (args[i] == "--configurar") configurar = true;
@@ -77,6 +88,8 @@ int main(int argc, char** argv) {
         else if (args[i] == "--servidor" && i + 1 < args.size()) config.servidor = args[++i];
         else if (args[i] == "--puerto" && i + 1 < args.size()) config.puerto = args[++i];
         else if (args[i] == "--segundos" && i + 1 < args.size()) config.segundos = args[++i];
+        else if (args[i] == "--huella-servidor" && i + 1 < args.size()) config.huellaServidor = args[++i];
+        else if (args[i] == "--sin-tls") config.sinTls = true;
         else if (args[i] == "--dir" && i + 1 < args.size()) dir = args[++i];
         else {
             std::cerr << "VexlorCliente: opción desconocida: " << args[i] << "\n" << kAyuda;
@@ -99,14 +112,16 @@ int main(int argc, char** argv) {
     }
     if (sinVentanas) return ejecutaSinVentanas(argv);
 
-    TBitacoraConsola log(std::cout);
+    const LimiteArchivo limiteLogs = leeLimiteLogs();
+    fijaLimiteDepuracion(limiteLogs);
+    TBitacoraConsola log(std::cout, TArchivoLog({}, {}, limiteLogs));
     log.NombreLog("");
     fijaBitacoraProceso(&log);
     log.Log("<b>Vexlor Cliente " + std::string(kVersionPrograma));
     log.Log("");
     const int r = reiniciar    ? reiniciaMarcasSucursal(tablaReinicio, log)
                   : configurar ? configuraSucursal(config, log)
-                               : instalaEstructura(empresa, usuario, capturaCompleta, log);
+                               : instalaEstructura(empresa, usuario, opciones, log);
     fijaBitacoraProceso(nullptr);
     return r;
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/ArchivoPrivado.h"
 #include "core/Carpeta.h"
 #include "core/Compresion.h"
 #include "core/EncdDecd_Vexlor.h"
@@ -10,22 +11,24 @@
 namespace vx {
 namespace {
 std::mutex gCandado;
+LimiteArchivo gLimite;  // guarded by gCandado
+}  // namespace
+
+void fijaLimiteDepuracion(const LimiteArchivo& limite) {
+    std::lock_guard l(gCandado);
+    gLimite = limite;
 }
 
 void agregaReporteDepuracion(const std::string& reporte) {
-    agregaReporteDepuracion(carpetaDatos() / kNombreArchivoDepuracion, reporte);
+    // Without a data folder there is nowhere the report belongs.
+    if (const auto carpeta = carpetaDatosFijada()) agregaReporteDepuracion(*carpeta / kNombreArchivoDepuracion, reporte);
 }
 
 void agregaReporteDepuracion(const std::filesystem::path& archivo, const std::string& reporte) {
     try {
-        const std::string linea = codificaTexto(comprime(reporte));
+        const std::string linea = codificaTexto(comprime(reporte)) + "\r\n";
         std::lock_guard l(gCandado);
-        std::error_code ec;
-        const bool nuevo = !std::filesystem::exists(archivo, ec);
-        std::ofstream f(archivo, std::ios::app | std::ios::binary);
-        if (!f) return;
-        if (nuevo) f << kPrimeraLineaDepuracion << "\r\n";
-        f << linea << "\r\n";
+        anadeArchivoPrivado(archivo, linea, gLimite, std::string(kPrimeraLineaDepuracion) + "\r\n");
     } catch (...) {
         // Reporting is best effort.
     }

@@ -37,9 +37,10 @@ std::filesystem::path resuelveCarpetaDatos(const std::optional<std::filesystem::
         carpeta = exe;
     } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
         carpeta = std::filesystem::path(xdg) / nombre;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        carpeta = std::filesystem::path(h) / ".local" / "share" / nombre;
     } else {
-        const char* h = std::getenv("HOME");
-        carpeta = std::filesystem::path(h ? h : ".") / ".local" / "share" / nombre;
+        throw std::runtime_error("No se pudo determinar la carpeta de datos: indíquela con --dir o VEXLOR_HOME");
     }
     std::filesystem::create_directories(carpeta);
     return std::filesystem::absolute(carpeta);
@@ -51,8 +52,15 @@ void fijaCarpetaDatos(std::filesystem::path carpeta) {
 }
 
 std::filesystem::path carpetaDatos() {
+    auto carpeta = carpetaDatosFijada();
+    if (!carpeta) throw std::runtime_error("La carpeta de datos del programa no está fijada");
+    return *carpeta;
+}
+
+std::optional<std::filesystem::path> carpetaDatosFijada() {
     std::lock_guard l(gCandado);
-    return gCarpeta.empty() ? std::filesystem::current_path() : gCarpeta;
+    if (gCarpeta.empty()) return std::nullopt;
+    return gCarpeta;
 }
 
 void escribeArchivoPrivado(const std::filesystem::path& archivo, std::string_view contenido) {

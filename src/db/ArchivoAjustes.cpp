@@ -1,5 +1,8 @@
 #include "db/ArchivoAjustes.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include <ini.h>
 
 #include "core/Carpeta.h"
@@ -9,7 +12,17 @@
 
 namespace vx {
 
-ArchivoAjustes::ArchivoAjustes() : ruta_(carpetaDatos() / kNombre) {}
+namespace {
+
+// The file in the data folder; no path while no data folder is set.
+std::filesystem::path rutaEnCarpetaDatos() {
+    const auto carpeta = carpetaDatosFijada();
+    return carpeta ? *carpeta / ArchivoAjustes::kNombre : std::filesystem::path();
+}
+
+}  // namespace
+
+ArchivoAjustes::ArchivoAjustes() : ruta_(rutaEnCarpetaDatos()) {}
 ArchivoAjustes::ArchivoAjustes(std::filesystem::path ruta) : ruta_(std::move(ruta)) {}
 
 bool ArchivoAjustes::existe() const {
@@ -32,6 +45,7 @@ bool ArchivoAjustes::lee(std::string* error) {
 }
 
 void ArchivoAjustes::escribe() const {
+    if (ruta_.empty()) throw std::runtime_error("La carpeta de datos del programa no está fijada");
     std::string texto;
     for (const auto& [seccion, claves] : secciones_) {
         texto += "[" + seccion + "]\n";
@@ -63,6 +77,15 @@ int ArchivoAjustes::puertoTcp() const {
     return esEntero(recorta(valor("tcp", "puerto")), v) && v > 0 && v < 65536 ? static_cast<int>(v) : 0;
 }
 
+LimiteArchivo ArchivoAjustes::limiteLogs() const {
+    auto numero = [this](const char* clave, long long minimo, long long defecto, long long maximo) {
+        long long v = 0;
+        return esEntero(recorta(valor("logs", clave)), v) ? std::clamp(v, minimo, maximo) : defecto;
+    };
+    return {.bytes = static_cast<std::uintmax_t>(numero("megabytes", 1, 10, 1024)) * 1024 * 1024,
+            .rotados = static_cast<int>(numero("rotados", 0, 5, 50))};
+}
+
 std::string ArchivoAjustes::usuarioReplica() const {
     const std::string u = recorta(valor("replicacion", "usuario"));
     return u.empty() ? kUsuarioReplicaPorOmision : u;
@@ -84,5 +107,10 @@ Secreto ArchivoAjustes::claveAcceso() const {
 }
 
 void ArchivoAjustes::fijaClaveAcceso(const Secreto& clave) { fija("acceso", "clave", CifraContrasena(clave)); }
+
+LimiteArchivo leeLimiteLogs() {
+    ArchivoAjustes a;
+    return a.lee() ? a.limiteLogs() : LimiteArchivo{};
+}
 
 }  // namespace vx

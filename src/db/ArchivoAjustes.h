@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ArchivoPrivado.h"
 #include "core/Secreto.h"
 
 namespace vx {
@@ -17,7 +18,8 @@ class ArchivoAjustes {
 public:
     static constexpr const char* kNombre = "VexlorCliente.ini";
 
-    // The file in the data folder.
+    // The file in the data folder. While no data folder is set it reads as
+    // missing and cannot be written (never the current directory).
     ArchivoAjustes();
     explicit ArchivoAjustes(std::filesystem::path ruta);
 
@@ -46,10 +48,18 @@ public:
     // office. Throws std::invalid_argument when the stored text is not valid.
     Secreto claveAcceso() const;
     void fijaClaveAcceso(const Secreto& clave);
+    // [logs] megabytes (1 to 1024, 10 when missing or not a number) and
+    // rotados (0 to 50, 5): the size at which a day's log file (and the debug
+    // file) rotates, and how many rotated files stay.
+    LimiteArchivo limiteLogs() const;
 
 private:
     std::filesystem::path ruta_;
     std::map<std::string, std::map<std::string, std::string>> secciones_;
 };
+
+// The log limits of the data folder's settings file (the defaults when it
+// cannot be read).
+LimiteArchivo leeLimiteLogs();
 
 }  // namespace vx

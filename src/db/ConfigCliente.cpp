@@ -36,8 +36,14 @@ void fijaConfigCliente(const TConfigCliente& config) {
 }
 
 bool existeMarca(const char* nombre) {
+    const auto carpeta = carpetaDatosFijada();
     std::error_code ec;
-    return std::filesystem::exists(carpetaDatos() / nombre, ec);
+    return carpeta && std::filesystem::exists(*carpeta / nombre, ec);
+}
+
+std::string LeeUsuarioAdministrador(const LectorAjuste& lee) {
+    const std::string usuario = recorta(lee("usuario_administrador"));
+    return usuario.empty() ? "SYSDBA" : usuario;
 }
 
 int LeeMaximo(const LectorAjuste& lee, const std::string& dato, int minimo, int defecto, int maximo) {
@@ -68,8 +74,9 @@ TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
     c.maximoExistencias = LeeMaximo(lee, "maximoExistencias", 10, 2500, 30000);
     c.maximoCatalogos = LeeMaximo(lee, "maximoCatalogos", 10, 10000, 99999);
     c.segundosMarcaSegura = LeeMaximo(lee, "segundos_marca_segura", 1, 5, 600);
-    c.usuarioAdministrador = recorta(lee("usuario_administrador"));
-    if (c.usuarioAdministrador.empty()) c.usuarioAdministrador = "SYSDBA";
+    c.usuarioAdministrador = LeeUsuarioAdministrador(lee);
+    c.tls = mayusculas(recorta(lee("tls"))) != "N";
+    c.huellaServidor = recorta(lee("huella_servidor"));
     fijaConfigCliente(c);
     return c;
 }

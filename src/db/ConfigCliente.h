@@ -23,6 +23,10 @@ struct TConfigCliente {
     // The database administrator as whom an upgrade ordered by the server
     // connects ("usuario_administrador").
     std::string usuarioAdministrador = "SYSDBA";
+    // The link to the server: TLS unless "tls" is "N", accepting only the
+    // server whose certificate has this SHA-256 fingerprint.
+    bool tls = true;
+    std::string huellaServidor;
 };
 
 // A copy of the record (written by the user-interface thread, read by all).
@@ -35,6 +39,10 @@ using LectorAjuste = std::function<std::string(const std::string& dato)>;
 // The key as a whole number bounded to [minimo, maximo]; `defecto` when it is
 // missing or empty. A value that is not a number reads as its leading digits.
 int LeeMaximo(const LectorAjuste& lee, const std::string& dato, int minimo, int defecto, int maximo);
+
+// The database administrator's user name ("usuario_administrador", SYSDBA
+// when missing or empty).
+std::string LeeUsuarioAdministrador(const LectorAjuste& lee);
 
 // Fills the record from the settings read by `lee`, the settings file's port
 // override (above 0 wins) and the marker files of the data folder; stores it

@@ -185,6 +185,7 @@ std::string TextoErrorSocket(int codigo) {
         {10092, "Winsock DLL cannot support this application"},
         {10093, "Winsock not initialized"},
         {10101, "Disconnect"},
+        {10300, "Falló la conexión segura (TLS) con Vexlor"},
         {11001, "No se encontró la dirección especificada, verifica el nombre"},
         {11002, "Non authoritative - host not found"},
         {11003, "Non recoverable error"},

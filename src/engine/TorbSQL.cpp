@@ -15,7 +15,8 @@ TorbSQL::TorbSQL(fb::Database& db, SocketTcp* socket, fb::Database* config, TTra
       fbConfig(config),
       eTsp(transporte),
       fSocket(socket),
-      vigiaMarcas(std::chrono::seconds(ConfigCliente().segundosMarcaSegura)) {
+      vigiaMarcas(std::chrono::seconds(ConfigCliente().segundosMarcaSegura)),
+      maximoCatalogos(ConfigCliente().maximoCatalogos) {
     if (!db.transaccionLectura || !db.transaccionActualizacion)
         throw std::invalid_argument("la conexión del motor necesita sus transacciones de lectura y actualización");
     fb::Statement** actualizacion[] = {&qUpd1, &qUpd2, &qUpd3, &qUpd4, &qUpd5, &qUpd6, &qUpd7};

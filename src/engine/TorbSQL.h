@@ -125,8 +125,8 @@ public:
     // The table's catalogue id (0 when not in ORB_SYNC_TABLAS), by `ID` when
     // above 0, else by name, with its two per-branch flags.
     int get_es_tabla_parcial(int ID, bool& es_parcial, bool& nuevos_auto, const std::string& tabla);
-    // True when the base table exists (views do not count); positive answers
-    // are remembered for the process, per database.
+    // True when the table or view exists (the optional tables may be views);
+    // positive answers are remembered for the process, per database.
     bool ExisteTabla(const std::string& nombre);
     bool ExisteCampo(const std::string& tabla, const std::string& campo);
     // The next value of the table's private sequence "GEN_ORB_" + tabla (with
@@ -162,13 +162,18 @@ public:
     // ---- the change queue's marks
     // Marks are given at commit inside the committing transaction, so a lower
     // mark can become visible after a higher one. Only marks up to the
-    // watermark are listed and sent: the queue generator's value read at
-    // least `vigiaMarcas.intervalo()` earlier (the "segundos_marca_segura"
-    // setting), by which time every commit that drew a mark up to it has
-    // finished, as long as no commit takes longer than that.
+    // watermark are listed and sent: the generator's value bounded by the
+    // commits still numbering their rows, as the monitoring tables show them
+    // (MarcaMonitoreada). A connection that cannot see the other attachments
+    // falls back to the generator's value read at least
+    // `vigiaMarcas.intervalo()` earlier (the "segundos_marca_segura"
+    // setting), safe as long as no commit takes longer than that.
     VigiaMarcas vigiaMarcas;
-    // Reads a new watermark (waiting for the interval when the engine has no
-    // old enough reading yet) and keeps it for the extraction statements.
+    // The most queued changes one answer to "ENVIA" carries ("ZZ" tells the
+    // peer there are more); the client's setting unless the owner sets it.
+    int maximoCatalogos;
+    // Reads a new watermark and keeps it for the extraction statements. The
+    // fallback may wait for the interval, with "PING" to the server meanwhile.
     std::int64_t MarcaSegura();
     // The tables with changes the server has not acknowledged up to the
     // watermark, or flagged for a complete resend, in group and table order
@@ -267,8 +272,14 @@ public:
     // `columna` on: -2 when the first is null, -1 when not found, below -2
     // when the lookup failed (the link is then marked lost). Fills `dato`.
     int buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::size_t columna);
+    // The key value lines ("dato") of the local row `id` of `tabla`: the
+    // values its key lookup takes, in order. Empty when the row is missing.
+    std::vector<std::string> lineasLlaveDe(const std::string& tabla, int id);
     // Runs a lookup with its parameters set: the first column, -1 when no row.
-    int ejecutaConsultaLlave(fb::Statement& q);
+    // A key the database does not keep unique may match several rows: the
+    // first in the lookup's order is taken and the ambiguity of `tabla` is
+    // logged once per engine.
+    int ejecutaConsultaLlave(fb::Statement& q, const std::string& tabla = {});
     // The transaction the apply writes in: the update transaction, or the
     // one of a missing-row request in progress.
     fb::Transaction& transaccionAplicacion();
@@ -307,6 +318,8 @@ private:
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
     // The watermark the pass's list was made with (read now when none yet).
     std::int64_t marcaDeLaPasada();
+    // The time-based watermark of connections without the monitoring view.
+    std::int64_t marcaPorIntervalo();
     fb::Statement& listaTablas(int iSuc, bool oficina);
     void marcaCargaInicial(int iSuc, std::int64_t segura);
     std::vector<std::unique_ptr<fb::Statement>> ListaQ;
@@ -322,6 +335,8 @@ private:
     fb::Transaction* fTranAplica_ = nullptr;
     std::map<std::string, fb::Statement*> fSentenciasAplica_;
     std::map<std::string, std::vector<int>> fValoresLlave_;
+    std::set<std::string> fLlavesAmbiguas_;  // tables whose ambiguous keys were logged
+    void avisaLlaveAmbigua(const std::string& tabla);
     std::set<std::string> fSolicitando_;  // (table, key values) of the requests in progress
     // The apply statements on transaction `de` move to `a` (before `de` goes).
     void reasignaTransaccion(fb::Transaction& de, fb::Transaction& a);

@@ -1,7 +1,6 @@
 // The answer to the server's "ENVIA" for a catalogue table: its queued
 // changes, all its rows, or the rows with given unique-key values.
 #include "core/Texto.h"
-#include "db/ConfigCliente.h"
 #include "engine/TorbSQL.h"
 #include "engine/aplicacion/ValoresFila.h"
 #include "link/Transport.h"
@@ -48,7 +47,7 @@ bool TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) 
     }
     if (!eTsp) return false;
     eTsp->OpenQuery(*q, true);
-    eTsp->enviaQuery(q.get(), 0, cambios ? ConfigCliente().maximoCatalogos : 0, cambios,
+    eTsp->enviaQuery(q.get(), 0, cambios ? maximoCatalogos : 0, cambios,
                      cambios ? anotaFilas(id) : std::function<void(fb::Statement&)>());
     return true;
 }

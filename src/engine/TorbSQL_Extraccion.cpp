@@ -43,8 +43,7 @@ struct Estructura {
 
     // The translatable reference of a column, or none.
     const Referencia* referencia(const std::string& campo) const {
-        static const Referencia kSucursal{"SUCURSAL_ID", "SUCURSALES", "SUCURSAL_ID"};
-        if (sucursalEsReferencia && campo == "SUCURSAL_ID") return &kSucursal;
+        if (sucursalEsReferencia && campo == "SUCURSAL_ID") return &referenciaSucursal();
         const auto it = std::find_if(refs.begin(), refs.end(),
                                      [&](const Referencia& r) { return r.campo == campo && r.traducible(); });
         return it == refs.end() ? nullptr : &*it;
@@ -56,8 +55,12 @@ struct Estructura {
     }
 };
 
-Estructura estructura(TorbSQL& m, const std::string& tabla) {
-    return {tabla, m.get_FK(tabla), m.get_UQ(tabla), m.get_PK(tabla), m.get_FF(tabla)};
+// `sucursalNombrada`: the rows of this statement carry SUCURSAL_ID by name
+// (catalogue rows; documents keep their own branch column).
+Estructura estructura(TorbSQL& m, const std::string& tabla, bool sucursalNombrada = false) {
+    Estructura e{tabla, m.get_FK(tabla), m.get_UQ(tabla), m.get_PK(tabla), m.get_FF(tabla)};
+    e.sucursalEsReferencia = sucursalNombrada && sucursalPorNombre(tabla) && contiene(e.campos, "SUCURSAL_ID");
+    return e;
 }
 
 std::string columnaDe(const std::string& alias, const std::string& campo) {
@@ -114,9 +117,9 @@ const SqlGuardado* guardado(const std::map<std::string, SqlGuardado>& cache, con
 }
 
 // One condition per unique-key column, with positional parameters in the
-// order of the values a row carries for its key: a plain column its value, a
-// reference the names of the referenced row; an id that is not a reference
-// has no value to compare.
+// order of the values a row carries for its key: a plain column (an id that
+// refers to nothing included) its value, a reference the names of the
+// referenced row.
 std::string condicionesPorLlave(const Estructura& e, const std::string& alias,
                                 const std::map<std::string, std::vector<std::string>>& nombres) {
     std::vector<std::string> c;
@@ -124,7 +127,7 @@ std::string condicionesPorLlave(const Estructura& e, const std::string& alias,
     for (const auto& k : e.uq) {
         if (const auto it = nombres.find(k); it != nombres.end()) {
             for (const auto& v : it->second) c.push_back(v + parametro());
-        } else if (!esColumnaId(k)) {
+        } else {
             c.push_back(columnaDe(alias, k) + parametro());
         }
     }
@@ -187,10 +190,9 @@ std::string TorbSQL::getSQL(int iSucursal, int iTabla, const std::string& tabla,
         }
     }
 
-    Estructura e = estructura(*this, tabla);
+    Estructura e = estructura(*this, tabla, true);
     if (e.uq.empty() && e.pk.size() > 1) e.uq = e.pk;
     if (iTabla == 900) e.campos = {"SUCURSAL_ID", "NOMBRE", "ESTATUS", "FECHA_ALTA"};
-    e.sucursalEsReferencia = !empiezaCon(mayusculas(tabla), "ORB") && contiene(e.campos, "SUCURSAL_ID");
     const std::string a = getAlias(tabla, true);
     const std::string filaDeCola = uneFilaDeCola(e, a);
     const auto parcial = iTabla == 900 ? std::nullopt : parcialDe(*this, iTabla, tabla, a, e, iSucursal);
@@ -214,7 +216,7 @@ std::string TorbSQL::getSQL(const std::string& tabla, const std::string& valor, 
     const std::string firma = std::string(porId ? "id" : porLlave ? "llave" : "todo") + "#" + std::to_string(iSucursal);
     if (const auto* g = guardado(mUQ_sql, clave, firma)) return g->sql;
 
-    Estructura e = estructura(*this, tabla);
+    Estructura e = estructura(*this, tabla, true);
     if (e.uq.empty()) e.uq = e.pk;
     // The unique-key columns first, in key order.
     std::vector<std::string> orden;
@@ -241,7 +243,7 @@ std::string TorbSQL::getSQL(const std::string& tabla, const std::string& valor, 
 }
 
 std::string TorbSQL::getSQLLlave(const std::string& tabla, std::vector<int>& valoresPorColumna) {
-    Estructura e = estructura(*this, tabla);
+    Estructura e = estructura(*this, tabla, true);
     if (e.pk.empty()) return {};
     if (e.uq.empty()) e.uq = e.pk;
     const std::string a = getAlias(tabla, true);
@@ -250,13 +252,14 @@ std::string TorbSQL::getSQLLlave(const std::string& tabla, std::vector<int>& val
     valoresPorColumna.clear();
     for (const auto& k : e.uq) {
         const auto it = traducidas.nombres.find(k);
-        valoresPorColumna.push_back(it != traducidas.nombres.end() ? static_cast<int>(it->second.size())
-                                                                   : esColumnaId(k) ? 0 : 1);
+        valoresPorColumna.push_back(it != traducidas.nombres.end() ? static_cast<int>(it->second.size()) : 1);
     }
     std::vector<std::string> llave;
     for (const auto& k : e.pk) llave.push_back(columnaDe(a, k));
+    // Where the key is not unique in the database, the first row in key order.
     return "select " + unidas(llave, ", ") + kCrLf + "from " + citaIdentificador(tabla) + " " + a + kCrLf +
-           lineas(sel.uniones()) + condicionesPorLlave(e, a, traducidas.nombres);
+           lineas(sel.uniones()) + condicionesPorLlave(e, a, traducidas.nombres) + kCrLf + "order by " +
+           unidas(llave, ", ");
 }
 
 // ---- detail rows and document masters ----------------------------------------------

@@ -2,7 +2,9 @@
 // lookup of every table and the lookup of a referenced row, with the cache
 // of ids already found.
 #include <map>
+#include <numeric>
 
+#include "core/EncdDecd_Vexlor.h"
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "engine/TorbSQL.h"
@@ -30,6 +32,25 @@ const std::map<std::string, std::vector<std::string>>& consultasFijas() {
         {"DOCTOS_TR",
          {"select docto_in_id", "from doctos_in d", "  join conceptos_in n on n.concepto_in_id=d.concepto_in_id",
           "where n.nombre=:d1", "  and d.folio=:d2"}},
+        // A line of an offer names an article, a classifier's value or a
+        // whole classifier. The parameters take the names in the order a row
+        // carries them: offer, article, requirement, discount kind, the
+        // classifier (kind, name), the value's classifier (kind, name) and
+        // the value.
+        {"OFERTAS_MM_DET",
+         {"select o.oferta_mm_det_id", "from ofertas_mm_det o", "  join ofertas_mm m on m.oferta_mm_id=o.oferta_mm_id",
+          "  join articulos a on a.articulo_id=o.articulo_id",
+          "where m.nombre=:OFR and a.nombre=:ART and o.es_requisito=:ESR and o.tipo_dscto=:TIP", "union all",
+          "select o.oferta_mm_det_id", "from ofertas_mm_det o", "  join ofertas_mm m on m.oferta_mm_id=o.oferta_mm_id",
+          "  join clasificadores_cat c on c.clasificador_id=o.clasificador_id",
+          "  join clasificadores_cat_valores v on v.valor_clasif_id=o.valor_clasif_id",
+          "  join clasificadores_cat cv on cv.clasificador_id=v.clasificador_id",
+          "where m.nombre=:OFR and c.tipo_objeto=:CTO and c.nombre=:CLA and cv.tipo_objeto=:VCTO and cv.nombre=:VCLA",
+          "  and v.valor=:VAL and o.es_requisito=:ESR and o.tipo_dscto=:TIP", "union all", "select o.oferta_mm_det_id",
+          "from ofertas_mm_det o", "  join ofertas_mm m on m.oferta_mm_id=o.oferta_mm_id",
+          "  join clasificadores_cat c on c.clasificador_id=o.clasificador_id",
+          "where m.nombre=:OFR and c.tipo_objeto=:CTO and c.nombre=:CLA and o.articulo_id is null",
+          "  and o.valor_clasif_id is null and o.es_requisito=:ESR and o.tipo_dscto=:TIP"}},
     };
     return kFijas;
 }
@@ -97,11 +118,31 @@ fb::Statement* TorbSQL::consultaLlave(const std::string& tabla) {
     return q;
 }
 
-int TorbSQL::ejecutaConsultaLlave(fb::Statement& q) {
-    q.exec();
+int TorbSQL::ejecutaConsultaLlave(fb::Statement& q, const std::string& tabla) {
+    try {
+        q.exec();
+    } catch (const fb::Error& e) {
+        if (!q.opciones.unaFila || !e.tiene(fb::codigo::kVariasFilas)) throw;
+        // Read through a cursor: its first row is the one taken.
+        q.opciones.unaFila = false;
+        try {
+            q.exec();
+        } catch (...) {
+            q.opciones.unaFila = true;
+            throw;
+        }
+        q.opciones.unaFila = true;
+        avisaLlaveAmbigua(tabla);
+    }
     const int id = q.eof() || q.field(0u).isNull() ? -1 : q.field(0u).asInt();
     q.close();
     return id;
+}
+
+void TorbSQL::avisaLlaveAmbigua(const std::string& tabla) {
+    if (!fLlavesAmbiguas_.insert(tabla).second) return;
+    Log("<> Varios registros de [" + tabla + "] tienen la misma llave; se usa el primero:");
+    for (const auto& l : dato) Log("  [" + lineaLegible(l) + "]");
 }
 
 int TorbSQL::buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::size_t columna) {
@@ -128,7 +169,7 @@ int TorbSQL::buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::si
         if (cacheable)
             if (const auto id = mFKdato.busca(tabla, clave); id && *id > 0) return *id;
         paso = 3;
-        const int id = ejecutaConsultaLlave(*q);
+        const int id = ejecutaConsultaLlave(*q, tabla);
         if (id > 0 && cacheable) mFKdato.agrega(tabla, clave, id);
         return id;
     } catch (const std::exception& e) {
@@ -140,6 +181,25 @@ int TorbSQL::buscaReferencia(const std::string& tabla, TablaMemoria& DD, std::si
         fConectado = false;
         return -paso * 100;
     }
+}
+
+std::vector<std::string> TorbSQL::lineasLlaveDe(const std::string& tabla, int id) {
+    const auto& porColumna = valoresPorColumnaLlave(tabla);
+    const int valores = std::accumulate(porColumna.begin(), porColumna.end(), 0);
+    // The row by id carries the queue's nine columns, then its key values.
+    constexpr unsigned kColumnasDeCola = 9;
+    auto q = creaQueryTemporal(false, "qLlaveDe");
+    q->setSQL(getSQL(tabla, "", id, 0));
+    q->param("id").setInt(id);
+    q->exec();
+    std::vector<std::string> lineas;
+    if (q->eof()) return lineas;
+    for (int i = 0; i < valores; ++i) {
+        const auto c = q->field(kColumnasDeCola + static_cast<unsigned>(i));
+        lineas.push_back(codificaTexto(c.isNull() ? std::string() : c.asString()));
+    }
+    q->close();
+    return lineas;
 }
 
 }  // namespace vx

@@ -3,21 +3,42 @@
 #include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "db/Util.h"
+#include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
+#include "engine/extraccion/MarcaMonitoreada.h"
 #include "schema/CatalogoTablas.h"
 
 namespace vx {
+namespace {
+
+// Head office's catalogue tables for a branch: ids up to the last catalogue
+// id, leaving out the tables whose rows travel with their documents (fixed
+// numbers, never outside input).
+std::string tablasCatalogoOficina() {
+    std::string ids;
+    for (int id : esquema::tablasDeDocumentos()) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    return "t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo) + " and t.id not in (" + ids + ")";
+}
+
+}  // namespace
 
 std::int64_t TorbSQL::MarcaSegura() {
+    fMarcaSegura = MarcaMonitoreada::lee(fbDB);
+    if (!fMarcaSegura) fMarcaSegura = marcaPorIntervalo();
+    return *fMarcaSegura;
+}
+
+std::int64_t TorbSQL::marcaPorIntervalo() {
     auto q = creaQueryTemporal(true, "qMarcaSegura");
     q->setSQL("select gen_id(gen_vx_sync_orden, 0) from rdb$database");
-    fMarcaSegura = vigiaMarcas.marca([&q] {
-        q->exec();
-        const std::int64_t valor = q->field(0u).asInt64();
-        q->close();
-        return valor;
-    });
-    return *fMarcaSegura;
+    return vigiaMarcas.marca(
+        [&q] {
+            q->exec();
+            const std::int64_t valor = q->field(0u).asInt64();
+            q->close();
+            return valor;
+        },
+        [this] { Ping(); });
 }
 
 std::int64_t TorbSQL::marcaDeLaPasada() { return fMarcaSegura ? *fMarcaSegura : MarcaSegura(); }
@@ -32,16 +53,21 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
     const std::string sufijo = ConfigCliente().sufijoReplica;  // "" or "_s", never outside input
     std::vector<std::string> sql{"select t.id, t.nombre, completa, rr, t.envia" + sufijo, "from",
                                  "    (select ss.tabla_id, m.completa, rr", "    from",
-                                 "      (select tabla_id, max(vexlor_orden) rr", "      from orb_sync_id",
-                                 "      where vexlor_orden <= :w", "      group by 1) ss",
+                                 // One index probe per catalogued table, not a scan of the queue.
+                                 "      (select c.id tabla_id,",
+                                 "         (select max(x.vexlor_orden) from orb_sync_id x",
+                                 "          where x.tabla_id = c.id and x.vexlor_orden <= :w) rr",
+                                 "       from orb_sync_tablas c) ss",
                                  "      left join orb_sync_tmax m on m.tabla_id=ss.tabla_id and m.sucursal_id=:suc",
-                                 "    where rr>m.max_vexlor or m.max_vexlor is null", "    union",
+                                 "    where rr is not null and (rr>m.max_vexlor or m.max_vexlor is null)", "    union",
                                  "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
                                  "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
                                  "    join orb_sync_grupos g on g.nombre=t.grupo"};
-    // Head office serves the catalogue tables here; the other families have
-    // their own exchanges.
-    if (oficina) sql.push_back("where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo));
+    // Head office serves the catalogue tables here (without those of the
+    // documents' details); the other families have their own exchanges. A
+    // branch offers only what it can send.
+    const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
+    sql.push_back(oficina ? "where " + tablasCatalogoOficina() : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);
     // Every change up to the watermark has been committed: a read transaction
@@ -65,9 +91,8 @@ void TorbSQL::marcaCargaInicial(int iSuc, std::int64_t segura) {
     q->setSQL({"insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor, completa)",
                "select :suc, t.id, :w, 1", "from orb_sync_tablas t",
                "  join rdb$relations r on r.rdb$relation_name = t.nombre and r.rdb$view_blr is null",
-               "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo),
+               "where " + tablasCatalogoOficina(),
                "  and coalesce(t.envia" + ConfigCliente().sufijoReplica + ", 'S') <> 'N'",
-               "  and t.nombre not starting with 'DOCTOS_'",
                "  and not exists (select 1 from orb_sync_tmax m where m.sucursal_id=:suc and m.tabla_id=t.id)"});
     TStart();
     q->param("suc").setInt(iSuc);

@@ -48,6 +48,13 @@ const T& recuerda(std::map<std::string, T>& cache, const std::string& tabla, T v
 
 bool esColumnaId(std::string_view columna) { return terminaCon(mayusculas(columna), "_ID"); }
 
+bool sucursalPorNombre(std::string_view tabla) { return !empiezaCon(mayusculas(tabla), "ORB"); }
+
+const Referencia& referenciaSucursal() {
+    static const Referencia kSucursal{"SUCURSAL_ID", "SUCURSALES", "SUCURSAL_ID"};
+    return kSucursal;
+}
+
 const std::string TorbSQL::sql_FL = uneLineas({
     "select rdb$field_name,rdb$field_position ",
     "from rdb$relation_fields f ",
@@ -225,8 +232,8 @@ bool TorbSQL::ExisteTabla(const std::string& nombre) {
         if (gTablasExistentes.count({fbDB.fileName, n})) return true;
     }
     auto q = creaQueryTemporal(true, "qExisteTabla");
-    q->setSQL({"select count(*)", "from rdb$relations", "where rdb$relation_name=cast(:n as varchar(63))",
-               "  and rdb$view_blr is null"});
+    // Views count: optional tables such as ORB_PRECIOS_SUC may be views.
+    q->setSQL({"select count(*)", "from rdb$relations", "where rdb$relation_name=cast(:n as varchar(63))"});
     q->param("n").setString(n);
     q->exec();
     const bool existe = q->field(0u).asInt() > 0;

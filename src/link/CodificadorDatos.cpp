@@ -272,7 +272,7 @@ void LectorDatos::asigna(CampoMemoria& campo, bool booleano, bool fecha, std::st
             campo.setTextoCp1252(crudo);
         }
     } catch (const ErrorTabla& e) {
-        throw ErrorDatos(40, e.what());
+        throw ErrorDatos(kPasoValor, e.what());
     }
 }
 

@@ -20,6 +20,9 @@ inline constexpr char kSoh = '\x01';
 inline constexpr char kEtx = '\x03';
 inline constexpr std::size_t kUmbralBloque = 24576;
 
+// The step of ErrorDatos for a value that does not read in a well-formed text.
+inline constexpr int kPasoValor = 40;
+
 class ErrorDatos : public std::runtime_error {
 public:
     ErrorDatos(int paso, const std::string& mensaje) : std::runtime_error(mensaje), paso_(paso) {}

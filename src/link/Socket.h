@@ -1,7 +1,8 @@
 #pragma once
 // Blocking TCP sockets with time-outs, a last-error code in the Winsock
 // numbering, a status callback, and closing from another thread: cierra()
-// wakes every blocked connect, read, send or accept at once.
+// wakes every blocked connect, read, send or accept at once. A connection
+// may run over TLS (usaTls): the same calls then carry the bytes encrypted.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "link/tls/CanalTls.h"
 
 namespace vx {
 
@@ -50,6 +53,18 @@ public:
     SocketTcp(const SocketTcp&) = delete;
     SocketTcp& operator=(const SocketTcp&) = delete;
 
+    // TLS for the next connection: on a client before conecta(), which then
+    // runs the handshake and refuses a server whose certificate does not have
+    // the fingerprint `huella`; on an accepted socket before abreTls().
+    void usaTls(std::shared_ptr<ContextoTls> contexto, std::string huella = {});
+    // The handshake of an accepted socket set up with usaTls (true at once
+    // for a plain one); false with the error set on failure. Never throws.
+    bool abreTls(Milisegundos espera);
+    bool cifrado() const { return tls_ != nullptr; }
+    // Why the secure link of this connection failed (empty when it did not);
+    // kept after later calls, which only see the connection closed.
+    std::string falloTls() const;
+
     // Resolves and connects; false with the error code set (and the status
     // callback told) on failure.
     bool conecta(const std::string& host, const std::string& puerto, Milisegundos espera = Milisegundos(120000));
@@ -81,10 +96,25 @@ public:
 private:
     friend class ServidorTcp;
     explicit SocketTcp(int descriptor, std::string remota);
+    // One step of a read or write that does not wait: the bytes moved, or the
+    // events to wait for, or the error that ends the connection.
+    struct Paso {
+        std::size_t bytes = 0;
+        short espera = 0;
+        int error = 0;
+    };
     int espera(short eventos, Milisegundos limite);
     void falla(int codigo, RazonSocket razon = RazonSocket::Error);
+    bool fallaTls(std::string detalle);
     void notifica(RazonSocket r, int codigo);
     bool llenaBuffer(Milisegundos limite);
+    Paso leeSinEsperar(char* destino, std::size_t n);
+    Paso escribeSinEsperar(std::string_view bytes);
+    Paso pasoTls(const CanalTls::Resultado& r);
+    bool abandona();
+    bool saludaTls(Milisegundos limite);
+    bool huellaAceptada();
+    bool esperaDatosTls(Milisegundos limite);
 
     std::atomic<int> fd_{-1};
     std::string buffer_;
@@ -94,6 +124,11 @@ private:
     std::atomic<bool> cerrado_{true};
     Despertador despertador_;
     std::string remota_;
+    std::shared_ptr<ContextoTls> contextoTls_;
+    std::string huellaEsperada_;
+    std::unique_ptr<CanalTls> tls_;
+    std::string detalleTls_;       // what failed, for descripcionError()
+    bool primeraLectura_ = true;   // a plain link checks its first bytes for TLS
 };
 
 // A listening socket for the head-office server and the tests.

@@ -5,6 +5,7 @@
 #include "core/Compresion.h"
 #include "core/EncdDecd_Vexlor.h"
 #include "core/Texto.h"
+#include "link/CodigosSocket.h"
 
 namespace vx {
 
@@ -99,6 +100,12 @@ std::string TTransport::leeString(int localtimeOut) {
         linea.clear();
     }
     socket_.lanzaErrores(true);
+    if (socket_.ultimoError() == kWsaMsgSize) {
+        // The over-long line stays unread: nothing after it can be read in step.
+        Log("<> El servidor envió una línea demasiado larga; se termina la conexión.");
+        cae();
+        return {};
+    }
     return cp1252AUtf8(linea);
 }
 

@@ -29,6 +29,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A dataset that arrived whole and in step, with a value that does not read
+// (a number or a date that does not parse): only that table fails, the link
+// stays up.
+class ErrorValorDatos : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Bounds against a peer that announces absurd lengths or counts. Going over
 // one takes the link down with a log line; `previos()` are the much tighter
 // bounds of the greeting and the announcement, before the peer has proved
@@ -122,6 +130,9 @@ public:
     bool enviaDataSet(TablaMemoria& tabla, int colInicio, int limite);
     // Sends one block of dataset text (bytes in the wire's code page; emptied).
     void enviaData(std::string& datos, const std::string& strCC, bool confirmar);
+    // Throws OrbTransportException (the link is down) when the framing fails,
+    // ErrorValorDatos (the link stays up, the table is left closed) when a
+    // value of a whole dataset does not read.
     void recibeDataSet(TablaMemoria& tabla, bool clearFields, bool addID);
     void OpenQuery(fb::Statement& q, bool conTimeOut, const std::string& nombre = {});
     void DebugQuery(fb::Statement& q, const std::string& nota);
@@ -146,6 +157,7 @@ private:
     // A peer went over a bound: logs it, counts it and takes the link down.
     void excede(const std::string& que);
     void envioDatosFallido(int paso, const std::exception& e, fb::Statement* q);
+    void registraFalloRecepcion(int paso, TablaMemoria& tabla, const std::string& error);
 
     SocketTcp& socket_;
     std::int32_t sucursal_ = -1;

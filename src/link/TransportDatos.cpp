@@ -326,6 +326,7 @@ void TTransport::recibeDataSet(TablaMemoria& tabla, bool clearFields, bool addID
         tabla.abre();
         pendiente_ = trailer == "ZZ";
         std::size_t columna = 0;
+        std::string errorValor;  // the first value that did not read; the rest is read past
         while (fConectado) {
             if (trailer != "FF" && trailer != "ZZ" && trailer != "CC")
                 throw ErrorDatos(4, "Fin de bloque desconocido: " + trailer.substr(0, 30));
@@ -336,9 +337,16 @@ void TTransport::recibeDataSet(TablaMemoria& tabla, bool clearFields, bool addID
                 socket_.envia(std::string_view(b, 4));
             }
             paso = 30;
-            lector.valores(recibidas, columna);
+            if (errorValor.empty()) {
+                try {
+                    lector.valores(recibidas, columna);
+                } catch (const ErrorDatos& e) {
+                    if (e.paso() != kPasoValor) throw;
+                    errorValor = e.what();
+                }
+            }
             paso = 50;
-            if (columna != 0) throw ErrorDatos(50, "El bloque termina a mitad de un registro");
+            if (errorValor.empty() && columna != 0) throw ErrorDatos(50, "El bloque termina a mitad de un registro");
             if (trailer != "CC") break;
             paso = 55;
             bloque = leeBloque(largo);
@@ -353,24 +361,35 @@ void TTransport::recibeDataSet(TablaMemoria& tabla, bool clearFields, bool addID
             lector.siguienteBloque(bloque);
         }
         paso = 70;
+        if (!errorValor.empty()) {
+            registraFalloRecepcion(kPasoValor, tabla, errorValor);
+            throw ErrorValorDatos("Valor inválido en [" + tabla.nombre() + "]: " + errorValor);
+        }
+    } catch (const ErrorValorDatos&) {
+        throw;
     } catch (const std::exception& e) {
         const int pasoError = [&] {
             if (const auto* d = dynamic_cast<const ErrorDatos*>(&e)) return std::max(paso, d->paso());
             return paso;
         }();
-        Log("Error al recibir los datos: (" + std::to_string(pasoError) + ")");
-        if (tabla.activa())
-            Log("[" + tabla.nombre() + "] Total registros: " + std::to_string(tabla.numFilas()) +
-                " campos: " + std::to_string(tabla.numCampos()));
-        else
-            Log("[" + tabla.nombre() + "] Dataset vacio");
-        Log(e.what());
-        tabla.tag = -1;
-        tabla.cierra();
+        registraFalloRecepcion(pasoError, tabla, e.what());
         // The stream is out of step with the peer: nothing more can be read.
         cae();
         throw OrbTransportException("Error de datos [" + tabla.nombre() + "] LV: " + std::to_string(pasoError));
     }
+}
+
+// The failed table's log lines; the table is left closed.
+void TTransport::registraFalloRecepcion(int paso, TablaMemoria& tabla, const std::string& error) {
+    Log("Error al recibir los datos: (" + std::to_string(paso) + ")");
+    if (tabla.activa())
+        Log("[" + tabla.nombre() + "] Total registros: " + std::to_string(tabla.numFilas()) +
+            " campos: " + std::to_string(tabla.numCampos()));
+    else
+        Log("[" + tabla.nombre() + "] Dataset vacio");
+    Log(error);
+    tabla.tag = -1;
+    tabla.cierra();
 }
 
 // ---- slow statements -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "db/Proceso.h"
 #include "db/Util.h"
 #include "db/fb/Api.h"
+#include "db/fb/Sentencia.h"
 
 namespace vx::esquema {
 namespace {
@@ -109,6 +110,31 @@ ResultadoUsuario creaUsuarioReplica(const std::string& servidor, const std::stri
         accionServicio(servidor, administrador, passwordAdministrador, isc_action_svc_modify_user, usuario, password);
         return ResultadoUsuario::Actualizado;
     }
+}
+
+bool existeUsuario(fb::Database& db, const std::string& usuario) {
+    fb::Transaction t(db, {"read", "read_committed", "rec_version"});
+    fb::Statement q(t, "qExisteUsuario");
+    q.setSQL("select count(*) from sec$users where sec$user_name = :u");
+    q.param("u").setString(mayusculas(recorta(usuario)));
+    q.exec();
+    const bool existe = q.field(0u).asInt() > 0;
+    t.commit();
+    return existe;
+}
+
+bool entraComoUsuario(const std::string& ruta, const std::string& usuario, const Secreto& password) {
+    fb::Database prueba;
+    prueba.fileName = ruta;
+    prueba.fijaParametros({"user_name=" + usuario, "password=" + password.valor()});
+    try {
+        prueba.connect();
+    } catch (const fb::Error& e) {
+        if (e.tiene(fb::codigo::kLogin)) return false;
+        throw;
+    }
+    prueba.disconnect();
+    return true;
 }
 
 void otorgaRolErp(fb::Database& db, const std::string& usuario) {

@@ -18,7 +18,8 @@ Secreto nuevaContrasenaReplica();
 // empty for a local path.
 std::string servidorDeRuta(const std::string& ruta);
 
-enum class ResultadoUsuario { Creado, Actualizado };
+// Conservado: it existed and keeps the password it had.
+enum class ResultadoUsuario { Creado, Actualizado, Conservado };
 
 // Adds the user on the server of `servidor` (empty: the local one) logged in
 // as `administrador`; when adding fails because it exists, modifies its
@@ -26,6 +27,14 @@ enum class ResultadoUsuario { Creado, Actualizado };
 ResultadoUsuario creaUsuarioReplica(const std::string& servidor, const std::string& administrador,
                                     const Secreto& passwordAdministrador, const std::string& usuario,
                                     const Secreto& password);
+
+// True when the database server of `db` (connected as its administrator)
+// already has the user.
+bool existeUsuario(fb::Database& db, const std::string& usuario);
+
+// True when `usuario` can log in to the database `ruta` with `password`;
+// false when the server refuses the login (any other failure throws).
+bool entraComoUsuario(const std::string& ruta, const std::string& usuario, const Secreto& password);
 
 // Grants the ERP's role to the user in the database of `db`; committed.
 void otorgaRolErp(fb::Database& db, const std::string& usuario);

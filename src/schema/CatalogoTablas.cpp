@@ -412,6 +412,31 @@ ClaseTabla claseTabla(int id) {
     return t && t->tipo == 'D' ? ClaseTabla::Documento : ClaseTabla::Especial;
 }
 
+namespace {
+
+constexpr int kTablasDeDocumentos[] = {
+    66,  67,  68,  69,  70,  71,                      // DESGLOSE_EN_DISCRETOS*, DESGLOSE_EN_PEDIMENTOS
+    76,  80,  81,  82,  83,  84,  86,  89,  90,  91,  // DOCTOS_*
+    93,  94,  95,  96,  97,  98,  99,  101, 102, 103,  //
+    104,                                              //
+    181, 182, 183, 184, 185,                          // IMPORTES_DOCTOS_*
+    188, 189, 190, 193, 194, 195,                     // IMPUESTOS_DOCTOS_*, IMPUESTOS_GRAV_DOCTOS_*
+    203, 204, 207, 208, 209, 210, 212, 213, 214, 215,  // LIBRES_* of documents
+    217, 218, 219, 220, 221, 222, 225, 226, 227,       //
+    304, 305, 306, 307, 308,                          // SUB_MOVTOS_*
+    325,                                              // USOS_FOLIOS_FISCALES_CANCELADOS
+    326, 327, 328, 329, 330,                          // VENCIMIENTOS_CARGOS_*
+    906,                                              // DOCTOS_PUNTOS
+};
+
+}  // namespace
+
+bool perteneceADocumento(int id) {
+    return std::binary_search(std::begin(kTablasDeDocumentos), std::end(kTablasDeDocumentos), id);
+}
+
+std::span<const int> tablasDeDocumentos() { return kTablasDeDocumentos; }
+
 std::string_view nombreVisible(int id) {
     const auto* t = buscaTabla(id);
     if (!t) return {};

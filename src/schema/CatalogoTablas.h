@@ -42,6 +42,14 @@ std::span<const GrupoReplicacion> gruposReplicacion();
 const TablaReplicada* buscaTabla(int id);
 // Ids up to 990 are catalogue tables; above 10000, detail tables of documents.
 ClaseTabla claseTabla(int id);
+// Catalogue tables whose rows belong to documents (details, taxes, amounts,
+// free data and links of the document families): they travel only with their
+// documents, never as catalogue rows. Their references resolve by kind and
+// folio, so a copy on its own would land on the receiver's own documents
+// that happen to share a folio.
+bool perteneceADocumento(int id);
+// Those ids, in ascending order.
+std::span<const int> tablasDeDocumentos();
 // The name the log shows: the display name, else the table's name ("" when unknown).
 std::string_view nombreVisible(int id);
 

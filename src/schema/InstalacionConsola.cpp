@@ -32,6 +32,15 @@ Secreto pideContrasenaAdministrador() {
     return s;
 }
 
+int codigoSalida(InstaladorEstructura::Rechazo rechazo) {
+    switch (rechazo) {
+        case InstaladorEstructura::Rechazo::BaseDeServidor: return kSalidaBaseDeServidor;
+        case InstaladorEstructura::Rechazo::EstructuraMasNueva: return kSalidaEstructuraMasNueva;
+        case InstaladorEstructura::Rechazo::Ninguno: break;
+    }
+    return 1;
+}
+
 int instalaDesdeConsola(const std::string& empresa, const std::string& usuario, Bitacora& log,
                         const std::function<void(InstaladorEstructura&)>& ajusta,
                         const std::function<void(fb::Database&)>& despues) {
@@ -49,7 +58,7 @@ int instalaDesdeConsola(const std::string& empresa, const std::string& usuario, 
     instalador.CPass = password;
     instalador.rLog = [&log](const std::string& l) { log.Log(l); };
     if (ajusta) ajusta(instalador);
-    if (!instalador.actualizaDB()) return 1;
+    if (!instalador.actualizaDB()) return codigoSalida(instalador.rechazo);
     try {
         if (despues) despues(db);
     } catch (const std::exception& e) {

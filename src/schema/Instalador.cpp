@@ -1,5 +1,7 @@
 #include "schema/Instalador.h"
 
+#include <stdexcept>
+
 #include "core/Avisos.h"
 #include "core/Texto.h"
 #include "db/ArchivoAjustes.h"
@@ -11,6 +13,7 @@
 #include "schema/ConexionPropia.h"
 #include "schema/Estructura.h"
 #include "schema/Guardas.h"
+#include "schema/ObjetosFaltantes.h"
 #include "schema/ObjetosEnUso.h"
 #include "schema/Sucursales.h"
 #include "schema/UsuarioReplica.h"
@@ -25,6 +28,20 @@ const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed"
 
 // An error that stopped a step and has been reported.
 struct Detenido {};
+
+// The replication user exists on the database server and the password this
+// installation has for it is missing or wrong.
+class UsuarioSinContrasena : public std::runtime_error {
+public:
+    UsuarioSinContrasena(const std::string& usuario, bool equivocada)
+        : std::runtime_error(
+              "El usuario de replicación " + usuario + " ya existe en el servidor de Firebird (otra empresa puede " +
+              "usarlo) y " + (equivocada ? "la contraseña guardada para él no es la suya" : "no se conoce su contraseña") +
+              ". Copie las líneas usuario y password de la sección [replicacion] del archivo de ajustes de una " +
+              "empresa que ya replica con él, o elija un usuario propio para esta empresa con usuario=NOMBRE en esa " +
+              "sección, o instale con --nueva-contrasena-replica para darle una contraseña nueva (las empresas que " +
+              "ya lo usan la necesitarán también).") {}
+};
 
 }  // namespace
 
@@ -41,7 +58,9 @@ void InstaladorEstructura::bloqueado(const std::string& sentencia, const fb::Err
 
 // A statement that fails is skipped (an existing object silently, anything
 // else with its line in the log); a lock stops the upgrade with the report.
-void InstaladorEstructura::guion(std::string_view nombre) {
+void InstaladorEstructura::guion(std::string_view nombre) { guion(nombre, textoGuion(nombre)); }
+
+void InstaladorEstructura::guion(std::string_view nombre, std::string_view texto) {
     ConexionPropia propia(db_);
     EjecutorGuion ejecutor(propia.db());
     std::string bloqueo;
@@ -55,7 +74,7 @@ void InstaladorEstructura::guion(std::string_view nombre) {
         return true;
     };
     try {
-        ejecutor.ejecuta(textoGuion(nombre));
+        ejecutor.ejecuta(texto);
     } catch (const fb::Error& e) {
         if (!bloqueo.empty()) bloqueado(mayusculas(divideLineas(bloqueo).front()), e);
         else log(e.what());
@@ -87,21 +106,18 @@ void InstaladorEstructura::creaIndices() {
     log("    Indices listos.");
 }
 
+// Each procedure and trigger on its own: one that refers to an ERP object an
+// older ERP version lacks is skipped and reported, and the rest install. Only
+// the objects every capture needs stop the upgrade when missing.
 void InstaladorEstructura::creaProcedimientos() {
     log(" -> Creando procedimientos almacenados.");
     guion(kDisparadoresTablas);
-    try {
-        esquema::creaProcedimientos(db_, usuarioReplica().nombre);
-    } catch (const fb::Error& e) {
-        if (esConflictoBloqueo(e)) {
-            log("No fue posible actualizar la base de datos porque hay usuarios conectados.");
-            log("Cierre todas las sesiones abiertas de Microsip y Orbana e intente de nuevo.");
-        } else {
-            log(e.what());
-        }
-        Continua = false;
-        throw Detenido{};
-    }
+    guion(kProcedimientos, conUsuarioReplica(textoGuion(kProcedimientos), usuarioReplica().nombre));
+    const std::vector<std::string> faltan = objetosFaltantes(db_, objetosEsenciales());
+    if (faltan.empty()) return;
+    log("<> No se instalaron objetos que la replicación necesita: " + unidos(faltan));
+    Continua = false;
+    throw Detenido{};
 }
 
 void InstaladorEstructura::procedimientoCxC() {
@@ -237,29 +253,51 @@ void InstaladorEstructura::insertaDatos() {
     log(" - Se insertaron los datos.");
 }
 
-// The replication user: the configured password, or a new strong one kept in
-// the settings file (mode 0600).
+// The replication user exists once per database server, shared by every
+// company there: created when missing, with the configured password or a new
+// strong one kept in the settings file (mode 0600); when it exists, its
+// password is kept unless a new one is asked for, and the configured one must
+// open the database. Not knowing it stops the upgrade with what to do.
 void InstaladorEstructura::creaUsuario() {
     try {
         UsuarioReplica usuario = usuarioReplica();
-        if (usuario.password.vacio()) {
-            usuario.password = nuevaContrasenaReplica();
-            ArchivoAjustes ajustes;
-            ajustes.lee();
-            ajustes.fijaReplica(usuario.nombre, usuario.password);
-            ajustes.escribe();
-            fijaUsuarioReplica(usuario);
-        }
-        std::string administrador = "SYSDBA";
-        for (const auto& p : db_.parametros())
-            if (p.rfind("user_name=", 0) == 0) administrador = p.substr(10);
-        const auto r = creaUsuarioReplica(servidorDeRuta(db_.fileName), administrador, CPass, usuario.nombre,
-                                          usuario.password);
+        const ResultadoUsuario r = preparaUsuario(usuario);
         otorgaRolErp(db_, usuario.nombre);
-        log(r == ResultadoUsuario::Creado ? " - Se creó el usuario de Vexlor" : " - Se actualizó el usuario de Vexlor");
+        log(r == ResultadoUsuario::Creado       ? " - Se creó el usuario de Vexlor"
+            : r == ResultadoUsuario::Actualizado ? " - Se cambió la contraseña del usuario de Vexlor"
+                                                 : " - El usuario de Vexlor ya existe; conserva su contraseña");
+    } catch (const UsuarioSinContrasena& e) {
+        log(std::string("<> ") + e.what());
+        Continua = false;
+        throw Detenido{};
     } catch (const std::exception& e) {
         log(std::string("Error al crear el usuario de Vexlor:\r") + e.what());
     }
+}
+
+ResultadoUsuario InstaladorEstructura::preparaUsuario(UsuarioReplica& usuario) {
+    const bool existe = existeUsuario(db_, usuario.nombre);
+    if (existe && !nuevaContrasenaReplica) {
+        if (usuario.password.vacio() || !entraComoUsuario(db_.fileName, usuario.nombre, usuario.password))
+            throw UsuarioSinContrasena(usuario.nombre, !usuario.password.vacio());
+        return ResultadoUsuario::Conservado;
+    }
+    const bool nueva = existe || usuario.password.vacio();
+    if (nueva) usuario.password = esquema::nuevaContrasenaReplica();
+    std::string administrador = "SYSDBA";
+    for (const auto& p : db_.parametros())
+        if (p.rfind("user_name=", 0) == 0) administrador = p.substr(10);
+    creaUsuarioReplica(servidorDeRuta(db_.fileName), administrador, CPass, usuario.nombre, usuario.password);
+    // Kept only once the server has it, so the settings never hold a
+    // password the server refused.
+    if (nueva) {
+        ArchivoAjustes ajustes;
+        ajustes.lee();
+        ajustes.fijaReplica(usuario.nombre, usuario.password);
+        ajustes.escribe();
+        fijaUsuarioReplica(usuario);
+    }
+    return existe ? ResultadoUsuario::Actualizado : ResultadoUsuario::Creado;
 }
 
 void InstaladorEstructura::estampaVersion() {
@@ -284,8 +322,37 @@ void InstaladorEstructura::estampaVersion() {
     t.commit();
 }
 
+// A branch's structure never goes into head office's database, and no
+// structure is taken back to an older version than the one it has. A stamp
+// that cannot be read does not hold the upgrade back.
+InstaladorEstructura::Rechazo InstaladorEstructura::revisaDestino() {
+    try {
+        return revisaSellos();
+    } catch (const fb::Error&) {
+        return Rechazo::Ninguno;
+    }
+}
+
+InstaladorEstructura::Rechazo InstaladorEstructura::revisaSellos() {
+    if (!TablaExiste(db_, "ORB_REGISTRO")) return Rechazo::Ninguno;
+    if (sello == "Cliente_DB" && !selloEstructura(db_, "Server_DB").empty()) {
+        log("<> La empresa está configurada como Servidor Vexlor (oficina central); no se instala en ella la "
+            "estructura de Vexlor Cliente.");
+        return Rechazo::BaseDeServidor;
+    }
+    const std::string actual = selloEstructura(db_, sello);
+    if (!actual.empty() && ComparaVersion(actual, kVersionEstructura) > 0) {
+        log("<> La estructura de la base de datos es la versión " + actual + ", más nueva que la " +
+            kVersionEstructura + " de este programa; es necesario actualizar la versión de Vexlor.");
+        return Rechazo::EstructuraMasNueva;
+    }
+    return Rechazo::Ninguno;
+}
+
 bool InstaladorEstructura::actualizaDB() {
     log("Inicia");
+    rechazo = revisaDestino();
+    if (rechazo != Rechazo::Ninguno) return Continua = false;
     if (db_.transaccionActualizacion && db_.transaccionActualizacion->active()) db_.transaccionActualizacion->rollback();
     Continua = true;
     try {

@@ -8,6 +8,7 @@
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "db/fb/Sentencia.h"
+#include "schema/ObjetosFaltantes.h"
 
 namespace vx::esquema {
 namespace {
@@ -58,6 +59,33 @@ std::string versionClienteEmpaquetado(const std::string& carpeta) {
     return {};
 }
 
+std::string selloEstructura(fb::Database& db, const std::string& nombre) {
+    fb::Transaction t(db, kLectura);
+    fb::Statement q(t, "qSello");
+    q.setSQL("select valor from orb_registro where nombre = :nom and padre_id = 0");
+    q.param("nom").setString(nombre);
+    q.exec();
+    std::string valor = q.eof() ? std::string() : recorta(q.field(0u).asString());
+    t.commit();
+    return valor;
+}
+
+int VerificaBaseServidor(fb::Database& db, std::string& mensaje) {
+    mensaje.clear();
+    const std::string sello = TablaExiste(db, "ORB_REGISTRO") ? selloEstructura(db, "Server_DB") : std::string();
+    if (sello.empty() || ComparaVersion(sello, kVersionEstructura) < 0) {
+        mensaje = "La base de datos de la oficina central no tiene la estructura de replicación de esta versión; "
+                  "ejecute VexlorServidor --instalar.";
+        return 2;
+    }
+    if (ComparaVersion(sello, kVersionEstructura) > 0) {
+        mensaje = "La estructura de replicación de la base de datos de la oficina central es más nueva que este "
+                  "programa; actualice Vexlor Servidor.";
+        return 4;
+    }
+    return 0;
+}
+
 int VerificaBase(fb::Database& db, std::string& mensaje) {
     mensaje.clear();
     if (!TablaExiste(db, "ORB_REGISTRO")) {
@@ -66,11 +94,7 @@ int VerificaBase(fb::Database& db, std::string& mensaje) {
     }
     std::string estampa = "0";
     try {
-        fb::Transaction t(db, kLectura);
-        fb::Statement q(t, "qClienteDB");
-        q.setSQL("select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0");
-        q.exec();
-        if (!q.eof()) estampa = recorta(q.field(0u).asString());
+        estampa = selloEstructura(db, "Cliente_DB");
     } catch (const fb::Error&) {
         estampa = "0";
     }
@@ -110,6 +134,11 @@ int VerificaBase(fb::Database& db, std::string& mensaje) {
                   " y el servidor es la versión " + servidor + "; deben coincidir.";
         return 6;
     }
+    // Usable, but tell what an older ERP version kept from being installed.
+    if (const auto faltan = objetosFaltantes(db, objetosDeProcedimientos()); !faltan.empty())
+        mensaje = "Faltan en la base de datos objetos de Vexlor que no se pudieron instalar (la versión del sistema "
+                  "administrativo no tiene las tablas que usan); lo que dependa de ellos no se replicará: " +
+                  unidos(faltan) + ".";
     return 0;
 }
 

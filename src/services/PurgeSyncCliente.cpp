@@ -1,6 +1,7 @@
 #include "services/PurgeSyncCliente.h"
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -135,25 +136,51 @@ int TPurgeSync::leeDias(const std::string& nombre, int defecto) {
     return static_cast<int>(std::clamp<long long>(dias, kDiasMinimos, kDiasMaximos));
 }
 
+// Marks are 32-bit (ORB_SYNC_ID.VEXLOR_ORDEN).
+constexpr std::int64_t kMarcaMaxima = std::numeric_limits<std::int32_t>::max();
+
+// Per table with rows older than `dias`: its name (or id) and the highest
+// mark that may go. Only an active branch (or this database's own) holds the
+// purge, at the lowest mark it acknowledged; a table no such branch
+// acknowledges goes whole unless this database sends it, so that a table
+// still waiting for its first acknowledgement keeps its changes.
+std::vector<TPurgeSync::Limite> TPurgeSync::limitesDePurga(int dias) {
+    QueryU.setSQL({"select o.tabla_id, coalesce(t.nombre, cast(o.tabla_id as varchar(11))),",
+                   "  (select min(coalesce(m.max_vexlor, 0)) from orb_sync_tmax m",
+                   "     join orb_sync_sucursales s on s.sucursal_id = m.sucursal_id",
+                   "   where m.tabla_id = o.tabla_id",
+                   "     and (coalesce(s.estatus, 'A') <> 'I' or s.tipo in ('P', 'L'))),",
+                   "  iif(t.id is not null and (coalesce(t.envia, 'S') <> 'N' or t.envia_s = 'S'), 1, 0)",
+                   "from (select distinct tabla_id from orb_sync_id",
+                   "      where f_sync < current_date - CAST(:dias AS INTEGER)) o",
+                   "  left join orb_sync_tablas t on t.id = o.tabla_id"});
+    QueryU.param("dias").setInt(dias);
+    std::vector<Limite> limites;
+    for (QueryU.exec(); !QueryU.eof(); QueryU.next()) {
+        const bool acusada = !QueryU.field(2u).isNull();
+        if (!acusada && QueryU.field(3u).asInt() == 1) continue;
+        limites.push_back({QueryU.field(0u).asInt(), QueryU.field(1u).asString(),
+                           acusada ? QueryU.field(2u).asInt64() : kMarcaMaxima});
+    }
+    QueryU.close();
+    return limites;
+}
+
 void TPurgeSync::depuraCola() {
     const int dias = leeDias("dias_cola_replicación", kDiasColaPorOmision);
-    // The lowest mark every branch has acknowledged, per table; a table
-    // without marks has nothing acknowledged, so none of its rows go.
-    std::vector<std::pair<int, long long>> marcas;
-    QueryU.setSQL({"select tabla_id, min(coalesce(max_vexlor, 0))", "from orb_sync_tmax", "group by tabla_id"});
-    for (QueryU.exec(); !QueryU.eof(); QueryU.next())
-        marcas.emplace_back(QueryU.field(0u).asInt(), QueryU.field(1u).asInt64());
-    QueryU.close();
-
+    const std::vector<Limite> limites = limitesDePurga(dias);
     QueryU.setSQL({"DELETE FROM orb_sync_id", "WHERE f_sync < current_date - CAST(:dias AS INTEGER)",
                    "  AND tabla_id = :tabla", "  AND vexlor_orden <= :marca"});
     std::uint64_t borradas = 0;
-    for (const auto& [tabla, marca] : marcas) {
+    std::vector<std::string> detalle;
+    for (const Limite& l : limites) {
         QueryU.param("dias").setInt(dias);
-        QueryU.param("tabla").setInt(tabla);
-        QueryU.param("marca").setInt64(marca);
+        QueryU.param("tabla").setInt(l.tabla);
+        QueryU.param("marca").setInt64(l.marca);
         QueryU.exec();
-        borradas += QueryU.rowsAffected();
+        const auto n = QueryU.rowsAffected();
+        if (n > 0) detalle.push_back("  " + l.nombre + ": " + textoMiles(static_cast<long long>(n)));
+        borradas += n;
     }
     if (fb.active()) fb.commit();
     if (borradas == 0) return;
@@ -161,6 +188,7 @@ void TPurgeSync::depuraCola() {
     Log(borradas == 1 ? "Se depuró un registro de la cola de replicación"
                       : "Se depuraron " + textoMiles(static_cast<long long>(borradas)) +
                             " registros de la cola de replicación");
+    for (const std::string& linea : detalle) Log(linea);
     Log("");
 }
 

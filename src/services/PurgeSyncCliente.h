@@ -3,12 +3,16 @@
 // and old daily log files, on a thread and a database connection of its own,
 // so that neither the controller nor the replication worker waits for it.
 // Queue rows go only when they are older than the "dias_cola_replicación"
-// setting and the server has acknowledged them for every branch this database
-// talks to; a branch that stays offline longer than the purge age keeps its
-// unsent changes.
+// setting and every active branch this database talks to has acknowledged
+// them: a branch that stays offline longer than the purge age keeps its
+// unsent changes, an inactive or removed branch holds nothing, and the rows
+// of a table that no active branch acknowledges and this database does not
+// send go at that age.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Bitacora.h"
 #include "db/fb/Conexion.h"
@@ -41,7 +45,13 @@ public:
     void Execute();
 
 private:
+    struct Limite {
+        int tabla;
+        std::string nombre;
+        std::int64_t marca;  // the highest mark that may go
+    };
     bool conecta();
+    std::vector<Limite> limitesDePurga(int dias);
     int carpetaAjustes();
     int leeDias(const std::string& nombre, int defecto);
     void depuraCola();

@@ -53,17 +53,17 @@ QPixmap imagenProducto() {
     return QPixmap::fromImage(imagen);
 }
 
-QString arquitectura() {
-    const QString a = QSysInfo::buildCpuArchitecture();
-    if (a == "x86_64") return "x64";
-    if (a == "i386") return "x86";
-    return a;
-}
-
 }  // namespace
 
+QString nombreArquitectura(const QString& cpu) {
+    if (cpu == "x86_64") return "x64";
+    if (cpu == "i386") return "x86";
+    return cpu;
+}
+
 QString textoVersionPrograma() {
-    return QStringLiteral("Versión %1 (%2)").arg(QString::fromLatin1(kVersionPrograma), arquitectura());
+    return QStringLiteral("Versión %1 (%2)")
+        .arg(QString::fromLatin1(kVersionPrograma), nombreArquitectura(QSysInfo::buildCpuArchitecture()));
 }
 
 TEtiquetaEnlace::TEtiquetaEnlace(const QString& texto, QUrl direccion, QWidget* parent)

@@ -60,6 +60,9 @@ private:
     bool fInicial = false;
 };
 
+// The name the version text gives the build's CPU architecture (as Qt names
+// it): "x64", "x86", other names as they are.
+QString nombreArquitectura(const QString& cpu);
 // "Versión 4.12.2.0 (x64)".
 QString textoVersionPrograma();
 

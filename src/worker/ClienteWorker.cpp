@@ -58,7 +58,7 @@ void TClienteWorker::CteMsg(const std::string& texto, Color color) {
 
 void TClienteWorker::alEstadoSocket(RazonSocket razon, int codigo) {
     if (razon == RazonSocket::Conectado || !FConectado || !fSocket->lanzaErrores()) return;
-    if (replicando) Log("Desconectado: [" + std::to_string(codigo) + "]: " + TextoErrorSocket(codigo));
+    if (replicando) Log("Desconectado: [" + std::to_string(codigo) + "]: " + fSocket->descripcionError());
     FConectado = false;
     replicando = false;
 }
@@ -70,11 +70,7 @@ void TClienteWorker::Execute() {
     try {
         ejecutaPasos(paso);
     } catch (const std::exception& e) {
-        if (paso != 8) Log(" <> Error general (" + std::to_string(paso) + "): " + e.what());
-        try {
-            if (eSQL) eSQL->TRollback();
-        } catch (const std::exception&) {
-        }
+        errorGeneral(paso, e);
     }
     try {
         CteMsg("", kColorNormal);
@@ -96,6 +92,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
     paso = 4;
     try {
         Log("Conectando a: " + fip + ":" + fport + " - " + textoFechaHora(Reloj::now()));
+        preparaTls();
         if (!terminar_ && fSocket->conecta(fip, fport, tiempos_.conexion)) {
             paso = 5;
             Log("Conectado ");
@@ -108,22 +105,46 @@ void TClienteWorker::ejecutaPasos(int& paso) {
             }
             paso = 7;
             if (FConectado) eTsp->enviaStr("FIN");
+            informaErrorTls();
         } else {
             const int codigo = fSocket->ultimoError();
-            fin_.MsgFin = TextoErrorSocket(codigo);
+            fin_.MsgFin = fSocket->descripcionError();
             Log("  [" + std::to_string(codigo) + "]: " + fin_.MsgFin);
         }
-    } catch (...) {
-        paso = 8;
-        Log("");
-        Log("<i>Desconectado");
-        fpfin(nullptr, fin_);
-        throw;
+    } catch (const std::exception& e) {
+        // The session's steps end here; the closing steps still run.
+        errorGeneral(paso, e);
     }
     paso = 8;
     Log("");
     Log("<i>Desconectado");
     fpfin(nullptr, fin_);
+}
+
+// TLS with the pinned fingerprint, unless the settings turn it off.
+void TClienteWorker::preparaTls() {
+    const TConfigCliente config = ConfigCliente();
+    if (config.tls) return fSocket->usaTls(ContextoTls::cliente(), config.huellaServidor);
+    fSocket->usaTls(nullptr);
+    Log("<> TLS está apagado en la configuración (tls=N): la conexión con el servidor no se cifra.");
+}
+
+// A secure link that failed (tampered bytes, a peer without TLS) ends the
+// connection with its reason as the final message.
+void TClienteWorker::informaErrorTls() {
+    if (fSocket->falloTls().empty()) return;
+    fin_.MsgFin = fSocket->falloTls();
+    Log("<> " + fin_.MsgFin);
+}
+
+// An exception that ended the thread's steps: logged with its step (not in
+// the closing steps), and the update transaction rolled back.
+void TClienteWorker::errorGeneral(int paso, const std::exception& e) {
+    if (paso != 8) Log(" <> Error general (" + std::to_string(paso) + "): " + e.what());
+    try {
+        if (eSQL) eSQL->TRollback();
+    } catch (const std::exception&) {
+    }
 }
 
 // Everything the thread owns goes; safe to run more than once.

@@ -83,7 +83,10 @@ public:
 
 private:
     void Execute();
+    void preparaTls();
+    void informaErrorTls();
     void ejecutaPasos(int& paso);
+    void errorGeneral(int paso, const std::exception& e);
     bool saludo();
     bool contestaReto();
     void finSaludo(const std::string& respuesta);
@@ -95,10 +98,14 @@ private:
     void estatusServidor();
     void faseRecibe();
     bool cicloRecibe();
+    bool recibeTabla(TablaMemoria& datos);
     void listaEnvio();
     void envia();
+    bool enviaServida();
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).
+    void configuracionNoDisponible();
+    void actualizaPrograma();
     void actualizaBase();
     void concilia(const std::string& palabra);
     void reencola(int familia);

@@ -6,10 +6,12 @@
 #include "db/ConfigCliente.h"
 #include "db/Trdata.h"
 #include "db/Util.h"
+#include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "worker/ClienteWorker.h"
+#include "worker/PalabrasPendientes.h"
 
 namespace vx {
 namespace {
@@ -30,6 +32,7 @@ int aplicaCatalogo(TorbSQL& sql, int sucursal, int id, const std::string& nombre
     return sql.aplicaCatalogo(sucursal, id, nombre, datos);
 }
 
+// None for a family this client does not apply yet.
 Aplicador aplicadorDe(int id) {
     Aplicadores& a = aplicadores();
     std::lock_guard l(a.candado);
@@ -52,17 +55,19 @@ std::string nombreVisible(int id, const std::string& nombre) {
     return it == kNombres.end() ? nombre : it->second;
 }
 
-// Server status options that set an engine flag ("S" means true).
-void aplicaOpcion(TorbSQL& sql, TTransport& t, const std::string& nombre, bool si) {
-    if (nombre == "UsarAlm") sql.fUsarAlmacenes = si;
-    else if (nombre == "OmiteSaldoEx_CxC") sql.fOmitir_saldos_excedidos_CxC = si;
-    else if (nombre == "OmiteSaldoEx_CxP") sql.fOmitir_saldos_excedidos_CxP = si;
-    else if (nombre == "RecalcSalidasIN") sql.fRecalculaSalidasIn = si;
-    else if (nombre == "CobrosSinDepositar") sql.fReplicarCobrosSinDepositar = si;
-    else if (nombre == "ReemplazaFolios") sql.fNoReemplazarDoctos = !si;
-    else if (nombre == "ConfirmarTCP") t.setConfirmarTCP(si);
-    else if (nombre == "NoCamposContables") sql.fnoReplicarCamposContables = si;
-    else if (nombre == "OmitirCC_CO") sql.fOmitirCC_CO = si;
+// Server status options: the link's confirmation, and the engine's flags
+// when there is an engine ("S" means true).
+void aplicaOpcion(TorbSQL* sql, TTransport& t, const std::string& nombre, bool si) {
+    if (nombre == "ConfirmarTCP") t.setConfirmarTCP(si);
+    else if (!sql) return;
+    else if (nombre == "UsarAlm") sql->fUsarAlmacenes = si;
+    else if (nombre == "OmiteSaldoEx_CxC") sql->fOmitir_saldos_excedidos_CxC = si;
+    else if (nombre == "OmiteSaldoEx_CxP") sql->fOmitir_saldos_excedidos_CxP = si;
+    else if (nombre == "RecalcSalidasIN") sql->fRecalculaSalidasIn = si;
+    else if (nombre == "CobrosSinDepositar") sql->fReplicarCobrosSinDepositar = si;
+    else if (nombre == "ReemplazaFolios") sql->fNoReemplazarDoctos = !si;
+    else if (nombre == "NoCamposContables") sql->fnoReplicarCamposContables = si;
+    else if (nombre == "OmitirCC_CO") sql->fOmitirCC_CO = si;
 }
 
 }  // namespace
@@ -85,7 +90,7 @@ bool TClienteWorker::leeParametrosRevisados() {
     Prm = eTsp->leeListaParams();
     const int codigo = fSocket->ultimoError();
     if (codigo != 0 && codigo != -1) {
-        Log("  [" + std::to_string(codigo) + "]: " + TextoErrorSocket(codigo));
+        Log("  [" + std::to_string(codigo) + "]: " + fSocket->descripcionError());
         FConectado = false;
         return false;
     }
@@ -119,7 +124,7 @@ void TClienteWorker::despacha(const std::string& palabra) {
     } else if (palabra == "LISTATBCTE") {
         listaEnvio();
     } else if (palabra == "ENVIA") {
-        if (leeParametrosRevisados() && baseUsable()) envia();
+        if (leeParametrosRevisados()) envia();
     } else if (palabra == "ARTICULO" || palabra == "CLIENTE") {
         // The server misses an article or a client: the encoded name.
         if (!leeParametrosRevisados() || !baseUsable()) return;
@@ -128,6 +133,12 @@ void TClienteWorker::despacha(const std::string& palabra) {
         else eSQL->enviaCliente(iSucursal, nombre);
     } else if (palabra == "FIN") {
         fin();
+    } else if (PalabrasPendientes::esPendiente(palabra)) {
+        if (leeParametrosRevisados()) PalabrasPendientes::responde(palabra, *eTsp);
+    } else if (palabra == "lee-config") {
+        configuracionNoDisponible();
+    } else if (palabra == "updsis") {
+        actualizaPrograma();
     } else if (palabra == "upddb") {
         Log("Se solicitó la actualización de la base de datos.");
         actualizaBase();
@@ -152,20 +163,21 @@ void TClienteWorker::estatusServidor() {
         FConectado = false;
         return;
     }
-    if (!baseUsable()) {
-        // The flags live in the engine; without a database there is nothing to set.
-    } else if (!Prm.empty()) {
-        eSQL->fServerConcentra = Prm[0] == "C";
-        eSQL->doReqv2 = eSQL->doTraspv2 = true;
-        if (eSQL->fServerConcentra) eSQL->fUsarAlmacenes = true;
-        for (std::size_t i = 2; i < Prm.size(); ++i) {
-            const auto dos = Prm[i].find(':');
-            if (dos == std::string::npos) continue;
-            aplicaOpcion(*eSQL, *eTsp, Prm[i].substr(0, dos), Prm[i].substr(dos + 1) == "S");
-        }
+    // The flags live in the engine; without a database only the link's are set.
+    TorbSQL* sql = baseUsable() ? eSQL.get() : nullptr;
+    if (sql && !Prm.empty()) {
+        sql->fServerConcentra = Prm[0] == "C";
+        sql->doReqv2 = sql->doTraspv2 = true;
+        if (sql->fServerConcentra) sql->fUsarAlmacenes = true;
+    }
+    for (std::size_t i = 2; i < Prm.size(); ++i) {
+        const auto dos = Prm[i].find(':');
+        if (dos == std::string::npos) continue;
+        aplicaOpcion(sql, *eTsp, Prm[i].substr(0, dos), Prm[i].substr(dos + 1) == "S");
     }
     if (Prm.size() >= 2) {
-        std::vector<std::string> respuesta{"ConfirmarTCP:S"};
+        // The server confirms blocks only when this side does too.
+        std::vector<std::string> respuesta{std::string("ConfirmarTCP:") + (eTsp->ConfirmarTCP() ? "S" : "N")};
         eTsp->enviaStr("ESTATUS", respuesta);
     }
 }
@@ -193,14 +205,21 @@ void TClienteWorker::faseRecibe() {
 }
 
 bool TClienteWorker::cicloRecibe() {
+    std::string omitidas;
     try {
         for (mTablas->primero(); !mTablas->eof(); mTablas->siguiente()) {
             if (terminar_ || eTsp->pendiente() || !FConectado) break;
             const int id = mTablas->campo(0u).asInt();
             const std::string nombre = recorta(mTablas->campo(1u).asString());
-            if (id <= 1000 && !baseUsable()) return false;
+            if (!baseUsable()) return false;
             if (id <= 1000 && !eSQL->ExisteTabla(nombre)) continue;
             const std::string visible = nombreVisible(id, nombre);
+            const Aplicador aplica = aplicadorDe(id);
+            if (!aplica) {
+                // Asked for, it would come every pass and never be acknowledged.
+                omitidas += (omitidas.empty() ? "" : ", ") + visible;
+                continue;
+            }
             if (id != 1001 && id != 1004 && id != 1007 && id != 1017 && id != 1019) {
                 auto q = eSQL->creaQueryTemporal(true, "qRecibe");
                 // The suffix is "" or "_s", chosen by the program, never received.
@@ -223,7 +242,7 @@ bool TClienteWorker::cicloRecibe() {
             CteMsg("Recibiendo: " + visible, kColorNormal);
             eTsp->Tabla = visible;
             TablaMemoria datos(nombre);
-            eTsp->recibeDataSet(datos, true, false);
+            if (!recibeTabla(datos)) continue;
             const std::string marcaVacia = mTablas->numCampos() > 3 ? mTablas->campo(3u).asString() : "0";
             if (empiezaCon(mayusculas(nombre), "LIBRES_") && datos.numCampos() <= 10) {
                 Prm = {std::to_string(iSucursal), std::to_string(id), marcaVacia};
@@ -236,11 +255,10 @@ bool TClienteWorker::cicloRecibe() {
                 eTsp->enviaStr("MAX", Prm);
                 continue;
             }
-            const Aplicador aplica = aplicadorDe(id);
-            if (aplica && aplica(*eSQL, iSucursal, id, id == 1004 ? "ORB_EXISTENCIAS" : nombre, datos) == -2)
-                return false;
+            if (aplica(*eSQL, iSucursal, id, id == 1004 ? "ORB_EXISTENCIAS" : nombre, datos) == -2) return false;
             if (id == 2000 && fpCheckConfig) fpCheckConfig();
         }
+        if (!omitidas.empty()) Log("  Se omiten (este cliente aún no las recibe): " + omitidas);
         return true;
     } catch (const std::exception& e) {
         if (eSQL) eSQL->TRollback();
@@ -248,6 +266,20 @@ bool TClienteWorker::cicloRecibe() {
         else Log(std::string("Error MG: ") + e.what());
         Log("");
         return FConectado;
+    }
+}
+
+// One table's rows. A value that does not read fails only that table: the
+// server is told, nothing of it is applied, and the loop goes on with the
+// next table (the stream is still in step).
+bool TClienteWorker::recibeTabla(TablaMemoria& datos) {
+    try {
+        eTsp->recibeDataSet(datos, true, false);
+        return true;
+    } catch (const ErrorValorDatos& e) {
+        eSQL->ErrorLog(std::string("Error al guardar: ") + e.what());
+        Log("");
+        return false;
     }
 }
 
@@ -273,11 +305,29 @@ void TClienteWorker::listaEnvio() {
 
 // ---- one table the server asks for ("ENVIA") ------------------------------------------------
 
+// Every request is answered: what cannot be sent gets an empty dataset, so
+// the server never waits for it.
 void TClienteWorker::envia() {
+    if (!enviaServida()) eTsp->enviaStr("<FF>");
+}
+
+bool TClienteWorker::enviaServida() {
     long long id = -1;
+    const bool legible = !Prm.empty() && esEntero(recorta(Prm.front()), id);
+    if (legible && !familiaServida(id)) {
+        Log("<> El servidor pidió la tabla " + std::to_string(id) + ", que este cliente aún no envía.");
+        return false;
+    }
+    if (!baseUsable()) {
+        Log("<> No hay base de datos para contestar al servidor.");
+        return false;
+    }
+    if (legible && id == 1004) {
+        eSQL->EnviaExistencias(iSucursal);
+        return true;
+    }
     // Catalogue tables; the engine also refuses what is not a valid request.
-    if (Prm.empty() || !esEntero(recorta(Prm.front()), id) || id <= 990) eSQL->EnviaCatalogo(iSucursal, Prm);
-    else if (id == 1004) eSQL->EnviaExistencias(iSucursal);
+    return eSQL->EnviaCatalogo(iSucursal, Prm);
 }
 
 }  // namespace vx

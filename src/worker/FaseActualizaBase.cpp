@@ -22,8 +22,8 @@ Secreto descifra(const std::vector<std::string>& prm) {
     }
 }
 
-// Connects `db` as the administrator; false (with the reason in `error`)
-// when the server refuses it.
+}  // namespace
+
 bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::string& administrador,
                           const Secreto& password, std::string& error) {
     if (password.vacio()) return false;
@@ -40,8 +40,6 @@ bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::
         return false;
     }
 }
-
-}  // namespace
 
 bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance) {
     esquema::InstaladorEstructura instalador(admin);

@@ -24,6 +24,11 @@ class Database;
 using ActualizaEstructura =
     std::function<bool(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance)>;
 
+// Connects `db` to `ruta` as the administrator; false (with the reason in
+// `error` when it is not a refused login) when the server refuses it.
+bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::string& administrador,
+                          const Secreto& password, std::string& error);
+
 // The structure installer's upgrade.
 bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance);
 

@@ -89,6 +89,7 @@ std::optional<FaseConciliacion::Periodo> FaseConciliacion::periodo(const std::ve
     Periodo p;
     if (prm.size() < primero + 2 || !esDia(prm[primero], p.desde) || !esDia(prm[primero + 1], p.hasta)) {
         sql_.Log("  <> El servidor no envió un periodo válido: " + textoComas(prm));
+        respuestaVacia(tsp_);
         return std::nullopt;
     }
     sql_.Log(" del <f>" + fecha(p.desde) + " al " + fecha(p.hasta));
@@ -128,6 +129,11 @@ long long FaseConciliacion::cliente(const std::string& enviado) {
     q->param("n").setString(enviado);
     q->exec();
     return q->eof() ? 0 : q->field(0u).asInt();
+}
+
+void FaseConciliacion::respuestaVacia(TTransport& transporte) {
+    transporte.enviaStr("response");
+    transporte.enviaStr("<FF>");
 }
 
 void FaseConciliacion::responde(std::vector<std::string> sql, const Periodo& p) {

@@ -24,13 +24,15 @@ public:
     void puntoDeVenta(const std::vector<std::string>& prm);
     // Client (an id, or a name), from-date, to-date.
     void cxc(const std::vector<std::string>& prm);
+    // The answer when there is nothing to compare: "response" and no rows.
+    static void respuestaVacia(TTransport& transporte);
 
 private:
     struct Periodo {
         double desde = 0, hasta = 0;
     };
-    // The two dates from `prm[primero]` on, logged; none (and a log line)
-    // when they are not day numbers.
+    // The two dates from `prm[primero]` on, logged; none (a log line and the
+    // empty answer) when they are not day numbers.
     std::optional<Periodo> periodo(const std::vector<std::string>& prm, std::size_t primero);
     // The warehouses to reconcile: the ones the server names when warehouses
     // are replicated by name, else those of this database's branches.

@@ -31,9 +31,36 @@ void TClienteWorker::actualizaBase() {
     }
 }
 
+// "lee-config": the configuration answer is not built yet; the server is
+// told so ("no" with the reason) instead of waiting.
+void TClienteWorker::configuracionNoDisponible() {
+    const std::string motivo = "Este cliente aún no envía la configuración de la sucursal.";
+    Log("Enviando: La configuración de la sucursal.");
+    Log(" <> " + motivo);
+    std::vector<std::string> p{motivo};
+    eTsp->enviaStr("no", p);
+}
+
+// "updsis": the program update ordered by the server is not built yet; the
+// server gets the refusal it knows ("nosys"). The enciphered password read
+// with the order is wiped.
+void TClienteWorker::actualizaPrograma() {
+    Log("");
+    Log("Se va a actualizar la versión de Vexlor.");
+    Prm = eTsp->leeListaParams();
+    for (auto& p : Prm) borraMemoria(p);
+    Prm.clear();
+    Log("<> Este cliente aún no se actualiza por orden del servidor.");
+    eTsp->enviaStr("nosys");
+}
+
 void TClienteWorker::concilia(const std::string& palabra) {
     Prm = eTsp->leeListaParams();
-    if (!baseUsable()) return;
+    if (!baseUsable()) {
+        Log("<> No hay base de datos para contestar al servidor.");
+        FaseConciliacion::respuestaVacia(*eTsp);
+        return;
+    }
     FaseConciliacion fase(*eSQL, *eTsp);
     if (palabra == "syncIN") fase.inventarios(Prm);
     else if (palabra == "syncPV") fase.puntoDeVenta(Prm);

@@ -1,5 +1,6 @@
 // "VexlorCliente --configurar": the branch's access key goes to the settings
-// file, scrambled, and no copy stays in the company database.
+// file, scrambled, and no copy stays in the company database; the server's
+// fingerprint is required unless TLS is turned off.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,12 +9,15 @@
 #include "app/Configurar.h"
 #include "db/ArchivoAjustes.h"
 #include "db/ContrasenaServidor.h"
+#include "link/tls/CertificadoTls.h"
 #include "support/Consultas.h"
 #include "support/Enlace.h"
 #include "support/LeeArchivo.h"
+#include "support/ProgramaPrueba.h"
 #include "support/SucursalPrueba.h"
 
 using namespace vx;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,6 +55,7 @@ TEST(Configurar, LaClaveDeAccesoVaAlArchivoYNoQuedaEnLaBase) {
     c.nombreSucursal = "Norte";
     c.servidor = "127.0.0.1";
     c.usuario = s.usuario;
+    c.huellaServidor = std::string(64, 'a');
     pruebas::BitacoraMemoria log;
     ASSERT_EQ(configuraSucursal(c, log), 0) << (log.lineas().empty() ? "" : log.lineas().back());
 
@@ -61,4 +66,30 @@ TEST(Configurar, LaClaveDeAccesoVaAlArchivoYNoQuedaEnLaBase) {
     EXPECT_EQ(pruebas::filas(sucursal.db(), "select coalesce(valor, '') from orb_registro"
                                             " where nombre = 'Vexlor_password'"),
               "");
+    EXPECT_EQ(pruebas::filas(sucursal.db(), "select valor from orb_registro where nombre = 'huella_servidor'"),
+              normalizaHuella(c.huellaServidor));
+}
+
+// Without a valid fingerprint of the server's certificate (or TLS turned off
+// explicitly) "--configurar" configures nothing: the branch could never
+// connect.
+TEST(Configurar, ExigeLaHuellaDelServidorOTlsApagado) {
+    Entorno acceso("VEXLOR_PASSWORD_ACCESO", "acceso");
+    const std::pair<std::vector<std::string>, const char*> casos[] = {
+        {{}, "Falta la huella del certificado del servidor"},
+        {{"--huella-servidor", "AB:CD"}, "La huella del servidor no es válida"},
+        {{"--huella-servidor", std::string(64, 'G')}, "La huella del servidor no es válida"},
+    };
+    for (const auto& [opciones, texto] : casos) {
+        pruebas::CarpetaTemporal carpeta;
+        std::vector<std::string> args{VEXLOR_CLIENTE_EXE, "--dir", carpeta.ruta().string(), "--configurar",
+                                      "--servidor-fb", "127.0.0.1/1", "--directorio", "/no-existe",
+                                      "--empresa-nombre", "empresa", "--sucursal", "2", "--nombre-sucursal", "Norte",
+                                      "--servidor", "127.0.0.1"};
+        args.insert(args.end(), opciones.begin(), opciones.end());
+        pruebas::ProgramaPrueba programa(args, carpeta.ruta() / "salida.txt");
+        ASSERT_TRUE(programa.inicio());
+        EXPECT_EQ(programa.espera(60s), 2) << programa.salida();
+        EXPECT_NE(programa.salida().find(texto), std::string::npos) << programa.salida();
+    }
 }

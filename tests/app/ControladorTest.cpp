@@ -10,11 +10,13 @@
 #include "app/ControladorCliente.h"
 #include "core/Carpeta.h"
 #include "db/CifraPrograma.h"
+#include "db/ContrasenaServidor.h"
 #include "db/RelevoActualizacion.h"
 #include "schema/VerificaBase.h"
 #include "support/Consultas.h"
 #include "support/Enlace.h"
 #include "support/LeeArchivo.h"
+#include "support/OficinaGuionada.h"
 #include "support/SucursalPrueba.h"
 
 using namespace vx;
@@ -204,6 +206,15 @@ TEST(Controlador, SinCalculoDeExistenciasNoHayTemporizador) {
     EXPECT_EQ(cliente.cuenta("La búsqueda de existencias"), 0);
 }
 
+// A procedure or trigger the installer could not create is named at start,
+// and replication still starts.
+TEST(Controlador, AlCargarNombraLoQueNoSeInstalo) {
+    Cliente cliente;
+    ejecuta(cliente.sucursal.db(), "drop trigger TR_ORB_COMPROM_ARTICULOS");
+    cliente.cargado();
+    EXPECT_EQ(cliente.cuenta("no se replicará: TR_ORB_COMPROM_ARTICULOS."), 1);
+}
+
 // After an ordered program update the structure is upgraded with the
 // administrator's password the update left, and the program starts again.
 TEST(Controlador, ActualizacionAutomaticaConElArchivoDelActualizador) {
@@ -212,12 +223,16 @@ TEST(Controlador, ActualizacionAutomaticaConElArchivoDelActualizador) {
         const char* linea;
         int mensajes;
         int salidas;
+        const char* administrador = nullptr;  // the "usuario_administrador" setting
     };
     for (const Caso& caso : {Caso{"no es esta", "<> La contraseña del SYSDBA es incorrecta.", 2, 0},
-                             Caso{nullptr, "Se reiniciará Vexlor...", 1, 1}}) {
+                             Caso{nullptr, "Se reiniciará Vexlor...", 1, 1},
+                             // The administrator of the setting, not a fixed name, is who connects.
+                             Caso{nullptr, "<> La contraseña del SYSDBA es incorrecta.", 2, 0, "VX_NO_EXISTE"}}) {
         SCOPED_TRACE(caso.linea);
         Cliente cliente;
         cliente.sucursal.ajuste("Cliente_DB", "000100", true);
+        if (caso.administrador) cliente.sucursal.ajuste("usuario_administrador", caso.administrador);
         const auto archivo = cliente.sucursal.datos() / kArchivoRelevo;
         const std::string password = caso.password ? caso.password : pruebas::ServidorPruebas::actual().password;
         escribeRelevo(archivo, CifraPrograma(Secreto(password)), "4.12.2.0");
@@ -278,4 +293,34 @@ TEST(Controlador, ReplicarYDesconectar) {
     ASSERT_TRUE(cliente.espera([&] { return !c.estado().conectado; }));
     EXPECT_EQ(c.tSync().interval(), 15s);
     EXPECT_TRUE(c.estado().bConecta);
+}
+
+// Against a head office that speaks every word the client may meet (families
+// the client does not build yet offered, asked for and ordered, a bad value in
+// a whole table), fourteen passes run without a stall or a dropped link,
+// through the reconnection after the eleventh, and every handshake is proved
+// with the configured access password.
+TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
+    Cliente cliente;
+    pruebas::OficinaGuionada oficina("acceso de la oficina guionada");
+    cliente.sucursal.ajuste("servidor", "127.0.0.1");
+    cliente.sucursal.ajuste("puerto", oficina.puerto());
+    cliente.sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto("acceso de la oficina guionada")));
+    fb::Database& db = cliente.sucursal.db();
+    ejecuta(db, "insert into articulos (articulo_id, nombre, es_almacenable) values (500001, 'Uno', 'S')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1005, 1, 'U')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (2000, 1, 'U')");
+    TiemposControlador t = tiemposCortos();
+    t.worker.intervalo = [] { return 0; };  // a pass whenever none runs
+    TControladorCliente& c = cliente.crea(t);
+    c.inicia();
+    ASSERT_TRUE(cliente.espera([&] { return oficina.pasadas() >= 14 || !oficina.fallas().empty(); }));
+    EXPECT_EQ(oficina.fallas(), std::vector<std::string>{});
+    EXPECT_EQ(oficina.pasadas(), 14);
+    EXPECT_EQ(oficina.conexiones(), 2);
+    ASSERT_EQ(oficina.errores().size(), 1u);
+    EXPECT_NE(oficina.errores()[0].find("Valor inválido en [ARTICULOS]"), std::string::npos);
+    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): Punto de Venta, Configuración de Vexlor, CxC"),
+              14);
+    EXPECT_EQ(cliente.cuenta("Error general"), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "db/ContrasenaServidor.h"
 #include "support/AjustesServidorPrueba.h"
+#include "support/CertificadoPrueba.h"
 #include "support/Consultas.h"
 
 namespace vx::pruebas {
@@ -16,6 +17,7 @@ OficinaPrueba::OficinaPrueba(SucursalPrueba& sucursal) {
     sucursal.ajuste("servidor", "127.0.0.1");
     sucursal.ajuste("puerto", std::to_string(servidor_->puerto()));
     sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto(kAcceso)));
+    sucursal.ajuste("huella_servidor", certificadoPrueba().huella);
 }
 
 OficinaPrueba::~OficinaPrueba() { servidor_->detiene(); }

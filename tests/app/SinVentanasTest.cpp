@@ -12,6 +12,7 @@
 #include "link/Protocolo.h"
 #include "link/Socket.h"
 #include "link/Transport.h"
+#include "support/CertificadoPrueba.h"
 #include "support/LeeArchivo.h"
 #include "support/ProgramaPrueba.h"
 #include "support/SucursalPrueba.h"
@@ -47,11 +48,14 @@ TEST(SinVentanas, SigtermDetieneAlWorkerBloqueadoEnUnaLectura) {
     callado.escucha("127.0.0.1", "0");
     sucursal.ajuste("servidor", "127.0.0.1");
     sucursal.ajuste("puerto", std::to_string(callado.puerto()));
+    sucursal.ajuste("huella_servidor", pruebas::certificadoPrueba().huella);
 
     Programa programa(sucursal.datos());
     ASSERT_TRUE(programa.inicio());
     auto conexion = callado.acepta(60s);
     ASSERT_TRUE(conexion) << programa.salida();
+    conexion->usaTls(pruebas::contextoServidorPrueba());
+    ASSERT_TRUE(conexion->abreTls(60s)) << conexion->descripcionError();
     TTransport t(*conexion);
     t.tiempos.recepcion = 60s;
     ASSERT_EQ(t.leeString(), protocolo::kPalabraSaludo);  // the worker now waits for the answer

@@ -30,7 +30,7 @@ LectorAjuste lectorDe(std::map<std::string, std::string> valores) {
 // The data folder of a test, restored afterwards.
 struct CarpetaDeDatos {
     CarpetaTemporal carpeta;
-    std::filesystem::path anterior = carpetaDatos();
+    std::filesystem::path anterior = carpetaDatosFijada().value_or(std::filesystem::path());
     CarpetaDeDatos() { fijaCarpetaDatos(carpeta.ruta()); }
     ~CarpetaDeDatos() { fijaCarpetaDatos(anterior); }
     void marca(const char* nombre) { std::ofstream(carpeta.ruta() / nombre) << ""; }
@@ -83,6 +83,14 @@ TEST(ConfigCliente, LimitesDeCadaAjuste) {
             << (c.arbol.empty() ? "" : c.arbol.begin()->first);
     EXPECT_EQ(CargaConfiguracion(lectorDe({{"puerto", "4445"}}), 3051).puerto, 3051) << "the settings file wins";
     EXPECT_TRUE(CargaConfiguracion(lectorDe({{"cerrar_vexlor", "S"}}), 0).cerrarVexlor);
+}
+
+TEST(ConfigCliente, TlsEncendidoSalvoNYLaHuellaRecortada) {
+    EXPECT_TRUE(CargaConfiguracion(lectorDe({}), 0).tls);
+    EXPECT_TRUE(CargaConfiguracion(lectorDe({{"tls", "S"}}), 0).tls);
+    const TConfigCliente c = CargaConfiguracion(lectorDe({{"tls", " n "}, {"huella_servidor", " AB:CD "}}), 0);
+    EXPECT_FALSE(c.tls);
+    EXPECT_EQ(c.huellaServidor, "AB:CD");
 }
 
 TEST(ConfigCliente, MarcaSiempreLocal) {
@@ -197,4 +205,20 @@ TEST(Registro, FolioDeInventarioFisicoEnLasPreferenciasDelErp) {
     EXPECT_EQ(q.field(0u).asInt(), 2);
     EXPECT_TRUE(q.field(1u).asBool());
     t.rollback();
+}
+
+// Without a data folder the settings file reads as missing and is never
+// written to the current directory.
+TEST(ArchivoAjustes, SinCarpetaDeDatosNoUsaElDirectorioActual) {
+    CarpetaDeDatos guarda;  // restores the folder afterwards
+    const auto anteriorActual = std::filesystem::current_path();
+    std::filesystem::current_path(guarda.carpeta.ruta());
+    fijaCarpetaDatos({});
+    ArchivoAjustes ini;
+    EXPECT_TRUE(ini.lee());
+    EXPECT_EQ(ini.conexion(), "");
+    ini.fija("vexlor_cliente", "conexion", "Principal");
+    EXPECT_THROW(ini.escribe(), std::runtime_error);
+    std::filesystem::current_path(anteriorActual);
+    EXPECT_TRUE(std::filesystem::is_empty(guarda.carpeta.ruta()));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 
 #include "core/EncdDecd_Vexlor.h"
+#include "db/ConfigCliente.h"
 #include "engine/Matriz.h"
 #include "engine/aplicacion/ErroresEscritura.h"
 #include "erp/Demo.h"
@@ -22,6 +25,27 @@ const std::string kArticulosPorNombre =
     "select a.nombre, l.nombre, g.nombre from articulos a"
     "  left join lineas_articulos l on l.linea_articulo_id = a.linea_articulo_id"
     "  left join grupos_lineas g on g.grupo_linea_id = l.grupo_linea_id order by 1";
+
+// A one-row change of GRUPOS_LINEAS with this mark and name.
+std::unique_ptr<TablaMemoria> grupoConNombre(long long marca, const std::string& nombre) {
+    auto datos = std::make_unique<TablaMemoria>("GRUPOS_LINEAS");
+    datos->agregaCampo("VEXLOR_ORDEN", tipo::kEntero);
+    datos->agregaCampo("D_TIPO", tipo::kTexto, 1);
+    datos->agregaCampo("NOMBRE", tipo::kTexto, 50);
+    datos->abre();
+    datos->agrega();
+    datos->campo(0u).setInt64(marca);
+    datos->campo(1u).setString("U");
+    datos->campo(2u).setString(nombre);
+    datos->graba();
+    return datos;
+}
+
+// The process-wide settings as they were, back when the test ends.
+struct ConfigRestaurada {
+    TConfigCliente anterior = ConfigCliente();
+    ~ConfigRestaurada() { fijaConfigCliente(anterior); }
+};
 
 // Head office (demo data, seed 1) and a branch whose ids differ (seed 2),
 // the head office answering the branch's requests.
@@ -54,6 +78,25 @@ struct DosBases : ::testing::Test {
         return aplica(id, tabla, *datos);
     }
     std::string en(MotorPrueba& m, const std::string& sql) { return filas(m.empresa.db(), sql); }
+    // Runs the statements in both databases, then gives both new engines
+    // (whose caches see the new structure).
+    void enAmbas(const std::vector<std::string>& sentencias) {
+        for (MotorPrueba* m : {&origen, &destino})
+            for (const auto& t : sentencias) m->ejecuta(t);
+        destino.nuevoMotor();
+        destino.sql->eTsp = &matriz.sucursal();
+        origen.nuevoMotor();
+    }
+    // A catalogue table VX_<nombre> with a key VX_<nombre>_ID given by its
+    // insert trigger when -1, its columns and its unique index.
+    void tablaDePrueba(int id, const std::string& nombre, const std::string& columnas, const std::string& unica) {
+        const std::string t = "VX_" + nombre, k = t + "_ID";
+        enAmbas({"create table " + t + " (" + k + " integer not null primary key, " + columnas + ")",
+                 "create unique index UQ_" + t + " on " + t + " (" + unica + ")", "create generator GEN_" + t,
+                 "create trigger " + t + "_BI for " + t + " before insert as begin if (new." + k + " = -1) then new." +
+                     k + " = gen_id(GEN_" + t + ", 1); end"});
+        for (MotorPrueba* m : {&origen, &destino}) m->catalogo(id, t);
+    }
     // Only changes made from now on are sent.
     void acusaTodo(int tabla) {
         origen.acusa(tabla, static_cast<int>(origen.entero("select coalesce(max(vexlor_orden), 0) from orb_sync_id")));
@@ -68,7 +111,7 @@ TEST_F(DosBases, CatalogoConReferenciasPorNombreEIdempotente) {
     EXPECT_EQ(en(destino, kArticulosPorNombre), esperado);
     EXPECT_NE(en(destino, "select list(articulo_id) from articulos"), en(origen, "select list(articulo_id) from articulos"))
         << "the ids must differ for the test to mean anything";
-    EXPECT_TRUE(matriz.ordenes().empty() || matriz.maximos(1).size() == 1);
+    EXPECT_EQ(matriz.maximos(1), std::vector<long long>{-1}) << "a complete copy carries no marks: its end is -1";
 
     const std::string ids = en(destino, "select list(articulo_id) from (select articulo_id from articulos order by 1)");
     EXPECT_GT(copia(1, "ARTICULOS"), 0);
@@ -133,20 +176,23 @@ TEST_F(DosBases, RenombradoBorradoYBorradoRechazado) {
         << "a refused deletion is final: the mark moves past it";
 }
 
-// A row that fails stops the dataset: only the rows before it are reported,
-// and the next extraction brings it and everything after it again.
+// A row that fails for a while (a lock another user holds) stops the
+// dataset: only the rows before it are reported, and the next extraction
+// brings it and everything after it again.
 TEST_F(DosBases, FilaFallidaSeRecibeOtraVezSinPerderNada) {
     copia(2, "GRUPOS_LINEAS");
     copia(3, "LINEAS_ARTICULOS");
     acusaTodo(1);
     for (const char* n : {"Uno", "Dos", "Falla", "Cuatro"}) origen.articulo(n);
-    // The failure lasts while the control table has a row.
-    destino.ejecuta("create exception EX_PRUEBA 'prueba'");
+    // The failure lasts while another transaction holds the control row.
     destino.ejecuta("create table prueba_falla (x integer)");
     destino.ejecuta("insert into prueba_falla values (1)");
-    destino.ejecuta(
-        "create trigger prueba_falla for articulos before insert as begin if (new.nombre = 'Falla' and exists "
-        "(select 1 from prueba_falla)) then exception EX_PRUEBA; end");
+    destino.ejecuta("create trigger prueba_falla for articulos before insert as begin if (new.nombre = 'Falla') then "
+                    "update prueba_falla set x = x + 1; end");
+    fb::Transaction otro(destino.empresa.db(), kEscritura);
+    fb::Statement bloqueo(otro);
+    bloqueo.setSQL("update prueba_falla set x = 0");
+    bloqueo.exec();
 
     auto cambios = extrae(origen, {"1", "ARTICULOS", "0"});
     ASSERT_EQ(cambios->numFilas(), 4u);
@@ -157,7 +203,7 @@ TEST_F(DosBases, FilaFallidaSeRecibeOtraVezSinPerderNada) {
     EXPECT_EQ(en(destino, "select list(nombre) from articulos where nombre in ('Uno', 'Dos', 'Falla', 'Cuatro')"),
               "Uno,Dos");
 
-    destino.ejecuta("delete from prueba_falla");
+    otro.rollback();
     origen.acusa(1, static_cast<int>(marcaDos));
     auto otraVez = extrae(origen, {"1", "ARTICULOS", "0"});
     EXPECT_EQ(otraVez->numFilas(), 2u);
@@ -198,6 +244,46 @@ TEST_F(DosBases, ReferenciaCircularTermina) {
     EXPECT_TRUE(destino.log.contiene("  <> Referencia circular: [VX_CICLO_B]"));
 }
 
+// A branch travels by name: each database stores its own id for it, in a
+// complete copy and in a change alike.
+TEST_F(DosBases, SucursalLlegaPorNombre) {
+    tablaDePrueba(953, "CAJAS_SUC", "NOMBRE varchar(20) not null, SUCURSAL_ID integer", "NOMBRE");
+    origen.ejecuta("insert into sucursales (sucursal_id, nombre) values (41, 'Norte')");
+    origen.ejecuta("insert into sucursales (sucursal_id, nombre) values (42, 'Sur')");
+    destino.ejecuta("insert into sucursales (sucursal_id, nombre) values (77, 'Sur')");
+    destino.ejecuta("insert into sucursales (sucursal_id, nombre) values (78, 'Norte')");
+    origen.ejecuta("insert into VX_CAJAS_SUC values (-1, 'Caja 1', 41)");
+    EXPECT_GT(copia(953, "VX_CAJAS_SUC"), 0);
+    const int caja2 = static_cast<int>(origen.entero("insert into VX_CAJAS_SUC values (-1, 'Caja 2', 42) returning VX_CAJAS_SUC_ID"));
+    origen.ejecuta("update VX_CAJAS_SUC set SUCURSAL_ID = 42 where NOMBRE = 'Caja 1'");
+    origen.encola(953, caja2, 'U');
+    const std::string porNombre = "select c.nombre, s.nombre from VX_CAJAS_SUC c join sucursales s on "
+                                  "s.sucursal_id = c.sucursal_id order by 1";
+    EXPECT_EQ(en(destino, porNombre), "Caja 1,Norte");
+    auto cambios = extrae(origen, {"953", "VX_CAJAS_SUC", "0"});
+    ASSERT_EQ(cambios->numFilas(), 1u);
+    EXPECT_GT(aplica(953, "VX_CAJAS_SUC", *cambios), 0);
+    EXPECT_EQ(en(destino, "select list(sucursal_id) from (select sucursal_id from VX_CAJAS_SUC order by nombre)"), "78,77");
+    EXPECT_GT(copia(953, "VX_CAJAS_SUC"), 0);
+    EXPECT_EQ(en(destino, porNombre), en(origen, porNombre));
+}
+
+// A key with an id that refers to nothing: the id is part of what finds
+// the row, as a plain value, in a copy and in a change.
+TEST_F(DosBases, LlaveConIdQueNoEsReferencia) {
+    tablaDePrueba(954, "TARIFAS", "NOMBRE varchar(20) not null, ZONA_ID integer not null, VALOR integer", "NOMBRE, ZONA_ID");
+    origen.ejecuta("insert into VX_TARIFAS values (-1, 'Base', 1, 10)");
+    const int zona2 = static_cast<int>(origen.entero("insert into VX_TARIFAS values (-1, 'Base', 2, 20) returning VX_TARIFAS_ID"));
+    EXPECT_GT(copia(954, "VX_TARIFAS"), 0);
+    const std::string tarifas = "select list(zona_id || ':' || valor) from (select * from VX_TARIFAS order by zona_id)";
+    EXPECT_EQ(en(destino, tarifas), "1:10,2:20");
+    origen.ejecuta("update VX_TARIFAS set VALOR = 30 where ZONA_ID = 2");
+    origen.encola(954, zona2, 'U');
+    auto cambios = extrae(origen, {"954", "VX_TARIFAS", "0"});
+    EXPECT_GT(aplica(954, "VX_TARIFAS", *cambios), 0);
+    EXPECT_EQ(en(destino, tarifas), "1:10,2:30");
+}
+
 // Stand-in triggers raise each exception the ERP's triggers raise; a
 // one-row dataset of a catalogue table shows the outcome, and whether its
 // mark counts.
@@ -215,31 +301,24 @@ TEST_F(DosBases, ExcepcionesDeDisparadores) {
         bool marcaCuenta;
         const char* linea;
     };
+    // A catalogue row a trigger refuses is refused for good: logged and
+    // passed over, its mark counts.
     const Caso casos[] = {
         {"EX_LLAVE_DUPLICADA", 0, true, "  <> Ya existe un registro con la misma clave"},
         {"EX_FOREIGN_KEY_VIOLATION", 0, true, "  <> El registro tiene referencias a otros datos"},
-        {"EX_SALDO_CARGO_EXCEDIDO", -2, false, "      <> El importe del crédito excede al saldo del cargo."},
-        {"EX_ANTICIPO_INSUFICIENTE", -2, false, "      <> El importe del crédito excede al saldo de anticipos."},
-        {"EX_ELIMINACION_PROHIBIDA", -2, false, "  <> No se permite eliminar el registro"},
+        {"EX_SALDO_CARGO_EXCEDIDO", -1, true, "      <> El importe del crédito excede al saldo del cargo."},
+        {"EX_ANTICIPO_INSUFICIENTE", -1, true, "      <> El importe del crédito excede al saldo de anticipos."},
+        {"EX_ELIMINACION_PROHIBIDA", -1, true, "  <> No se permite eliminar el registro"},
         {"EX_MODIFICACION_PROHIBIDA", -1, true, "      <> Se ignora"},
         {"EX_DESCANCELANDO", 0, true, nullptr},
-        {"EX_ALTA_PROHIBIDA", -2, false, "  <> No se permite dar de alta el registro"},
+        {"EX_ALTA_PROHIBIDA", -1, true, "  <> No se permite dar de alta el registro"},
     };
     int marca = 100;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        TablaMemoria datos("GRUPOS_LINEAS");
-        datos.agregaCampo("VEXLOR_ORDEN", tipo::kEntero);
-        datos.agregaCampo("D_TIPO", tipo::kTexto, 1);
-        datos.agregaCampo("NOMBRE", tipo::kTexto, 50);
-        datos.abre();
-        datos.agrega();
-        datos.campo(0u).setInt64(++marca);
-        datos.campo(1u).setString("U");
-        datos.campo(2u).setString(c.nombre);
-        datos.graba();
+        const auto datos = grupoConNombre(++marca, c.nombre);
         const auto antes = matriz.maximos(2).size();
-        EXPECT_EQ(aplica(2, "GRUPOS_LINEAS", datos), c.resultado);
+        EXPECT_EQ(aplica(2, "GRUPOS_LINEAS", *datos), c.resultado);
         const auto maximos = matriz.maximos(2);
         if (c.marcaCuenta) {
             ASSERT_EQ(maximos.size(), antes + 1);
@@ -252,6 +331,55 @@ TEST_F(DosBases, ExcepcionesDeDisparadores) {
         }
     }
     EXPECT_EQ(en(destino, "select count(*) from grupos_lineas where nombre starting with 'EX_'"), "0");
+}
+
+// A row locked by another user may pass on the next try: its mark is held
+// and the session ends, as for a lost connection.
+TEST_F(DosBases, RegistroBloqueadoRetieneLaMarca) {
+    destino.ejecuta("insert into grupos_lineas (grupo_linea_id, nombre) values (-1, 'Bloqueado')");
+    fb::Transaction otro(destino.empresa.db(), kEscritura);
+    fb::Statement bloqueo(otro);
+    bloqueo.setSQL("update grupos_lineas set nombre = nombre where nombre = 'Bloqueado'");
+    bloqueo.exec();
+    const auto datos = grupoConNombre(7, "Bloqueado");
+    EXPECT_EQ(aplica(2, "GRUPOS_LINEAS", *datos), -2);
+    EXPECT_TRUE(destino.log.contiene("<> El registro está bloqueado por otro usuario."));
+    EXPECT_TRUE(matriz.maximos(2).empty());
+    otro.rollback();
+}
+
+// A deletion the branch refuses for good does not hold the table: the
+// changes behind it arrive in the passes that follow, a batch each.
+TEST_F(DosBases, BorradoRechazadoNoDetieneLaTabla) {
+    const ConfigRestaurada restaura;
+    TConfigCliente config = restaura.anterior;
+    config.maximoCatalogos = 10;
+    fijaConfigCliente(config);
+    origen.ejecuta("insert into grupos_lineas (grupo_linea_id, nombre) values (-1, 'Protegido')");
+    copia(2, "GRUPOS_LINEAS");
+    destino.ejecuta("create trigger prueba_protegido for grupos_lineas before delete as begin if (old.nombre = "
+                    "'Protegido') then exception EX_ELIMINACION_PROHIBIDA; end");
+    acusaTodo(2);
+    origen.ejecuta("delete from grupos_lineas where nombre = 'Protegido'");
+    const int cambios = 2 * config.maximoCatalogos - 1;
+    for (int i = 1; i <= cambios; ++i)
+        origen.ejecuta("insert into grupos_lineas (grupo_linea_id, nombre) values (-1, 'Grupo " + std::to_string(i) + "')");
+
+    for (int pasada = 1; pasada <= 2; ++pasada) {
+        SCOPED_TRACE(pasada);
+        auto datos = extrae(origen, {"2", "GRUPOS_LINEAS", "0"});
+        ASSERT_EQ(datos->numFilas(), 10u);
+        aplica(2, "GRUPOS_LINEAS", *datos);
+        datos->irA(datos->numFilas() - 1);
+        ASSERT_FALSE(matriz.maximos(2).empty());
+        EXPECT_EQ(matriz.maximos(2).back(), datos->campo(0u).asInt64());
+        origen.acusa(2, static_cast<int>(matriz.maximos(2).back()));
+    }
+    EXPECT_EQ(extrae(origen, {"2", "GRUPOS_LINEAS", "0"})->numFilas(), 0u);
+    EXPECT_EQ(en(destino, "select count(*) from grupos_lineas where nombre starting with 'Grupo '"),
+              std::to_string(cambios));
+    EXPECT_EQ(en(destino, "select count(*) from grupos_lineas where nombre = 'Protegido'"), "1");
+    EXPECT_TRUE(destino.log.contiene("Error al eliminar el registro: (335544517)"));
 }
 
 // A catalogue row whose write hits another row's unique key is skipped and
@@ -490,19 +618,37 @@ TEST(Aplicacion, DatosAdicionalesSoloDeTablasPropietarias) {
     EXPECT_TRUE(m.log.contiene("Se rechaza el registro: tabla propietaria no válida"));
 }
 
-// The serial units of an applied line: found by article name and serial
-// key; an entry ("E") of a unit first clears its stock rows.
-TEST(Aplicacion, DesgloseEnDiscretos) {
-    MotorPrueba m(NivelEmpresa::Captura, 2);
+// A deletion of additional data removes, at the branch, the data of that
+// kind of the owner row of that name; other kinds stay.
+TEST_F(DosBases, DatosAdicionalesBorrados) {
+    for (MotorPrueba* m : {&origen, &destino}) {
+        const int pala = m->articulo("Pala");
+        for (const char* tipo : {"1", "2"})
+            m->ejecuta("insert into datos_adicionales (datos_adicionales_id, nom_tabla, elem_id, tipo_reg, clave) values ((select coalesce(max(datos_adicionales_id), 0) + 1 from datos_adicionales), 'ARTICULOS', " +
+                       std::to_string(pala) + ", '" + tipo + "', 'dato " + tipo + "')");
+    }
+    acusaTodo(63);
+    origen.ejecuta("delete from datos_adicionales where clave = 'dato 1'");
+    auto cambios = extrae(origen, {"63", "DATOS_ADICIONALES", "0"});
+    ASSERT_EQ(cambios->numFilas(), 1u);
+    EXPECT_EQ(aplica(63, "DATOS_ADICIONALES", *cambios), 1);
+    EXPECT_EQ(en(destino, "select list(d.tipo_reg || ':' || a.nombre) from datos_adicionales d join articulos a on "
+                          "a.articulo_id = d.elem_id where a.nombre = 'Pala'"),
+              "2:Pala");
+}
+
+namespace {
+
+// The article "Pala" with its serial unit "S-1"; the unit's id.
+std::string discretoDePala(MotorPrueba& m) {
     const int pala = m.articulo("Pala");
     m.ejecuta("insert into articulos_discretos (art_discreto_id, articulo_id, clave) values (-1, " + std::to_string(pala) +
               ", 'S-1')");
-    const auto discreto = filas(m.empresa.db(), "select art_discreto_id from articulos_discretos");
-    m.ejecuta("insert into exis_discretos (art_discreto_id, almacen_id, existencia) select " + discreto +
-              ", min(almacen_id), 1 from almacenes");
-    m.ejecuta("create table prueba_desglose (desglose_id integer, det_id integer, art_discreto_id integer, unidades "
-              "numeric(18,5))");
-    TablaMemoria det("DET"), dis("DIS");
+    return filas(m.empresa.db(), "select art_discreto_id from articulos_discretos");
+}
+
+// Applied document lines: the sender's line 55 is the local line 9001.
+void lineaDeDetalle(TablaMemoria& det) {
     det.agregaCampo("DET_ID", tipo::kEntero);
     det.agregaCampo("ID", tipo::kEntero);
     det.abre();
@@ -510,6 +656,21 @@ TEST(Aplicacion, DesgloseEnDiscretos) {
     det.campo(0u).setInt64(55);
     det.campo(1u).setInt64(9001);
     det.graba();
+}
+
+}  // namespace
+
+// The serial units of an applied line: found by article name and serial
+// key; an entry ("E") of a unit first clears its stock rows.
+TEST(Aplicacion, DesgloseEnDiscretos) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    const auto discreto = discretoDePala(m);
+    m.ejecuta("insert into exis_discretos (art_discreto_id, almacen_id, existencia) select " + discreto +
+              ", min(almacen_id), 1 from almacenes");
+    m.ejecuta("create table prueba_desglose (desglose_id integer, det_id integer, art_discreto_id integer, unidades "
+              "numeric(18,5))");
+    TablaMemoria det("DET"), dis("DIS");
+    lineaDeDetalle(det);
     for (const char* c : {"LINEA", "ARTICULO", "CLAVE", "UNIDADES", "TIPO"}) dis.agregaCampo(c, tipo::kTexto, 50);
     dis.abre();
     for (const char* linea : {"55", "56"}) {
@@ -524,8 +685,124 @@ TEST(Aplicacion, DesgloseEnDiscretos) {
     EXPECT_EQ(filas(m.empresa.db(), "select count(*) from exis_discretos"), "0");
 }
 
+// A key the database does not keep unique finds two rows: the first by id
+// is taken, the ambiguity is logged once and the session goes on.
+TEST(Aplicacion, LlaveAmbiguaTomaElPrimero) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    m.ejecuta("drop index UQ_PUNTOS_MONEDERO");
+    m.ejecuta("insert into puntos_monedero (puntos_id, clave_cliente, puntos) values (6, 'C-1', 1)");
+    m.ejecuta("insert into puntos_monedero (puntos_id, clave_cliente, puntos) values (5, 'C-1', 1)");
+    TablaMemoria puntos("PUNTOS_MONEDERO");
+    puntos.agregaCampo("CLAVE_CLIENTE", tipo::kTexto, 30);
+    puntos.agregaCampo("PUNTOS", tipo::kTexto, 10);
+    puntos.abre();
+    for (const char* valor : {"8", "9"}) {
+        if (puntos.numFilas() == 0) puntos.agrega();
+        else puntos.primero(), puntos.edita();
+        puntos.campo(0u).setString("C-1");
+        puntos.campo(1u).setString(valor);
+        puntos.graba();
+        EXPECT_EQ(m.sql->guardaDatos(905, "PUNTOS_MONEDERO", puntos, "", kSucursalPrueba, false), 5);
+        m.sql->TCommit();
+    }
+    EXPECT_TRUE(m.sql->fConectado);
+    EXPECT_EQ(filas(m.empresa.db(), "select list(puntos_id || ':' || cast(puntos as integer)) from (select * from puntos_monedero order by 1)"),
+              "5:9,6:1");
+    const auto lineas = m.log.lineas();
+    EXPECT_EQ(std::count(lineas.begin(), lineas.end(),
+                         "<> Varios registros de [PUNTOS_MONEDERO] tienen la misma llave; se usa el primero:"),
+              1);
+}
+
+// A labelling classifier is one per object kind: a received one is the
+// local one of its kind, whatever its name; other classifiers go by their key.
+TEST(Aplicacion, ClasificadorEtiquetadorPorTipoDeObjeto) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    m.ejecuta("insert into clasificadores_cat (clasificador_id, tipo_objeto, nombre, es_etiquetador) values "
+              "(-1, 'ART', 'Etiquetas', true)");
+    TablaMemoria cat("CLASIFICADORES_CAT");
+    cat.agregaCampo("TIPO_OBJETO", tipo::kTexto, 10);
+    cat.agregaCampo("NOMBRE", tipo::kTexto, 50);
+    cat.agregaCampo("ES_ETIQUETADOR", tipo::kBooleano);
+    cat.abre();
+    for (auto [nombre, etiquetador] : {std::pair{"Etiquetas de matriz", true}, {"Colores", false}}) {
+        cat.agrega();
+        cat.campo(0u).setString("ART");
+        cat.campo(1u).setString(nombre);
+        cat.campo(2u).setBool(etiquetador);
+        cat.graba();
+    }
+    EXPECT_GT(m.sql->guardaDatos(335, "CLASIFICADORES_CAT", cat, "", kSucursalPrueba, false), 0);
+    m.sql->TCommit();
+    EXPECT_EQ(filas(m.empresa.db(), "select list(nombre || ':' || case when es_etiquetador then 'S' else 'N' end) "
+                                    "from (select * from clasificadores_cat order by nombre)"),
+              "Colores:N,Etiquetas de matriz:S");
+}
+
+// A serial unit's line: the unit's local id goes into the line's ID, where
+// the rows applied after it find it.
+TEST(Aplicacion, DiscretoAnotaSuIdLocal) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    const auto discreto = discretoDePala(m);
+    m.ejecuta("create table VX_LINEAS_DISCRETOS (VX_LINEA_ID integer not null primary key, DET_ID integer, "
+              "ART_DISCRETO_ID integer references ARTICULOS_DISCRETOS)");
+    m.ejecuta("create generator GEN_VX_LINEAS_DISCRETOS");
+    m.ejecuta("create trigger VX_LINEAS_DISCRETOS_BI for VX_LINEAS_DISCRETOS before insert as begin if "
+              "(new.VX_LINEA_ID = -1) then new.VX_LINEA_ID = gen_id(GEN_VX_LINEAS_DISCRETOS, 1); end");
+    TablaMemoria maestro("DET"), lineas("VX_LINEAS_DISCRETOS");
+    lineaDeDetalle(maestro);
+    for (const char* c : {"DET_ID", "ART_DISCRETO_ID_1", "ART_DISCRETO_ID_2"}) lineas.agregaCampo(c, tipo::kTexto, 50);
+    lineas.agregaCampo("ID", tipo::kEntero);
+    lineas.abre();
+    lineas.agrega();
+    for (auto [i, v] : {std::pair{0u, "55"}, {1u, "Pala"}, {2u, "S-1"}}) lineas.campo(i).setString(v);
+    lineas.graba();
+    EXPECT_GT(m.sql->guardaDatos(10123, "VX_LINEAS_DISCRETOS", lineas, "", kSucursalPrueba, false, 1, &maestro, "DET_ID"),
+              0);
+    m.sql->TCommit();
+    lineas.primero();
+    EXPECT_EQ(lineas.campo(3u).asString(), discreto);
+    EXPECT_EQ(filas(m.empresa.db(), "select det_id, art_discreto_id from VX_LINEAS_DISCRETOS"), "55," + discreto);
+}
+
+// The lines of an offer, by article, by a classifier's value and by a whole
+// classifier, are found again when they arrive a second time.
+TEST(Aplicacion, LineasDeOfertaSeEncuentranPorSuClase) {
+    MotorPrueba m(NivelEmpresa::Captura, 2);
+    m.articulo("Pala");
+    m.ejecuta("insert into ofertas_mm (oferta_mm_id, nombre) values (9101, 'Verano')");
+    m.ejecuta("insert into clasificadores_cat (clasificador_id, tipo_objeto, nombre) values (9102, 'ART', 'Color')");
+    m.ejecuta("insert into clasificadores_cat_valores (valor_clasif_id, clasificador_id, valor) values (9103, 9102, 'Rojo')");
+    TablaMemoria det("OFERTAS_MM_DET");
+    for (const char* c : {"OFERTA_MM_ID_1", "ARTICULO_ID_1", "ES_REQUISITO", "TIPO_DSCTO", "CLASIFICADOR_ID_1",
+                          "CLASIFICADOR_ID_2", "VALOR_CLASIF_ID_1", "VALOR_CLASIF_ID_2", "VALOR_CLASIF_ID_3", "UNIDADES"})
+        det.agregaCampo(c, tipo::kTexto, 50);
+    det.abre();
+    using Linea = std::array<const char*, 9>;
+    for (const Linea& l : {Linea{"Verano", "Pala", "N", "P", nullptr, nullptr, nullptr, nullptr, nullptr},
+                           Linea{"Verano", nullptr, "N", "P", "ART", "Color", "ART", "Color", "Rojo"},
+                           Linea{"Verano", nullptr, "N", "P", "ART", "Color", nullptr, nullptr, nullptr}}) {
+        det.agrega();
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i]) det.campo(i).setString(l[i]);
+        det.graba();
+    }
+    for (const char* unidades : {"1", "2"}) {
+        SCOPED_TRACE(unidades);
+        for (det.primero(); !det.eof(); det.siguiente()) {
+            det.edita();
+            det.campo(9u).setString(unidades);
+            det.graba();
+        }
+        EXPECT_GT(m.sql->guardaDatos(0, "OFERTAS_MM_DET", det, "", kSucursalPrueba, false), 0);
+        m.sql->TCommit();
+        EXPECT_EQ(filas(m.empresa.db(), "select count(*), cast(sum(unidades) as integer) from ofertas_mm_det"),
+                  std::string("3,") + std::to_string(3 * std::stoi(unidades)));
+    }
+}
+
 // With warehouses not replicated, a row naming another warehouse is stored
-// under the branch's own.
+// under the branch's own, and found there when it changes again.
 TEST(Aplicacion, SinAlmacenesReplicadosUsaElDeLaSucursal) {
     MotorPrueba m(NivelEmpresa::Captura, 2);
     m.articulo("Pala");
@@ -536,12 +813,17 @@ TEST(Aplicacion, SinAlmacenesReplicadosUsaElDeLaSucursal) {
     TablaMemoria niveles("NIVELES_ARTICULOS");
     for (const char* c : {"ARTICULO_ID_1", "ALMACEN_ID_1", "INVENTARIO_MINIMO"}) niveles.agregaCampo(c, tipo::kTexto, 50);
     niveles.abre();
-    niveles.agrega();
-    for (auto [i, v] : {std::pair{0u, "Pala"}, {1u, "Almacén de otra sucursal"}, {2u, "5"}}) niveles.campo(i).setString(v);
-    niveles.graba();
-    EXPECT_GT(m.sql->guardaDatos(49, "NIVELES_ARTICULOS", niveles, "", kSucursalPrueba, false), 0);
-    m.sql->TCommit();
-    EXPECT_EQ(filas(m.empresa.db(), "select w.nombre, n.inventario_minimo from niveles_articulos n join almacenes w on "
-                                    "w.almacen_id = n.almacen_id"),
-              "Propio,5");
+    for (const char* minimo : {"5", "6", "7"}) {
+        SCOPED_TRACE(minimo);
+        if (niveles.numFilas() == 0) niveles.agrega();
+        else niveles.primero(), niveles.edita();
+        for (auto [i, v] : {std::pair{0u, "Pala"}, {1u, "Almacén de otra sucursal"}, {2u, minimo}})
+            niveles.campo(i).setString(v);
+        niveles.graba();
+        EXPECT_GT(m.sql->guardaDatos(49, "NIVELES_ARTICULOS", niveles, "", kSucursalPrueba, false), 0);
+        m.sql->TCommit();
+        EXPECT_EQ(filas(m.empresa.db(), "select w.nombre, n.inventario_minimo from niveles_articulos n join almacenes w "
+                                        "on w.almacen_id = n.almacen_id"),
+                  std::string("Propio,") + minimo);
+    }
 }

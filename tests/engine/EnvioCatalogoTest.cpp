@@ -81,7 +81,8 @@ TEST(EnvioCatalogo, TablasFueraDelCatalogoSeRechazan) {
         {{"5", "ORB_REGISTRO", "1"}, "<> El servidor pidió una tabla que no se replica: [ORB_REGISTRO]"},
         {{"0", "RDB$DATABASE", "x"}, "<> El servidor pidió una tabla que no se replica: [RDB$DATABASE]"},
         {{"11", "ARTICULOS", "1"}, "<> El servidor pidió una tabla que no se replica: [ARTICULOS]"},
-        {{"950", "PRUEBA_VISTA", "1"}, "No existe la tabla: [PRUEBA_VISTA]"},
+        // A catalogued view exists but is never served as a table.
+        {{"950", "PRUEBA_VISTA", "1"}, "<> El servidor pidió una tabla que no se replica: [PRUEBA_VISTA]"},
         {{"1", "ARTICULOS\" a; delete from orb_registro; --", "1"}, "No existe la tabla: [ARTICULOS\" a;"},
         {{"1x", "ARTICULOS", "1"}, "<> Solicitud de tabla inválida del servidor"},
         {{"991", "ARTICULOS", "1"}, "<> Solicitud de tabla inválida del servidor"},

@@ -370,12 +370,13 @@ TEST(Extraccion, ElOrigenExcluidoNoRecibeSusPropiosCambios) {
     const int propia = m.encola(1, a, 'U', {.origen = kSucursal});
     const int ajena = m.encola(1, b, 'U', {.origen = 7});
     const int local = m.encola(1, a, 'U');
+    const int negada = m.encola(1, b, 'U', {.origen = -kSucursal});  // made at head office on its behalf
     m.ejecuta("insert into datos_adicionales (datos_adicionales_id, nom_tabla, elem_id, tipo_reg, clave, datos) "
               "values (50, 'ARTICULOS', " + std::to_string(a) + ", 'T', 'color', 'rojo')");
     const int datoPropio = m.encola(63, 50, 'U', {.origen = kSucursal});
     const int datoAjeno = m.encola(63, 50, 'U', {.origen = 7});
 
-    EXPECT_EQ(marcasDe(cambios(m, 1, "ARTICULOS")), (std::vector<int>{propia, ajena, local})) << "no filter set";
+    EXPECT_EQ(marcasDe(cambios(m, 1, "ARTICULOS")), (std::vector<int>{propia, ajena, local, negada})) << "no filter set";
     m.sql->fOrigenExcluido = kSucursal;
     EXPECT_EQ(marcasDe(cambios(m, 1, "ARTICULOS")), (std::vector<int>{ajena, local}));
     EXPECT_EQ(marcasDe(cambios(m, 63, "DATOS_ADICIONALES")), std::vector<int>{datoAjeno});

@@ -5,6 +5,8 @@
 
 #include "core/Texto.h"
 #include "engine/MotorPrueba.h"
+#include "engine/extraccion/MarcaMonitoreada.h"
+#include "support/UsuarioPrueba.h"
 #include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
 
@@ -34,6 +36,15 @@ struct RelojPrueba {
     }
 };
 
+// A SYSDBA connection of its own.
+std::unique_ptr<fb::Database> conexionAdministrador(const std::string& ruta) {
+    auto db = std::make_unique<fb::Database>();
+    db->fileName = ruta;
+    db->fijaParametros(pruebas::ServidorPruebas::actual().parametrosAdministrador());
+    db->connect();
+    return db;
+}
+
 Fila marcaGuardada(MotorPrueba& m, int tabla) {
     const auto f = m.filas("select max_vexlor, completa, error from orb_sync_tmax where sucursal_id = " +
                            std::to_string(kSucursalPrueba) + " and tabla_id = " + std::to_string(tabla));
@@ -58,6 +69,18 @@ TEST(VigiaMarcas, LaLecturaMasRecienteQueYaTieneElIntervalo) {
     EXPECT_EQ(reloj.esperas.size(), 1u) << "no wait while an old enough reading exists";
     generador = 21;
     EXPECT_EQ(reloj.vigia(0ms).marca(lee), 21) << "without an interval, the value now";
+}
+
+// An interval longer than the server's time-out is waited in pieces, with
+// the link's keep-alive between them.
+TEST(VigiaMarcas, EsperaLargaConLatido) {
+    RelojPrueba reloj;
+    VigiaMarcas v = reloj.vigia(VigiaMarcas::kTramoMaximo * 2 + 500ms);
+    int latidos = 0;
+    EXPECT_EQ(v.marca([] { return std::int64_t{7}; }, [&] { ++latidos; }), 7);
+    EXPECT_EQ(reloj.esperas,
+              (std::vector<std::chrono::milliseconds>{VigiaMarcas::kTramoMaximo, VigiaMarcas::kTramoMaximo, 500ms}));
+    EXPECT_EQ(latidos, 2);
 }
 
 TEST(Marcas, AcuseDelServidor) {
@@ -181,88 +204,103 @@ TEST(Marcas, ListaDeTablasConCambiosEnOrdenDeGrupo) {
 // commit has finished. The capture triggers and the commit numbering are the
 // installer's; a trigger of the test holds one transaction inside its commit
 // while another connection keeps a row locked.
-TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
-    MotorPrueba m(pruebas::NivelEmpresa::Captura);
-    const int clavo = m.articulo("Clavo");
-    const int tornillo = m.articulo("Tornillo");
-    fb::Database& admin = m.empresa.db();
-    admin.ejecutaDirecto("create table prueba_retencion (id integer not null primary key, n integer)");
-    admin.ejecutaDirecto("insert into prueba_retencion values (1, 0)");
-    admin.ejecutaDirecto(
-        "create trigger tr_prueba_retiene active on transaction commit position 10 as begin "
-        "if (rdb$get_context('USER_TRANSACTION', 'retener') = '1') then "
-        "update prueba_retencion set n = n + 1 where id = 1; end");
+class CommitRetenido : public ::testing::Test {
+protected:
+    CommitRetenido() : m(pruebas::NivelEmpresa::Captura) {
+        clavo = m.articulo("Clavo");
+        tornillo = m.articulo("Tornillo");
+        fb::Database& admin = m.empresa.db();
+        admin.ejecutaDirecto("create table prueba_retencion (id integer not null primary key, n integer)");
+        admin.ejecutaDirecto("insert into prueba_retencion values (1, 0)");
+        admin.ejecutaDirecto(
+            "create trigger tr_prueba_retiene active on transaction commit position 10 as begin "
+            "if (rdb$get_context('USER_TRANSACTION', 'retener') = '1') then "
+            "update prueba_retencion set n = n + 1 where id = 1; end");
+        m.sql->vigiaMarcas = reloj.vigia(1000ms);
+    }
 
-    RelojPrueba reloj;
-    m.sql->vigiaMarcas = reloj.vigia(1000ms);
-    int acusada = 0;
     // One pass for the articles: the list, the rows, the server's acknowledgement.
-    auto pasada = [&] {
+    std::vector<int> pasada() {
         std::vector<int> enviadas;
         for (const auto& t : leeTodas(m.sql->ListaTablasReplica(kSucursalPrueba)))
             if (t.at("ID") == "1") enviadas = marcasDe(m.filas(m.sql->getSQL(kSucursalPrueba, 1, "ARTICULOS", 0)));
         if (!enviadas.empty()) m.acusa(1, acusada = enviadas.back());
         return enviadas;
-    };
-    auto conexion = [&] {
-        auto db = std::make_unique<fb::Database>();
-        db->fileName = m.empresa.ruta();
-        db->fijaParametros(pruebas::ServidorPruebas::actual().parametrosAdministrador());
-        db->connect();
-        return db;
-    };
-    auto renombra = [](fb::Transaction& t, int id, const std::string& nombre) {
+    }
+    std::unique_ptr<fb::Database> conexion() { return conexionAdministrador(m.empresa.ruta()); }
+    static void renombra(fb::Transaction& t, int id, const std::string& nombre) {
         fb::Statement q(t);
         q.setSQL("update articulos set nombre = :nombre where articulo_id = :id");
         q.param("nombre").setString(nombre);
         q.param("id").setInt(id);
         q.exec();
-    };
-    auto generador = [&] { return m.entero("select gen_id(gen_vx_sync_orden, 0) from rdb$database"); };
+    }
+    std::int64_t generador() { return m.entero("select gen_id(gen_vx_sync_orden, 0) from rdb$database"); }
+    // A committed rename of `id` on a connection of its own.
+    void renombraYConfirma(int id, const std::string& nombre) {
+        auto rapido = conexion();
+        fb::Transaction t(*rapido, pruebas::kEscritura);
+        renombra(t, id, nombre);
+        t.commit();
+    }
+    // Locks the row the test's commit trigger updates, then renames the
+    // nail in a transaction whose commit runs on another thread and stays
+    // inside the commit (its mark drawn) until `suelta`.
+    void retieneCommit() {
+        bloqueo = conexion();
+        retiene = std::make_unique<fb::Transaction>(*bloqueo, pruebas::kEscritura);
+        fb::Statement toma(*retiene);
+        toma.setSQL("update prueba_retencion set n = n where id = 1");
+        toma.exec();
 
+        const std::int64_t antes = generador();
+        lento = conexion();
+        t1 = std::make_unique<fb::Transaction>(*lento, std::vector<std::string>{"write", "wait", "read_committed",
+                                                                                 "rec_version"});
+        // Kept until the commit ends: freeing it would wait for the busy connection.
+        marca = std::make_unique<fb::Statement>(*t1);
+        marca->setSQL("select rdb$set_context('USER_TRANSACTION', 'retener', '1') from rdb$database");
+        marca->exec();
+        marca->close();
+        renombra(*t1, clavo, "Clavo largo");
+        commitLento = std::async(std::launch::async, [this] { t1->commit(); });
+        // The slow commit has drawn its mark once the generator moved.
+        for (int i = 0; i < 3000 && generador() == antes; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(generador(), antes + 1);
+        retenida = static_cast<int>(antes + 1);
+    }
+    void suelta() {
+        retiene->rollback();
+        commitLento.get();
+    }
+    ~CommitRetenido() override {
+        if (commitLento.valid()) suelta();  // a failed test still ends the held commit
+    }
+
+    MotorPrueba m;
+    RelojPrueba reloj;
+    int clavo = 0, tornillo = 0, acusada = 0, retenida = 0;
+    std::unique_ptr<fb::Database> bloqueo, lento;
+    std::unique_ptr<fb::Transaction> retiene, t1;
+    std::unique_ptr<fb::Statement> marca;
+    std::future<void> commitLento;
+};
+
+TEST_F(CommitRetenido, NoPierdeSuCambio) {
     EXPECT_EQ(pasada().size(), 2u) << "the two new articles";
-    const std::int64_t antes = generador();
-
-    auto bloqueo = conexion();
-    fb::Transaction retiene(*bloqueo, pruebas::kEscritura);
-    fb::Statement toma(retiene);
-    toma.setSQL("update prueba_retencion set n = n where id = 1");
-    toma.exec();
-
-    auto lento = conexion();
-    fb::Transaction t1(*lento, {"write", "wait", "read_committed", "rec_version"});
-    fb::Statement marca(t1);
-    marca.setSQL("select rdb$set_context('USER_TRANSACTION', 'retener', '1') from rdb$database");
-    marca.exec();
-    marca.close();
-    renombra(t1, clavo, "Clavo largo");
-    auto commitLento = std::async(std::launch::async, [&] { t1.commit(); });
-    // The slow commit has drawn its mark once the generator moved.
-    for (int i = 0; i < 3000 && generador() == antes; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(generador(), antes + 1);
-
-    auto rapido = conexion();
-    fb::Transaction t2(*rapido, pruebas::kEscritura);
-    renombra(t2, tornillo, "Tornillo fino");
-    t2.commit();
-    const int primera = static_cast<int>(antes + 1), segunda = static_cast<int>(antes + 2);
+    retieneCommit();
+    const int primera = retenida;
+    renombraYConfirma(tornillo, "Tornillo fino");
+    const int segunda = primera + 1;
     EXPECT_EQ(m.entero("select count(*) from orb_sync_id where vexlor_orden = " + std::to_string(segunda)), 1);
     EXPECT_EQ(m.entero("select count(*) from orb_sync_id where vexlor_orden = " + std::to_string(primera)), 0);
 
-    // Without the watermark this pass would send the second mark and lose the first.
-    {
-        TorbSQL sinVigia(m.dm.fbDB, nullptr, nullptr, nullptr);
-        sinVigia.vigiaMarcas = VigiaMarcas(0ms);
-        std::string rr;
-        for (const auto& t : leeTodas(sinVigia.ListaTablasReplica(kSucursalPrueba)))
-            if (t.at("ID") == "1") rr = t.at("RR");
-        EXPECT_EQ(rr, std::to_string(segunda));
-    }
+    // A pass that followed the visible marks would send the second and lose the first.
+    EXPECT_EQ(m.entero("select max(vexlor_orden) from orb_sync_id where tabla_id = 1"), segunda);
     reloj.ahora += 1000ms;
     EXPECT_TRUE(pasada().empty()) << "nothing above the mark read before the slow commit";
 
-    retiene.rollback();
-    commitLento.get();
+    suelta();
     reloj.ahora += 1000ms;
     EXPECT_EQ(pasada(), (std::vector<int>{primera, segunda}));
     EXPECT_EQ(acusada, segunda);
@@ -271,4 +309,46 @@ TEST(Marcas, UnCommitRetenidoNoPierdeSuCambio) {
     EXPECT_EQ(m.entero("select count(*) from orb_sync_id where tabla_id = 1 and vexlor_orden > " +
                        std::to_string(acusada)),
               0);
+}
+
+// A commit held far longer than the fallback interval, while later commits
+// pass and passes run: the held change arrives once its commit ends, once.
+TEST_F(CommitRetenido, MasLargoQueElIntervalo) {
+    EXPECT_EQ(pasada().size(), 2u);
+    retieneCommit();
+    for (int i = 0; i < 3; ++i) {
+        renombraYConfirma(tornillo, "Tornillo " + std::to_string(i));
+        reloj.ahora += 5000ms;
+        EXPECT_TRUE(pasada().empty()) << "pass " << i << " while the commit of mark " << retenida << " is held";
+    }
+    suelta();
+    const std::vector<int> esperadas{retenida, retenida + 1, retenida + 2, retenida + 3};
+    EXPECT_EQ(pasada(), esperadas);
+    EXPECT_TRUE(pasada().empty()) << "nothing sent twice";
+    EXPECT_EQ(acusada, retenida + 3);
+    EXPECT_EQ(reloj.esperas, std::vector<std::chrono::milliseconds>{}) << "the monitored watermark never waits";
+}
+
+// Which connections read the watermark from the monitoring tables: those
+// that see every attachment. The others fall back to the interval.
+TEST(MarcaMonitoreada, SoloConVistaDeTodasLasConexiones) {
+    pruebas::EmpresaPrueba empresa(pruebas::NivelEmpresa::Estructura);
+    pruebas::UsuarioPrueba erp(empresa.db());
+    erp.otorgaRolErp();
+    pruebas::UsuarioPrueba administrador(empresa.db());
+    empresa.db().ejecutaDirecto("grant rdb$admin to " + administrador.nombre());
+    struct Caso {
+        const char* quien;
+        std::function<std::unique_ptr<fb::Database>()> conecta;
+        bool monitorea;
+    };
+    const Caso casos[] = {
+        {"SYSDBA", [&] { return conexionAdministrador(empresa.ruta()); }, true},
+        {"usuario del ERP", [&] { return erp.conecta(empresa.ruta()); }, false},
+        {"con el rol RDB$ADMIN", [&] { return administrador.conecta(empresa.ruta(), "RDB$ADMIN"); }, true},
+    };
+    for (const Caso& c : casos) {
+        auto db = c.conecta();
+        EXPECT_EQ(MarcaMonitoreada::lee(*db).has_value(), c.monitorea) << c.quien;
+    }
 }

@@ -125,7 +125,7 @@ TEST(Metadatos, ColumnasTiposYExistencia) {
 
     m.ejecuta("create view prueba_vista as select articulo_id, nombre from articulos");
     EXPECT_TRUE(m.sql->ExisteTabla("articulos"));
-    EXPECT_FALSE(m.sql->ExisteTabla("PRUEBA_VISTA")) << "a view is not a table";
+    EXPECT_TRUE(m.sql->ExisteTabla("PRUEBA_VISTA")) << "a view counts: optional tables such as ORB_PRECIOS_SUC may be views";
     EXPECT_FALSE(m.sql->ExisteTabla("NO_EXISTE"));
     EXPECT_TRUE(m.sql->ExisteCampo("precios_articulos", "markup"));
     EXPECT_FALSE(m.sql->ExisteCampo("PRECIOS_ARTICULOS", "OTRO"));

@@ -71,7 +71,7 @@ TEST(TorbSQL, OrigenYTransacciones) {
 
 TEST(TorbSQL, ErroresVanAlArchivoDeDepuracionSinContrasenas) {
     CarpetaTemporal carpeta;
-    const auto anterior = carpetaDatos();
+    const auto anterior = carpetaDatosFijada().value_or(std::filesystem::path());
     fijaCarpetaDatos(carpeta.ruta());
     {
         Motor m;

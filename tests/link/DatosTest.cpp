@@ -304,7 +304,6 @@ TEST(DatosMemoria, EntradaMalFormadaTumbaElEnlaceSinRomperNada) {
         {"encabezado sin BEL", bloqueDatos("3|4|ID|1\x02\x01", "FF")},
         {"conteo de blob fuera del bloque", bloqueDatos("15|8|B|\x07" "900\x02\x01" "abc\x02\x01", "FF")},
         {"fila con más valores que columnas", bloqueDatos("3|4|ID|3|4|X|\x07" "1\x02\x01" "2\x02\x01" "3\x02\x01", "FF")},
-        {"entero inválido", bloqueDatos("3|4|ID|\x07" "uno\x02\x01", "FF")},
         {"fin de bloque desconocido", bloqueDatos(bueno, "QQ")},
         {"el otro cierra a mitad", bloqueDatos(bueno, "CC"), true},
     };
@@ -318,6 +317,40 @@ TEST(DatosMemoria, EntradaMalFormadaTumbaElEnlaceSinRomperNada) {
         EXPECT_EQ(t.tag, -1) << c.nombre;
         EXPECT_FALSE(t.activa()) << c.nombre;
         EXPECT_TRUE(e.log.contiene("Error al recibir los datos")) << c.nombre;
+    }
+}
+
+// A value that does not read inside a dataset that arrived whole fails that
+// table only: every block of it is read (and confirmed), the link stays up
+// and the next line is read in step.
+TEST(DatosMemoria, ValorInvalidoEnBloqueCompletoFallaSoloLaTabla) {
+    const std::string fecha = "11|8|F|\x07";
+    struct Caso {
+        const char* nombre;
+        std::string bytes;
+    };
+    const Caso casos[] = {
+        {"entero inválido", bloqueDatos("3|4|ID|\x07" "uno\x02\x01", "FF")},
+        {"fecha inválida", bloqueDatos(fecha + "ayer\x02\x01", "FF")},
+        {"en el primero de dos bloques",
+         bloqueDatos("3|4|ID|\x07" "1\x02\x01" "x\x02\x01", "CC") + bloqueDatos("3\x02\x01", "FF")},
+        {"en el segundo de dos bloques",
+         bloqueDatos("3|4|ID|\x07" "1\x02\x01", "CC") + bloqueDatos("2,5\x02\x01", "ZZ")},
+    };
+    for (const Caso& c : casos) {
+        Enlace e;
+        e.receptor.setConfirmarTCP(true);
+        e.par.cliente.envia(c.bytes + "MAX\r\n");
+        TablaMemoria t("T");
+        EXPECT_THROW(e.receptor.recibeDataSet(t, true, false), ErrorValorDatos) << c.nombre;
+        EXPECT_TRUE(e.receptor.fConectado) << c.nombre;
+        EXPECT_EQ(t.tag, -1) << c.nombre;
+        EXPECT_FALSE(t.activa()) << c.nombre;
+        EXPECT_TRUE(e.log.contiene("Error al recibir los datos: (40)")) << c.nombre;
+        EXPECT_EQ(e.receptor.leeString(), "MAX") << c.nombre << ": the stream stays in step";
+        if (c.bytes.find("CC\r\n") != std::string::npos) {
+            EXPECT_EQ(e.par.cliente.leeBytes(4, 5s).size(), 4u) << c.nombre << ": the CC block was confirmed";
+        }
     }
 }
 

@@ -11,8 +11,13 @@ using namespace vx;
 using namespace std::chrono_literals;
 using vx::pruebas::ParConexion;
 
-TEST(Socket, LineasYBytesExactos) {
-    ParConexion par;
+// The same calls on a plain connection and on TLS.
+class SocketPlanoYTls : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Enlace, SocketPlanoYTls, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "Tls" : "Plano"; });
+
+TEST_P(SocketPlanoYTls, LineasYBytesExactos) {
+    ParConexion par(GetParam());
     par.cliente.envia("HOLA\r\n12\r\nabc");
     EXPECT_EQ(par.servidor->leeLinea(5s), "HOLA");
     EXPECT_EQ(par.servidor->leeLinea(5s), "12");
@@ -23,8 +28,8 @@ TEST(Socket, LineasYBytesExactos) {
     t.join();
 }
 
-TEST(Socket, EsperaSinDatosYCierreDelOtroLado) {
-    ParConexion par;
+TEST_P(SocketPlanoYTls, EsperaSinDatosYCierreDelOtroLado) {
+    ParConexion par(GetParam());
     std::vector<std::pair<RazonSocket, int>> avisos;
     par.servidor->alCambiarEstado = [&](RazonSocket r, int c) { avisos.emplace_back(r, c); };
     par.servidor->lanzaErrores(false);
@@ -45,8 +50,8 @@ TEST(Socket, EsperaSinDatosYCierreDelOtroLado) {
     EXPECT_EQ(avisos.back().first, RazonSocket::Cerrado);
 }
 
-TEST(Socket, CerrarDesdeOtroHiloDespiertaLaLectura) {
-    ParConexion par;
+TEST_P(SocketPlanoYTls, CerrarDesdeOtroHiloDespiertaLaLectura) {
+    ParConexion par(GetParam());
     auto lectura = std::async(std::launch::async, [&] {
         try {
             par.servidor->leeLinea(std::chrono::hours(1));
@@ -59,6 +64,21 @@ TEST(Socket, CerrarDesdeOtroHiloDespiertaLaLectura) {
     par.servidor->cierra();
     ASSERT_EQ(lectura.wait_for(30s), std::future_status::ready);
     EXPECT_NE(lectura.get(), 0);
+}
+
+TEST_P(SocketPlanoYTls, EnviarCuandoElOtroLadoSeFueEsUnErrorNoUnaSenal) {
+    ParConexion par(GetParam());
+    par.servidor.reset();  // the peer's descriptor is closed
+    const std::string trozo(64 * 1024, 'x');
+    int codigo = 0;
+    for (int i = 0; i < 1000 && codigo == 0; ++i) {
+        try {
+            par.cliente.envia(trozo);
+        } catch (const ErrorSocket& e) {
+            codigo = e.codigo();
+        }
+    }
+    EXPECT_NE(codigo, 0);
 }
 
 TEST(Socket, ConexionRechazadaYNombreDesconocido) {

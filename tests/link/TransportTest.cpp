@@ -144,6 +144,19 @@ TEST(Transporte, LecturaCortaNoEsErrorYLaNormalSi) {
     EXPECT_EQ(e.par.cliente.ultimoError(), kWsaTimedOut);
 }
 
+// A line longer than the limit cannot be consumed: a short poll that meets
+// one ends the link instead of finding it again at every round.
+TEST(Transporte, LineaDemasiadoLargaEnLecturaCortaTerminaElEnlace) {
+    Enlace e;
+    e.par.servidor->envia(std::string(SocketTcp::kLineaMaxima + 10, 'x'));
+    std::string linea = "sin leer";
+    for (int i = 0; i < 100 && e.cliente.fConectado; ++i) linea = e.cliente.leeString(50);
+    EXPECT_EQ(linea, "");
+    EXPECT_FALSE(e.cliente.fConectado);
+    EXPECT_TRUE(e.par.cliente.cerrado());
+    EXPECT_TRUE(e.log.contiene("<> El servidor envió una línea demasiado larga; se termina la conexión."));
+}
+
 TEST(Transporte, LeeMsgRechazaOtraPalabra) {
     Enlace e;
     e.par.servidor->envia("HOLA\r\n");

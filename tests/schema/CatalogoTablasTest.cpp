@@ -43,6 +43,32 @@ TEST(CatalogoTablas, IdsNombresClasesYNombresVisibles) {
     }
 }
 
+// Rows of document details, taxes, amounts and free data travel only with
+// their documents; the catalogues next to them (and their own free data) do not.
+TEST(CatalogoTablas, TablasQuePertenecenADocumentos) {
+    const std::pair<int, bool> casos[] = {
+        {189, true},   // IMPUESTOS_DOCTOS_PV
+        {181, true},   // IMPORTES_DOCTOS_CC
+        {95, true},    // DOCTOS_PV_DET
+        {218, true},   // LIBRES_FAC_VE
+        {307, true},   // SUB_MOVTOS_PV
+        {1, false},    // ARTICULOS
+        {72, false},   // DIRS_CLIENTES
+        {186, false},  // IMPUESTOS
+        {202, false},  // LIBRES_ARTICULOS
+        {206, false},  // LIBRES_CLIENTES
+        {1005, false}, // DOCTOS_PV is a document family, not a catalogue table
+    };
+    for (const auto& [id, documento] : casos) EXPECT_EQ(perteneceADocumento(id), documento) << id;
+    const auto ids = tablasDeDocumentos();
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    for (int id : ids) {
+        const auto* t = buscaTabla(id);
+        ASSERT_NE(t, nullptr) << id;
+        EXPECT_EQ(claseTabla(id), ClaseTabla::Catalogo) << t->nombre;
+    }
+}
+
 TEST(CatalogoTablas, FilasSembradasYSusGrupos) {
     std::set<std::string_view> grupos;
     for (const auto& g : gruposReplicacion()) grupos.insert(g.nombre);

@@ -130,3 +130,29 @@ TEST(Estructura, ErroresDeObjetoExistenteSeReconocenPorCodigo) {
         }
     }
 }
+
+// Queues created when TRANS_ID was an INTEGER are widened by the upgrade, so
+// transaction numbers past 2^31 still queue their changes.
+TEST(Estructura, ElNumeroDeTransaccionCabeEnBigint) {
+    EmpresaPrueba empresa(NivelEmpresa::Erp);
+    fb::Database& db = empresa.db();
+    pruebas::ejecuta(db, "create table orb_sync_id (orb_sync_id integer not null primary key, tabla_id smallint not null,"
+                         " id integer not null, id2 integer, f_sync timestamp, d_nombre1 varchar(100),"
+                         " d_nombre2 varchar(100), d_id1 integer, d_id2 integer, d_id3 integer, d_id4 integer,"
+                         " d_tipo char(1), orb_origen integer, vexlor_orden integer default 0, trans_id integer)");
+    pruebas::ejecuta(db, "insert into orb_sync_id (orb_sync_id, tabla_id, id, trans_id) values (1, 1, 7, 12)");
+    esquema::creaTablas(db);
+    esquema::creaTablas(db);
+    EXPECT_EQ(filas(db, "select f.rdb$field_type from rdb$relation_fields rf"
+                        " join rdb$fields f on f.rdb$field_name = rf.rdb$field_source"
+                        " where rf.rdb$relation_name = 'ORB_SYNC_ID' and rf.rdb$field_name = 'TRANS_ID'"),
+              "16");
+    EXPECT_EQ(filas(db, "select trans_id from orb_sync_id"), "12");
+
+    // The commit trigger's comparison with a transaction number of that size.
+    const char* kGrande = "3000000005";
+    EXPECT_EQ(error(db, std::string("update orb_sync_id set trans_id = ") + kGrande), "");
+    EXPECT_EQ(filas(db, std::string("select id from orb_sync_id where trans_id = cast(") + kGrande +
+                            " as bigint) and vexlor_orden = 0"),
+              "7");
+}

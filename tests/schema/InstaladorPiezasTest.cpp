@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/Texto.h"
 #include "db/fb/Sentencia.h"
 #include "support/Consultas.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/Guardas.h"
 #include "schema/ObjetosEnUso.h"
+#include "schema/ObjetosFaltantes.h"
 #include "schema/Sucursales.h"
 #include "schema/VerificaBase.h"
 #include "support/EmpresaPrueba.h"
@@ -142,14 +145,15 @@ TEST(VerificaBase, ResultadosComoTabla) {
     const Caso casos[] = {
         {nullptr, "", 2, "Es necesario actualizar la base de datos."},
         {"000902", "", 2, "Es necesario actualizar la base de datos."},
-        {"000904", "", 4, "La base de datos no es compatible, es necesario actualizar el sistema."},
-        {"000903", "", 1, "No hay sucursales, ejecute el asistente de configuración."},
-        {"000903", "(1, 'S1', 'A', 'N')", 3, "Falta asignar una sucursal principal."},
-        {"000903", "(1, 'S1', 'I', 'P')", 3, "Falta asignar una sucursal principal."},
-        {"000903", "(1, 'S1', 'A', 'P')", 0, ""},
+        {"000905", "", 4, "La base de datos no es compatible, es necesario actualizar el sistema."},
+        {"000904", "", 1, "No hay sucursales, ejecute el asistente de configuración."},
+        {"000904", "(1, 'S1', 'A', 'N')", 3, "Falta asignar una sucursal principal."},
+        {"000904", "(1, 'S1', 'I', 'P')", 3, "Falta asignar una sucursal principal."},
+        {"000904", "(1, 'S1', 'A', 'P')", 0, ""},
     };
     for (const Caso& c : casos) {
-        EmpresaPrueba empresa;
+        // A usable database without a message has every procedure and trigger.
+        EmpresaPrueba empresa(c.resultado == 0 ? NivelEmpresa::Captura : NivelEmpresa::Estructura);
         if (c.estampa)
             pruebas::ejecuta(empresa.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Cliente_DB', 'V', 0, '") +
                                       c.estampa + "')");
@@ -225,4 +229,23 @@ TEST(UsuarioReplica, SeCreaYLuegoSeActualizaPorElServicio) {
     empresa.db().ejecutaDirecto("drop user " + usuario);
     EXPECT_EQ(esquema::servidorDeRuta("/var/lib/x.fdb"), "");
     EXPECT_EQ(esquema::servidorDeRuta("C:\\datos\\x.fdb"), "");
+}
+
+TEST(ObjetosFaltantes, NombresDeLoQueCreaUnGuion) {
+    const char* guion =
+        "CREATE SEQUENCE GEN_X;\n"
+        "SET TERM ^ ;\n"
+        "CREATE OR ALTER FUNCTION vx_uno (T VARCHAR(5)) RETURNS INTEGER AS BEGIN RETURN 1; END^\n"
+        "create procedure DOS(A INTEGER) AS BEGIN END^\n"
+        "CREATE OR ALTER TRIGGER tr_tres FOR T\nACTIVE BEFORE INSERT AS BEGIN END^\n"
+        "EXECUTE BLOCK AS BEGIN END^\n"
+        "SET TERM ; ^\n"
+        "GRANT EXECUTE ON PROCEDURE DOS TO USUARIO_MICROSIP;\n";
+    EXPECT_EQ(esquema::objetosDeGuion(guion), (std::vector<std::string>{"VX_UNO", "DOS", "TR_TRES"}));
+    const auto& todos = esquema::objetosDeProcedimientos();
+    for (const auto& esencial : esquema::objetosEsenciales())
+        EXPECT_NE(std::find(todos.begin(), todos.end(), esencial), todos.end()) << esencial;
+    EmpresaPrueba empresa(NivelEmpresa::Captura);
+    EXPECT_EQ(esquema::objetosFaltantes(empresa.db(), {"TR_VX_SYNC_ORDEN", "NO_EXISTE", "ORB_SYNC_ID_BI"}),
+              std::vector<std::string>{"NO_EXISTE"});
 }

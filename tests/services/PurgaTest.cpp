@@ -47,6 +47,11 @@ protected:
                                     std::to_string(sucursal) + ", " + std::to_string(tabla) + ", " +
                                     std::to_string(hasta) + ")");
     }
+    // A branch of ORB_SYNC_SUCURSALES with its status.
+    void sucursal(const std::string& id, const std::string& estatus) {
+        ejecuta(sucursal_.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values (" + id +
+                                    ", 'Sucursal " + id + "', '" + estatus + "', 'S')");
+    }
     // The ids (less 700000) of the test's rows still queued.
     std::string quedan() {
         return filas(sucursal_.db(), "select id - 700000 from orb_sync_id where id > 700000 order by id");
@@ -110,11 +115,49 @@ TEST_F(Purga, SoloSeDepuraLoQueTodasLasSucursalesConfirmaron) {
     encola(1, 30);                               // 5: above the mark of table 1
     marca(1, 2, pendiente);
     marca(5, 2, confirmada);
+    sucursal("5", "A");
 
     const auto log = corre();
     EXPECT_EQ(quedan(), "2;3;4;5");
     EXPECT_EQ(filas(sucursal_.db(), "select count(*) from orb_sync_id where id >= 800000"), "0");
     EXPECT_TRUE(dijo(log, "Se depuraron 1,002 registros de la cola de replicación"));
+}
+
+// Only an active branch holds the purge: an inactive branch or one removed
+// from ORB_SYNC_SUCURSALES does not, and a table nobody acknowledges goes at
+// the age limit unless this database sends it.
+TEST_F(Purga, SoloLasSucursalesActivasDetienenLaPurga) {
+    sucursal("6", "A");
+    sucursal("7", "I");
+    struct Caso {
+        int tabla;
+        const char* envia;  // its ORB_SYNC_TABLAS row's flag; null: no row
+        std::vector<std::pair<int, bool>> acuses;  // branch, acknowledged the row
+        bool queda;
+    };
+    const Caso casos[] = {
+        {961, "S", {{1, true}, {7, false}}, false},  // the inactive branch 7 is behind
+        {962, "S", {{1, true}, {8, false}}, false},  // branch 8 was removed
+        {963, "S", {{1, true}, {6, false}}, true},   // the active branch 6 is behind
+        {964, "N", {}, false},                       // a table this database does not send
+        {9999, nullptr, {}, false},                  // a table outside the catalogue
+        {965, "S", {}, true},                        // sent, waiting for its first acknowledgement
+    };
+    std::string esperadas;
+    for (const Caso& c : casos) {
+        if (c.envia)
+            ejecuta(sucursal_.db(), "update or insert into orb_sync_tablas (id, nombre, envia) values (" +
+                                        std::to_string(c.tabla) + ", 'TABLA_" + std::to_string(c.tabla) + "', '" +
+                                        c.envia + "')");
+        const long long m = encola(c.tabla, 30);
+        for (const auto& [suc, acusada] : c.acuses) marca(suc, c.tabla, acusada ? m : m - 1);
+        if (c.queda) esperadas += (esperadas.empty() ? "" : ";") + std::to_string(filasEncoladas_);
+    }
+    const auto log = corre();
+    EXPECT_EQ(quedan(), esperadas);
+    EXPECT_TRUE(dijo(log, "Se depuraron 4 registros de la cola de replicación"));
+    EXPECT_TRUE(dijo(log, "  TABLA_964: 1")) << "each table's count is logged";
+    EXPECT_TRUE(dijo(log, "  9999: 1"));
 }
 
 TEST_F(Purga, UnBloqueoDejaLaColaComoEstaba) {

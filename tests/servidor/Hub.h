@@ -16,6 +16,7 @@
 #include "servidor/ServidorVexlor.h"
 #include "support/CarpetaDatosPrueba.h"
 #include "support/EmpresaPrueba.h"
+#include "support/CertificadoPrueba.h"
 #include "support/Enlace.h"
 #include "support/UsuarioPrueba.h"
 
@@ -59,6 +60,8 @@ public:
 
 private:
     void configuraSucursal(EmpresaPrueba& e, int id, const std::string& nombre);
+
+    EnlacePrueba enlace_;  // the workers pin the test certificate
     std::optional<UsuarioReplicaPrueba> replica_;
     std::unique_ptr<servidor::ServidorVexlor> servidor_;
 };

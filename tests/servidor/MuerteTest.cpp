@@ -11,6 +11,7 @@
 #include "db/ContrasenaServidor.h"
 #include "servidor/ServidorVexlor.h"
 #include "support/AjustesServidorPrueba.h"
+#include "support/CertificadoPrueba.h"
 #include "support/Consultas.h"
 #include "support/Enlace.h"
 #include "support/ProgramaPrueba.h"
@@ -66,6 +67,7 @@ TEST(Muerte, LaSucursalMuertaAMitadDeAplicarTerminaEnLaSiguienteCorrida) {
     sucursal.ajuste("puerto", std::to_string(servidor.puerto()));
     sucursal.ajuste("segundos", "10");
     sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto(kAcceso)));
+    sucursal.ajuste("huella_servidor", certificadoPrueba().huella);
 
     {
         ProgramaPrueba primera = lanza(sucursal, "primera.txt");

@@ -9,7 +9,7 @@ namespace vx::pruebas {
 
 struct CarpetaDatosPrueba {
     CarpetaTemporal carpeta;
-    std::filesystem::path anterior = carpetaDatos();
+    std::filesystem::path anterior = carpetaDatosFijada().value_or(std::filesystem::path());
     CarpetaDatosPrueba() { fijaCarpetaDatos(carpeta.ruta()); }
     ~CarpetaDatosPrueba() { fijaCarpetaDatos(anterior); }
     CarpetaDatosPrueba(const CarpetaDatosPrueba&) = delete;

@@ -1,18 +1,25 @@
 #include "support/Enlace.h"
 
+#include <future>
 #include <stdexcept>
 
 #include "core/Compresion.h"
 #include "core/EncdDecd_Vexlor.h"
+#include "support/CertificadoPrueba.h"
 
 namespace vx::pruebas {
 
-ParConexion::ParConexion() {
+ParConexion::ParConexion(bool tls) {
     escucha.escucha("127.0.0.1", "0");
-    if (!cliente.conecta("127.0.0.1", std::to_string(escucha.puerto())))
-        throw std::runtime_error("no se pudo conectar en loopback");
+    if (tls) cliente.usaTls(ContextoTls::cliente(), certificadoPrueba().huella);
+    // The client's handshake needs the server's, so it connects meanwhile.
+    auto conectado = std::async(std::launch::async, [this] {
+        return cliente.conecta("127.0.0.1", std::to_string(escucha.puerto()), std::chrono::seconds(30));
+    });
     servidor = escucha.acepta(std::chrono::seconds(30));
-    if (!servidor) throw std::runtime_error("no llegó la conexión");
+    if (servidor && tls) servidor->usaTls(contextoServidorPrueba());
+    const bool servidorListo = servidor && servidor->abreTls(std::chrono::seconds(30));
+    if (!conectado.get() || !servidorListo) throw std::runtime_error("no se pudo conectar en loopback");
 }
 
 void BitacoraMemoria::Log(const std::string& texto) {

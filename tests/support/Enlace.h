@@ -10,11 +10,12 @@
 
 namespace vx::pruebas {
 
+// Plain, or TLS with the client pinning the test certificate.
 struct ParConexion {
     ServidorTcp escucha;
     SocketTcp cliente;
     std::unique_ptr<SocketTcp> servidor;
-    ParConexion();
+    explicit ParConexion(bool tls = false);
 };
 
 class BitacoraMemoria final : public Bitacora {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace vx::pruebas {
 namespace {
@@ -61,6 +63,10 @@ void ProxyCorte::relevo(int cliente) {
         return;
     }
     long long restante = corte_.exchange(-1);
+    altero_ = false;
+    pasados_[0] = 0;
+    pasados_[1] = 0;
+    const int fds[2] = {cliente, servidor};
     pollfd p[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
     char buffer[4096];
     while (!fin_) {
@@ -73,28 +79,56 @@ void ProxyCorte::relevo(int cliente) {
                 cerrar = true;
                 break;
             }
-            std::size_t pasa = static_cast<std::size_t>(n);
-            if (restante >= 0 && static_cast<long long>(pasa) >= restante) {
-                pasa = static_cast<std::size_t>(restante);
+            std::size_t cuantos = static_cast<std::size_t>(n);
+            if (restante >= 0 && static_cast<long long>(cuantos) >= restante) {
+                cuantos = static_cast<std::size_t>(restante);
                 cerrar = true;
                 corto_ = true;
             }
-            if (restante >= 0) restante -= static_cast<long long>(pasa);
-            relevados_ += pasa;
-            for (std::size_t enviado = 0; enviado < pasa;) {
-                const ssize_t m = ::send(p[1 - i].fd, buffer + enviado, pasa - enviado, MSG_NOSIGNAL);
-                if (m <= 0) {
-                    cerrar = true;
-                    break;
-                }
-                enviado += static_cast<std::size_t>(m);
-            }
+            if (restante >= 0) restante -= static_cast<long long>(cuantos);
+            relevados_ += cuantos;
+            if (!pasa(i, fds, buffer, cuantos)) cerrar = true;
         }
         if (cerrar) break;
     }
     ::shutdown(servidor, SHUT_RDWR);
     ::shutdown(cliente, SHUT_RDWR);
     ::close(servidor);
+}
+
+void ProxyCorte::alteraEn(Sentido sentido, std::size_t posicion, std::string bytes, std::size_t tras) {
+    std::lock_guard l(candado_);
+    siguiente_ = {sentido == Sentido::AlServidor ? 1 : 0, posicion, std::move(bytes), tras};
+}
+
+bool ProxyCorte::manda(int fd, const char* datos, std::size_t n) {
+    for (std::size_t enviado = 0; enviado < n;) {
+        const ssize_t m = ::send(fd, datos + enviado, n - enviado, MSG_NOSIGNAL);
+        if (m <= 0) return false;
+        enviado += static_cast<std::size_t>(m);
+    }
+    return true;
+}
+
+bool ProxyCorte::pasa(int i, const int (&fds)[2], char* buffer, std::size_t n) {
+    const int destino = 1 - i;
+    const std::size_t inicio = pasados_[destino];
+    pasados_[destino] += n;
+    Alteracion alteracion;
+    {
+        std::lock_guard l(candado_);
+        if (siguiente_.destino == destino && siguiente_.posicion < inicio + n && pasados_[i] >= siguiente_.tras)
+            alteracion = std::exchange(siguiente_, {});
+    }
+    if (alteracion.destino == destino) {
+        altero_ = true;
+        if (alteracion.bytes.empty()) {
+            buffer[std::max(alteracion.posicion, inicio) - inicio] ^= 0x01;
+        } else if (!manda(fds[destino], alteracion.bytes.data(), alteracion.bytes.size())) {
+            return false;
+        }
+    }
+    return manda(fds[destino], buffer, n);
 }
 
 }  // namespace vx::pruebas

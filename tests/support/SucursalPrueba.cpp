@@ -40,7 +40,7 @@ std::string padre(bool raiz) {
 
 }  // namespace
 
-SucursalPrueba::SucursalPrueba() : carpetaAnterior_(carpetaDatos()) {
+SucursalPrueba::SucursalPrueba() : carpetaAnterior_(carpetaDatosFijada().value_or(std::filesystem::path())) {
     almacen_ = filas(db(), "select almacen_id from almacenes where es_predet = 'S'");
     ejecuta(db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo, almacen_id) values (1, 'Matriz',"
                   " 'A', 'P', " + almacen_ + ")");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QSysInfo>
+#include <chrono>
+#include <utility>
+
 #include "ApoyoUI.h"
 #include "core/Version.h"
 #include "ui/Acerca.h"
@@ -10,12 +14,19 @@ TEST(Acerca, TextosYMedidas) {
     TfAcerca acerca;
     EXPECT_EQ(acerca.windowTitle(), "Acerca de...");
     EXPECT_EQ(acerca.size(), QSize(273, 361));
-    EXPECT_EQ(acerca.textoVersion(), QString("Versión ") + kVersionPrograma + " (x64)");
+    EXPECT_EQ(acerca.textoVersion(), QString("Versión ") + kVersionPrograma + " (" +
+                                         nombreArquitectura(QSysInfo::buildCpuArchitecture()) + ")");
     EXPECT_FALSE(acerca.Inicial());
     acerca.show();
     // The product picture is drawn at the top.
     const QImage imagen = pruebas::captura(acerca);
     EXPECT_FALSE(pruebas::colorCercano(imagen.pixelColor(136, 132), Qt::white, 10));
+}
+
+TEST(Acerca, NombreDeLaArquitectura) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"x86_64", "x64"}, {"i386", "x86"}, {"arm64", "arm64"}, {"riscv64", "riscv64"}};
+    for (const auto& [cpu, nombre] : casos) EXPECT_EQ(nombreArquitectura(cpu), nombre) << cpu;
 }
 
 TEST(Acerca, SeCierraSolaAlTerminarSuTiempo) {
@@ -27,7 +38,11 @@ TEST(Acerca, SeCierraSolaAlTerminarSuTiempo) {
         acerca.setTiempoCierre(1);
         acerca.show();
         EXPECT_TRUE(acerca.cierrePendiente());
-        while (acerca.isVisible()) QCoreApplication::processEvents();
+        // A guard against a hang, not a measure: the window closes after 1 ms.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (acerca.isVisible() && std::chrono::steady_clock::now() < limite)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(acerca.isVisible()) << "still open 30 s after its 1 ms close time";
     }
 }
 

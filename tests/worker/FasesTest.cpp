@@ -19,6 +19,7 @@
 #include "link/Transport.h"
 #include "support/Consultas.h"
 #include "support/Enlace.h"
+#include "support/OficinaGuionada.h"
 #include "support/SucursalPrueba.h"
 #include "support/UsuarioPrueba.h"
 #include "worker/ClienteWorker.h"
@@ -145,9 +146,10 @@ TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {
         const char* trasFin;               // its next line after "FIN"
         const char* final;
     };
-    // The stock row is applied and its mark reported before anything else.
+    // The stock row is applied and its mark reported before anything else;
+    // transfers (1001), which this client does not apply yet, are never asked for.
     for (const Caso& c : {Caso{"ZZ", {"ENVIA 1004", "MAX"}, "LISTATB", "-Continua-"},
-                          Caso{"FF", {"ENVIA 1004", "MAX", "ENVIA 1001", "MAX"}, "PING", ""}}) {
+                          Caso{"FF", {"ENVIA 1004", "MAX"}, "PING", ""}}) {
         fin.clear();
         conversa([&](TTransport& t) {
             enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1001, "TRASPASOS"}});
@@ -361,8 +363,9 @@ TEST_F(Fases, CuadraDocsPorPeriodoAlmacenYCliente) {
         EXPECT_EQ(distintos(r, 6), std::set<std::string>{bodega});
         EXPECT_EQ(distintos(r, 0), doctosIn(bodega));
 
-        // A date that is not a day number: no answer at all.
-        EXPECT_FALSE(cuadra(t, "syncIN", {"ayer", hasta}, r));
+        // A date that is not a day number: the answer has no rows.
+        ASSERT_TRUE(cuadra(t, "syncIN", {"ayer", hasta}, r));
+        EXPECT_FALSE(r.activa() && r.numFilas() > 0);
 
         // A period that ends before the first document: no rows.
         ASSERT_TRUE(cuadra(t, "syncIN", {"1", "2", codificaTexto(bodega)}, r));
@@ -501,4 +504,90 @@ TEST_F(Fases, ServidorHostilTerminaLimpioSinTocarLaBase) {
     }
     EXPECT_TRUE(log.contiene("Longitud de bloque inválida"));
     EXPECT_TRUE(log.contiene("<> El servidor envió una tabla que no se replica: [RDB$ROLES]"));
+    // The exception that ended the session is in the log with its step.
+    EXPECT_TRUE(log.contiene(" <> Error general (5): Error de datos [mTablas] LV: 2"));
+}
+
+// ---- every request answered -------------------------------------------------------------
+
+// Each request of the server gets its answer (an empty one for what this
+// client does not build yet) and the connection goes on: after each word the
+// script asks for a family the client does not send, whose "<FF>" must be the
+// next line after the expected answer. Marks of families not built are not
+// recorded.
+TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
+    // Requests for what cannot be sent, then every word the scripted head office sends.
+    std::vector<pruebas::PalabraServidor> casos = {
+        {"ENVIA", {"2000", "Configuración", "0"}, {"<FF>"}},
+        {"ENVIA", {"7", "NO_EXISTE", "0"}, {"<FF>"}},
+        {"ENVIA", {"-3", "ARTICULOS", "0"}, {"<FF>"}},
+        {"ENVIA", {"uno", "ARTICULOS", "0"}, {"<FF>"}},
+    };
+    const auto& palabras = pruebas::palabrasEntrePasadas();
+    casos.insert(casos.end(), palabras.begin(), palabras.end());
+    std::vector<std::string> vistas, esperadas;
+    conversa([&](TTransport& t) {
+        for (const auto& c : casos) {
+            auto p = c.parametros;
+            if (p.empty()) t.enviaStr(c.palabra);
+            else t.enviaStr(c.palabra, p);
+            std::vector<std::string> sondeo{"1005", "DOCTOS_PV", "0"};
+            t.enviaStr("ENVIA", sondeo);
+            std::string visto = c.palabra;
+            for (std::size_t i = 0; i <= c.respuesta.size(); ++i) {
+                const std::string l = siguiente(t);
+                if (l == "no") t.leeListaParams();
+                visto += " " + (l.empty() ? std::string("(nada)") : l);
+            }
+            vistas.push_back(visto);
+            std::string esperada = c.palabra;
+            for (const auto& r : c.respuesta) esperada += " " + r;
+            esperadas.push_back(esperada + " <FF>");
+        }
+    });
+    EXPECT_EQ(vistas, esperadas);
+    EXPECT_EQ(filas(sucursal.db(), "select count(*) from orb_sync_tmax where tabla_id between 1001 and 1027"), "0");
+    EXPECT_TRUE(log.contiene("<> El servidor pidió la tabla 1005, que este cliente aún no envía."));
+    EXPECT_TRUE(log.contiene("  <> El servidor pidió \"TRMAX\", que este cliente aún no atiende; se ignora."));
+    EXPECT_TRUE(log.contiene(" <> Este cliente aún no envía la configuración de la sucursal."));
+    EXPECT_TRUE(log.contiene("  <> El servidor no envió un periodo válido: ayer,hoy"));
+}
+
+// Families this client does not build are neither asked for in the receive
+// phase (one log line for the pass) nor offered in the send list, even with
+// changes queued; a bad value in a well-framed table fails that table with
+// "ERROR" and the pass goes on with the next table.
+TEST_F(Fases, SoloSePidenYOfrecenLasFamiliasServidas) {
+    fb::Database& db = sucursal.db();
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1005, 1, 'U')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (2000, 1, 'U')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, id2, d_tipo) values (1004, 1, 1, 'U')");
+    std::vector<std::string> pedidas, ofrecidas, errores;
+    conversa([&](TTransport& t) {
+        enviaLista(t, {{1005, "DOCTOS_PV"}, {1, "ARTICULOS"}, {2000, "CONFIG"}, {1004, "ORB_EXISTENCIAS"}});
+        std::string l = siguiente(t);
+        for (; l == "ENVIA" || l == "MAX" || l == "ERROR"; l = siguiente(t)) {
+            const auto prm = t.leeListaParams();
+            if (l == "ERROR") errores.push_back(decodificaTexto(prm.at(0)));
+            if (l != "ENVIA") continue;
+            pedidas.push_back(prm.at(0));
+            std::string texto = "3|0|VEXLOR_ORDEN|1|60|NOMBRE|\x07" "siete\x02\x01Pala\x02\x01";
+            if (prm.at(0) == "1") t.enviaData(texto, "FF", false);
+            else t.enviaStr("<FF>");
+        }
+        EXPECT_EQ(l, "LISTOENV");
+        t.enviaStr("LISTATBCTE");
+        EXPECT_EQ(siguiente(t), "RECIBE_DATOS");
+        TablaMemoria lista("lista");
+        t.recibeDataSet(lista, true, false);
+        for (lista.primero(); lista.activa() && !lista.eof(); lista.siguiente())
+            ofrecidas.push_back(lista.campo(0u).asString());
+        t.enviaStr("FIN");
+    });
+    EXPECT_EQ(pedidas, (std::vector<std::string>{"1", "1004"}));
+    ASSERT_EQ(errores.size(), 1u);
+    EXPECT_NE(errores[0].find("Valor inválido en [ARTICULOS]"), std::string::npos) << errores[0];
+    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): Punto de Venta, Configuración de Vexlor"));
+    EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "1004"), ofrecidas.end());
+    for (const auto& id : ofrecidas) EXPECT_TRUE(id == "1004" || std::stoi(id) <= 990) << id;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/Protocolo.h"
+#include "support/CertificadoPrueba.h"
 
 namespace vx::pruebas {
 
@@ -13,6 +14,8 @@ PeerGuionado::PeerGuionado(std::function<void(TTransport&)> guion) {
     hilo_ = std::thread([this, guion = std::move(guion)] {
         auto s = escucha_.acepta(30s);
         if (!s) return;
+        s->usaTls(contextoServidorPrueba());
+        if (!s->abreTls(30s)) return;
         TTransport t(*s);
         t.tiempos.recepcion = 10s;
         try {

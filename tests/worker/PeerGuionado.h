@@ -1,13 +1,15 @@
 #pragma once
 // A head-office end driven by a script, for the conversations the real server
-// does not hold: it accepts one connection on loopback, runs the script over
-// a TTransport and closes.
+// does not hold: it accepts one connection on loopback over TLS (the client
+// pins its certificate while it lives), runs the script over a TTransport
+// and closes.
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "link/Socket.h"
 #include "link/Transport.h"
+#include "support/CertificadoPrueba.h"
 #include "worker/ClienteWorker.h"
 
 namespace vx::pruebas {
@@ -22,6 +24,7 @@ public:
     std::string puerto() const { return std::to_string(escucha_.puerto()); }
 
 private:
+    EnlacePrueba enlace_;
     ServidorTcp escucha_;
     std::thread hilo_;
 };

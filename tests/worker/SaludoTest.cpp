@@ -18,6 +18,7 @@
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
 #include "support/AjustesServidorPrueba.h"
+#include "support/CertificadoPrueba.h"
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Enlace.h"
@@ -58,6 +59,7 @@ struct Rama {
     TTransport t{socket};
     explicit Rama(const Oficina& o) {
         t.tiempos.recepcion = 30s;
+        socket.usaTls(ContextoTls::cliente(), pruebas::certificadoPrueba().huella);
         EXPECT_TRUE(socket.conecta("127.0.0.1", std::to_string(o.servidor->puerto()), 10s));
     }
     // The server's answer to the greeting: the challenge (stored in `s`) or its refusal text.
@@ -306,6 +308,7 @@ TEST(UsuarioServidor, ElServidorTrabajaConSuPropioUsuario) {
 TEST(UsuarioServidor, AltaDeSucursalMuestraSuClaveUnaSolaVez) {
     pruebas::CarpetaTemporal carpeta;
     pruebas::EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
+    pruebas::estampaOficina(oficina.db());
     auto ajustes = pruebas::ajustesServidorPrueba(oficina.ruta(), kCompartida);
     ajustes.archivoClaves = carpeta.ruta() / servidor::ClavesSucursales::kNombreArchivo;
     const servidor::ClavesSucursales claves(ajustes.archivoClaves);

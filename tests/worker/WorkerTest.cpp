@@ -113,6 +113,7 @@ void usaSucursal(EmpresaPrueba& sucursal) {
 }
 
 struct Red {
+    pruebas::EnlacePrueba enlace;
     pruebas::CarpetaDatosPrueba datos;
     EmpresaPrueba oficina{pruebas::NivelEmpresa::Estructura, 0};
     EmpresaPrueba sucursal{pruebas::NivelEmpresa::Estructura, 1};
@@ -289,6 +290,18 @@ TEST(Worker, LaSucursalSeConectaConSuClavePropia) {
     EXPECT_EQ(conectaUnaVez(red, rechazada), protocolo::kRechazoContrasena);
 }
 
+// A registered branch whose name does not match is told what is wrong, and
+// neither name travels to it.
+TEST(Worker, SucursalConOtroNombreSabeQueElNombreNoCoincide) {
+    Red red;
+    ejecuta(red.oficina.db(), "update orb_sync_sucursales set nombre = 'Sur' where sucursal_id = 2");
+    BitacoraMemoria log;
+    conectaUnaVez(red, log);
+    EXPECT_TRUE(log.contiene("La sucursal 2 está registrada en el servidor con otro nombre"));
+    EXPECT_FALSE(log.contiene("Sur"));
+    EXPECT_FALSE(log.contiene("no está registrada"));
+}
+
 TEST(Worker, PasadasPingYContinua) {
     Red red;
     BitacoraMemoria log;
@@ -333,15 +346,21 @@ TEST(Worker, PingTrasRondasSilenciosasYPrimeraPasadaEnSeguida) {
 }
 
 TEST(Worker, EstatusDelServidorPorVersion) {
+    // The reply promises confirmation only when the server offered it (and
+    // this side has turned it on, with or without a database).
     struct Caso {
         const char* version;
         bool aceptado;
+        const char* opcion = "ConfirmarTCP:S";
+        const char* respuesta = "ConfirmarTCP:S";
     };
-    for (const Caso& c : {Caso{"4.12.1.3", true}, Caso{"4.12.1.2", false}, Caso{"4.9", false}, Caso{"5.0", true}}) {
+    for (const Caso& c : {Caso{"4.12.1.3", true}, Caso{"4.12.1.2", false}, Caso{"4.9", false}, Caso{"5.0", true},
+                          Caso{"5.0", true, "ConfirmarTCP:N", "ConfirmarTCP:N"},
+                          Caso{"4.12.1.3", true, "UsarAlm:S", "ConfirmarTCP:N"}}) {
         std::promise<std::string> respuesta;
         PeerGuionado peer([&](TTransport& t) {
             contestaSaludo(t, "");
-            std::vector<std::string> p{"N", c.version, "ConfirmarTCP:S"};
+            std::vector<std::string> p{"N", c.version, c.opcion};
             t.enviaStr("ESTATUS", p);
             std::string linea = t.leeString();
             while (linea == "LISTATB" || linea == "PING") linea = t.leeString();
@@ -356,9 +375,9 @@ TEST(Worker, EstatusDelServidorPorVersion) {
         ASSERT_EQ(futuro.wait_for(60s), std::future_status::ready);
         const std::string r = futuro.get();
         if (c.aceptado) {
-            EXPECT_EQ(r, "ConfirmarTCP:S") << c.version;
+            EXPECT_EQ(r, c.respuesta) << c.version << " " << c.opcion;
         } else {
-            EXPECT_NE(r, "ConfirmarTCP:S") << c.version;
+            EXPECT_NE(r.rfind("ConfirmarTCP:", 0), 0u) << c.version;
             EXPECT_TRUE(log.contiene("  La versión del Servidor Vexlor debe ser al menos 4.12.1.3")) << c.version;
         }
         w.Termina();

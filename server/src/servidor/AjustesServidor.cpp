@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/Carpeta.h"
 #include "core/Texto.h"
 #include "db/ArchivoAjustes.h"
+#include "db/ConfigCliente.h"
 #include "db/ContrasenaServidor.h"
 #include "db/Proceso.h"
 
@@ -24,6 +26,9 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
     valor("base_datos", r.baseDatos);
     valor("usuario_base", r.usuarioBase);
     valor("tipo", r.tipo);
+    valor("certificado", r.certificado);
+    valor("clave_certificado", r.claveCertificado);
+    r.tls = mayusculas(recorta(a.valor("servidor", "tls"))) != "N";
     if (const std::string p = a.valor("servidor", "password_base"); !p.empty()) r.passwordBase = DescifraContrasena(p);
     if (const std::string p = a.valor("servidor", "password_acceso"); !p.empty())
         r.passwordAcceso = DescifraContrasena(p);
@@ -42,6 +47,8 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
         r.segundosMarcaSegura = static_cast<int>(std::max(0LL, numeroInicial(m)));
     if (const long long t = numeroInicial(a.valor("servidor", "segundos_tolerancia_saludo")); t > 0)
         r.segundosToleranciaSaludo = static_cast<int>(t);
+    r.maximoCatalogos = LeeMaximo([&a](const std::string& clave) { return a.valor("servidor", clave); },
+                                  "maximo_catalogos", 10, r.maximoCatalogos, 99999);
     return r;
 }
 
@@ -68,7 +75,19 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
     a.fija("servidor", "permitir_password_vacio", permitirPasswordVacio ? "S" : "N");
     a.fija("servidor", "segundos_marca_segura", std::to_string(segundosMarcaSegura));
     a.fija("servidor", "segundos_tolerancia_saludo", std::to_string(segundosToleranciaSaludo));
+    a.fija("servidor", "tls", tls ? "S" : "N");
+    a.fija("servidor", "certificado", certificado);
+    a.fija("servidor", "clave_certificado", claveCertificado);
+    a.fija("servidor", "maximo_catalogos", std::to_string(maximoCatalogos));
     a.escribe();
+}
+
+std::filesystem::path AjustesServidor::rutaCertificado() const {
+    return certificado.empty() ? carpetaDatos() / "VexlorServidor.crt" : std::filesystem::path(certificado);
+}
+
+std::filesystem::path AjustesServidor::rutaClave() const {
+    return claveCertificado.empty() ? carpetaDatos() / "VexlorServidor.key" : std::filesystem::path(claveCertificado);
 }
 
 }  // namespace vx::servidor

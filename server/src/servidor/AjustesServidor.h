@@ -1,7 +1,9 @@
 #pragma once
 // The head-office server's settings: where it listens, its head-office
 // database and the user it works as, the shared access password for branches
-// without a key of their own, how far a greeting's time may drift, the status it announces, and how many branches it serves at once.
+// without a key of their own, how far a greeting's time may drift, the status
+// it announces, how many branches it serves at once, and the link's TLS (its
+// certificate and key files, or off for branches that cannot speak it).
 // Kept in VexlorServidor.ini in its data folder (mode 0600; passwords
 // scrambled); the command line may override the address, port and database.
 #include <chrono>
@@ -37,6 +39,15 @@ struct AjustesServidor {
     FrenoIntentos::Ajustes freno;
     // How old a queue mark must be before head office sends it (see VigiaMarcas).
     int segundosMarcaSegura = 5;
+    // TLS on the link (off only for branches that cannot speak it).
+    bool tls = true;
+    std::string certificado;       // PEM; empty: VexlorServidor.crt in the data folder
+    std::string claveCertificado;  // PEM, mode 0600; empty: VexlorServidor.key there
+    // The most queued changes of a table one answer carries (10 to 99999).
+    int maximoCatalogos = 10000;
+    // How often a session sends "PING" while the branch waits for it (the
+    // product's value; only tests change it, it is not in the file).
+    std::chrono::milliseconds latido{4000};
 
     // The connection parameters of head office's database as the server's user.
     std::vector<std::string> parametrosBase() const;
@@ -45,6 +56,8 @@ struct AjustesServidor {
     // Reads the file (a missing file keeps the defaults); throws std::runtime_error on a bad file.
     static AjustesServidor lee(const std::filesystem::path& archivo);
     void escribe(const std::filesystem::path& archivo) const;
+    std::filesystem::path rutaCertificado() const;
+    std::filesystem::path rutaClave() const;
 };
 
 }  // namespace vx::servidor

@@ -1,6 +1,7 @@
 #include "servidor/DatosSucursal.h"
 
 #include "core/Texto.h"
+#include "db/Util.h"
 #include "schema/CatalogoTablas.h"
 
 namespace vx::servidor {
@@ -9,11 +10,27 @@ namespace {
 // Stock totals travel with the catalogue tables.
 constexpr int kIdExistencias = 1004;
 
+// The column that orders a complete copy in batches: the table's primary key
+// when it is one integer column the copy carries as it is (not by name).
+std::optional<std::string> llaveDeLotes(TorbSQL& sql, const std::string& tabla) {
+    const auto pk = sql.get_PK(tabla);
+    if (pk.size() != 1) return std::nullopt;
+    for (const auto& r : sql.get_FK(tabla))
+        if (mayusculas(r.campo) == mayusculas(pk[0])) return std::nullopt;
+    for (const auto& c : sql.tiposCampos(tabla))
+        if (mayusculas(c.nombre) == mayusculas(pk[0]) && (c.tipo == 7 || c.tipo == 8 || c.tipo == 16)) return pk[0];
+    return std::nullopt;
+}
+
 }  // namespace
 
-DatosSucursal::DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, Bitacora& bitacora)
-    : sql_(sql), transporte_(transporte), sucursal_(sucursal), bitacora_(bitacora) {
+DatosSucursal::DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, CopiasPorLotes& copias,
+                             Bitacora& bitacora)
+    : sql_(sql), transporte_(transporte), sucursal_(sucursal), copias_(copias), bitacora_(bitacora) {
+    // What came from the branch never goes back to it: the extraction leaves
+    // it out, and so does the transport's own filter of the rows it sends.
     sql_.fOrigenExcluido = sucursal;
+    transporte_.setSucursal(sucursal);
     sql_.setOrigen(sucursal);
 }
 
@@ -26,17 +43,59 @@ void DatosSucursal::listaTablas() {
 
 void DatosSucursal::envia(const std::vector<std::string>& prm) {
     long long id = -1;
-    const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 && id <= esquema::kUltimoIdCatalogo;
-    if (catalogo && sql_.EnviaCatalogo(sucursal_, prm)) return;
+    // Tables whose rows belong to documents go only with their documents.
+    const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 &&
+                          id <= esquema::kUltimoIdCatalogo && !esquema::perteneceADocumento(static_cast<int>(id));
+    const bool completa = catalogo && id > 0 && prm.size() > 2 && recorta(prm[2]) == "1";
+    if (completa ? enviaCopia(static_cast<int>(id), recorta(prm[1])) : catalogo && sql_.EnviaCatalogo(sucursal_, prm))
+        return;
     if (!catalogo) Log("<> La sucursal pidió una tabla que el servidor no envía: " + textoComas(prm).substr(0, 80));
     // The branch waits for a dataset: it gets an empty one.
     transporte_.enviaQuery(nullptr, 0, 0, false);
 }
 
+bool DatosSucursal::enviaCopia(int id, const std::string& nombre) {
+    sql_.TStart();
+    const auto tabla = nombre.size() <= kLargoMaximoNombre ? sql_.TablaReplicada(nombre, id) : std::nullopt;
+    if (!tabla) {
+        Log("<> La sucursal pidió una tabla que no se replica: [" + nombre.substr(0, 63) + "]");
+        return false;
+    }
+    Log("");
+    Log("Enviando: " + tabla->nombre + " (Completo)");
+    std::string texto = sql_.getSQL(tabla->nombre, "@@", 0, sucursal_);
+    const auto llave = llaveDeLotes(sql_, tabla->nombre);
+    const auto guardado = sql_.mUQ_sql.find("SID-" + tabla->nombre);
+    const bool porLotes = llave && guardado != sql_.mUQ_sql.end() && guardado->second.sql == texto;
+    const auto desde = porLotes ? copias_.desde(sucursal_, id) : std::nullopt;
+    if (porLotes) {
+        const std::string columna = guardado->second.alias + "." + citaIdentificador(*llave);
+        if (desde) texto += "\r\nwhere " + columna + " >= :desde";
+        texto += "\r\norder by " + columna;
+    }
+    // Read committed: every change up to the watermark is visible.
+    auto q = sql_.creaQueryTemporal(false, "qCopia");
+    q->setSQL(texto);
+    if (desde) q->param("desde").setInt64(*desde);
+    transporte_.OpenQuery(*q, true);
+    const int iLlave = porLotes && q->open() ? q->fieldIndex(*llave) : -1;
+    transporte_.enviaQuery(q.get(), 0, iLlave >= 0 ? sql_.maximoCatalogos : 0, true);
+    if (!transporte_.fConectado) return true;
+    const bool quedan = iLlave >= 0 && q->open() && !q->eof();
+    copias_.enviado(sucursal_, id, quedan ? std::optional(q->field(static_cast<unsigned>(iLlave)).asInt64()) : std::nullopt);
+    return true;
+}
+
 void DatosSucursal::marca(const std::vector<std::string>& prm) {
-    long long sucursal = -1;
+    long long sucursal = -1, tabla = -1, marca = 0;
     if (prm.empty() || !esEntero(recorta(prm[0]), sucursal) || sucursal != sucursal_) {
         Log("<> Se ignora una marca que no es de esta sucursal: " + textoComas(prm).substr(0, 80));
+        return;
+    }
+    // "-1" ends a complete copy, unless only a batch of it has gone.
+    if (prm.size() > 2 && esEntero(recorta(prm[1]), tabla) && esEntero(recorta(prm[2]), marca) && marca == -1 &&
+        tabla > 0 && tabla <= esquema::kUltimoIdCatalogo && copias_.aplicado(sucursal_, static_cast<int>(tabla))) {
+        Log("  La copia completa sigue en la siguiente pasada");
         return;
     }
     sql_.MarcaMax(prm);

@@ -11,13 +11,15 @@
 #include "core/Bitacora.h"
 #include "engine/TorbSQL.h"
 #include "link/Transport.h"
+#include "servidor/CopiasPorLotes.h"
 
 namespace vx::servidor {
 
 class DatosSucursal {
 public:
-    // `sql` works on head office's database; `sucursal` is the branch served.
-    DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, Bitacora& bitacora);
+    // `sql` works on head office's database; `sucursal` is the branch served;
+    // `copias` keeps where the branch's complete copies stand.
+    DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, CopiasPorLotes& copias, Bitacora& bitacora);
 
     // "LISTATB": the tables with changes the branch has not acknowledged.
     void listaTablas();
@@ -25,6 +27,7 @@ public:
     // rows by key. Always answers with a dataset, empty when refused.
     void envia(const std::vector<std::string>& prm);
     // The branch's "MAX": the mark it applied, stored for that branch only.
+    // The end of a batch of a complete copy keeps the copy going.
     void marca(const std::vector<std::string>& prm);
     // "RECIBE_DATOS": requests each table of the branch's list, applies it,
     // then "FIN".
@@ -34,6 +37,10 @@ public:
     void enviaCliente(const std::vector<std::string>& prm);
 
 private:
+    // A complete copy of a catalogue table, in batches of at most the batch
+    // limit ("ZZ" when rows remain) when its primary key is one integer
+    // column; false when the table is not one head office sends.
+    bool enviaCopia(int id, const std::string& nombre);
     // Requests one table of the branch's list and applies it; false when
     // the session must end.
     bool recibeTabla(int id, const std::string& nombre, bool completa, const std::string& marcaVacia);
@@ -42,6 +49,7 @@ private:
     TorbSQL& sql_;
     TTransport& transporte_;
     int sucursal_;
+    CopiasPorLotes& copias_;
     Bitacora& bitacora_;
 };
 

@@ -10,23 +10,13 @@
 #include "engine/TorbSQL.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/InstalacionConsola.h"
+#include "servidor/CertificadoServidor.h"
+#include "schema/VerificaBase.h"
 #include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
 
 namespace {
-
-bool existeUsuario(fb::Database& db, const std::string& usuario) {
-    fb::Transaction t(db, {"read", "read_committed", "rec_version"});
-    fb::Statement q(t, "qUsuario");
-    q.setSQL("select count(*) from sec$users where sec$user_name = :u");
-    q.param("u").setString(usuario);
-    q.exec();
-    const bool existe = q.field(0u).asInt() > 0;
-    q.close();
-    t.commit();
-    return existe;
-}
 
 // The server's own user: created when missing (its password saved to the
 // settings file when generated here), never changed when it exists.
@@ -37,7 +27,7 @@ void preparaUsuarioServidor(fb::Database& db, const AjustesServidor& ajustes, co
         log.Log("<> El servidor trabaja como SYSDBA; se recomienda un usuario propio (--usuario-base).");
         return;
     }
-    if (existeUsuario(db, usuario)) {
+    if (esquema::existeUsuario(db, usuario)) {
         if (ajustes.passwordBase.vacio())
             throw std::runtime_error("El usuario " + usuario + " ya existe en el servidor de Firebird y su contraseña"
                                      " no está en " + archivo.string() + ": guárdela con --guarda-config"
@@ -63,7 +53,7 @@ void preparaUsuarioServidor(fb::Database& db, const AjustesServidor& ajustes, co
 int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
                     const std::string& administrador, Bitacora& log) {
     Secreto passwordAdministrador;
-    return esquema::instalaDesdeConsola(
+    const int r = esquema::instalaDesdeConsola(
         ajustes.baseDatos, administrador, log,
         [&](esquema::InstaladorEstructura& i) {
             i.creaUsuarioDeReplica = false;
@@ -74,6 +64,28 @@ int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path&
         [&](fb::Database& db) {
             preparaUsuarioServidor(db, ajustes, archivo, administrador, passwordAdministrador, log);
         });
+    return r != 0 ? r : preparaCertificado(ajustes, log);
+}
+
+namespace {
+
+void conectaBaseServidor(const AjustesServidor& ajustes, fb::Database& db) {
+    db.fileName = ajustes.baseDatos;
+    db.fijaParametros(ajustes.parametrosBase());
+    db.connect();
+}
+
+}  // namespace
+
+bool baseServidorLista(const AjustesServidor& ajustes, std::string& mensaje) {
+    try {
+        fb::Database db;
+        conectaBaseServidor(ajustes, db);
+        return esquema::VerificaBaseServidor(db, mensaje) == 0;
+    } catch (const fb::Error& e) {
+        mensaje = "No fue posible abrir la base de datos de la oficina central " + ajustes.baseDatos + ": " + e.what();
+        return false;
+    }
 }
 
 int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log,
@@ -82,11 +94,13 @@ int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nomb
         log.Log("<> La sucursal necesita un id mayor que cero y un nombre de hasta 50 caracteres.");
         return 2;
     }
+    if (std::string mensaje; !baseServidorLista(ajustes, mensaje)) {
+        log.Log("<> " + mensaje);
+        return 1;
+    }
     Trdata dm;
-    dm.fbDB.fileName = ajustes.baseDatos;
-    dm.fbDB.fijaParametros(ajustes.parametrosBase());
     try {
-        dm.fbDB.connect();
+        conectaBaseServidor(ajustes, dm.fbDB);
         dm.TranUPD.start();
         fb::Statement q(dm.TranUPD, "qAlta");
         q.setSQL({"update or insert into orb_sync_sucursales (sucursal_id, nombre, estatus)",
@@ -120,10 +134,8 @@ int reiniciaMarcas(const AjustesServidor& ajustes, int sucursal, const std::stri
         return 2;
     }
     Trdata dm;
-    dm.fbDB.fileName = ajustes.baseDatos;
-    dm.fbDB.fijaParametros(ajustes.parametrosBase());
     try {
-        dm.fbDB.connect();
+        conectaBaseServidor(ajustes, dm.fbDB);
         TorbSQL sql(dm.fbDB, nullptr, nullptr, nullptr);
         sql.fThisLog = &log;
         return sql.reiniciaMarcas(sucursal, tabla) < 0 ? 2 : 0;

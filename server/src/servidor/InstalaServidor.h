@@ -16,9 +16,14 @@ namespace vx::servidor {
 // not exist, with a strong random password unless one is configured; the
 // password goes to the settings file `archivo`. An existing user's password is
 // never changed: when it is not configured the install stops and says so.
-// The user gets the ERP role. 0 when done.
+// The user gets the ERP role, and the server its certificate when it has
+// none. 0 when done.
 int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
                     const std::string& administrador, Bitacora& log);
+
+// True when head office's database opens with the server's settings and has
+// the replication structure of this version; else `mensaje` says what to do.
+bool baseServidorLista(const AjustesServidor& ajustes, std::string& mensaje);
 
 // Registers (or renames) branch `id` at head office, active, and issues its
 // new access key (any earlier key stops working). The key is written to

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "link/Transport.h"
+#include "servidor/CertificadoServidor.h"
 #include "servidor/SesionSucursal.h"
 
 namespace vx::servidor {
@@ -31,6 +32,8 @@ void ServidorVexlor::inicia() {
                                      "explícita con permitir_password_vacio=S");
         bitacora_.Log("<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse.");
     }
+    if (ajustes_.tls) tls_ = contextoServidor(ajustes_);
+    else bitacora_.Log("<> TLS está apagado (tls=N): el enlace con las sucursales no se cifra ni se autentica.");
     escucha_.escucha(ajustes_.direccion, ajustes_.puerto);
     bitacora_.Log("Servidor Vexlor escuchando en " + ajustes_.direccion + ":" + std::to_string(escucha_.puerto()));
     aceptador_ = std::thread([this] { acepta(); });
@@ -77,11 +80,12 @@ void ServidorVexlor::acepta() {
 // Admits the connection and starts its session, or turns it away.
 void ServidorVexlor::atiende(std::unique_ptr<SocketTcp> socket) {
     const std::string direccion = AdmisionConexiones::direccion(socket->direccionRemota());
-    if (const auto rechazo = admision_.admite(direccion)) return despide(*socket, *rechazo);
+    if (const auto rechazo = admision_.admite(direccion)) return despide(std::move(socket), *rechazo);
+    if (tls_) socket->usaTls(tls_);  // the handshake runs on the session's thread
     std::lock_guard l(candado_);
     Sesion& s = sesiones_.emplace_back();
     s.inicio = std::chrono::steady_clock::now();
-    s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, bitacora_, admision_);
+    s.sesion = std::make_unique<SesionSucursal>(std::move(socket), ajustes_, guardia_, copias_, bitacora_, admision_);
     try {
         s.hilo = creaHilo_([this, &s, direccion] {
             s.sesion->atiende();
@@ -98,11 +102,32 @@ void ServidorVexlor::atiende(std::unique_ptr<SocketTcp> socket) {
 }
 
 // Tells a connection that is not served why, in the line a branch logs
-// during its greeting, and closes it. What already arrived is read first so
-// that closing does not reset the connection before the branch reads the answer.
-void ServidorVexlor::despide(SocketTcp& socket, const std::string& motivo) {
-    bitacora_.Log("<> Se rechaza la conexión de " + socket.direccionRemota() + ": " + motivo);
-    socket.lanzaErrores(false);
+// during its greeting, and closes it. Over TLS the answer needs a handshake,
+// which a slow peer could drag out: it runs on a thread of its own, one
+// farewell at a time with a short deadline, and other refused connections
+// meanwhile are closed without an answer, so refusals never hold the accept
+// loop nor cost more than one thread.
+void ServidorVexlor::despide(std::unique_ptr<SocketTcp> socket, const std::string& motivo) {
+    bitacora_.Log("<> Se rechaza la conexión de " + socket->direccionRemota() + ": " + motivo);
+    socket->lanzaErrores(false);
+    if (!tls_) return contesta(*socket, motivo);
+    if (despidiendo_.exchange(true)) return socket->cierra();
+    if (despedida_.joinable()) despedida_.join();
+    socket->usaTls(tls_);
+    try {
+        despedida_ = creaHilo_([this, s = std::shared_ptr<SocketTcp>(std::move(socket)), motivo] {
+            if (s->abreTls(kPlazoDespedida)) contesta(*s, motivo);
+            s->cierra();
+            despidiendo_ = false;
+        });
+    } catch (const std::system_error&) {
+        despidiendo_ = false;  // the socket went with the failed thread's function
+    }
+}
+
+// What already arrived is read first so that closing does not reset the
+// connection before the branch reads the answer.
+void ServidorVexlor::contesta(SocketTcp& socket, const std::string& motivo) {
     socket.leeLinea(std::chrono::milliseconds(0));
     try {
         TTransport transporte(socket);
@@ -117,6 +142,7 @@ void ServidorVexlor::detiene() {
     if (detenido_.exchange(true)) return;
     escucha_.cierra();
     if (aceptador_.joinable()) aceptador_.join();
+    if (despedida_.joinable()) despedida_.join();
     {
         std::lock_guard l(candado_);
         for (auto& s : sesiones_) s.sesion->detiene();

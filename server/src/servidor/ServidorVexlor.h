@@ -1,10 +1,12 @@
 #pragma once
 // The head-office server: listens, serves each branch connection on a thread
-// of its own and stops cleanly, closing every connection so that no thread
-// stays blocked. Who is served is AdmisionConexiones' business: connections
-// that have not logged in are capped apart from branch sessions and per
-// address, and must log in within a short time.
+// of its own, over TLS unless turned off, and stops cleanly, closing every
+// connection so that no thread stays blocked. Who is served is
+// AdmisionConexiones' business: connections that have not logged in are
+// capped apart from branch sessions and per address, and must log in within
+// a short time.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "link/Socket.h"
 #include "servidor/AdmisionConexiones.h"
 #include "servidor/AjustesServidor.h"
+#include "servidor/CopiasPorLotes.h"
 #include "servidor/FrenoIntentos.h"
 #include "servidor/GuardiaSaludos.h"
 
@@ -38,8 +41,9 @@ public:
     ServidorVexlor& operator=(const ServidorVexlor&) = delete;
 
     // Starts listening and accepting; throws ErrorSocket when it cannot
-    // listen, std::runtime_error when the access password is empty and that
-    // is not allowed.
+    // listen, ErrorTls when the certificate cannot be used,
+    // std::runtime_error when the access password is empty and that is not
+    // allowed.
     void inicia();
     // The port it listens on (useful with port "0").
     int puerto() const { return escucha_.puerto(); }
@@ -57,7 +61,8 @@ private:
     };
     void acepta();
     void atiende(std::unique_ptr<SocketTcp> socket);
-    void despide(SocketTcp& socket, const std::string& motivo);
+    void despide(std::unique_ptr<SocketTcp> socket, const std::string& motivo);
+    static void contesta(SocketTcp& socket, const std::string& motivo);
     void recoge();
     void vigilaPlazos();
 
@@ -68,8 +73,14 @@ private:
     ContadoresServidor contadores_;
     FrenoIntentos freno_;
     AdmisionConexiones admision_;
+    CopiasPorLotes copias_;
     ServidorTcp escucha_;
+    std::shared_ptr<ContextoTls> tls_;
     std::thread aceptador_;
+    // The one farewell over TLS that may be under way (see despide).
+    static constexpr std::chrono::milliseconds kPlazoDespedida{2000};
+    std::thread despedida_;
+    std::atomic<bool> despidiendo_{false};
     std::atomic<bool> detenido_{false};
     std::mutex candado_;
     std::list<Sesion> sesiones_;

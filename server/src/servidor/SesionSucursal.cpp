@@ -4,15 +4,19 @@
 #include "core/Texto.h"
 #include "core/Version.h"
 #include "db/Proceso.h"
+#include "link/Protocolo.h"
+#include "servidor/EsperaConLatido.h"
 #include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
 
 SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes,
-                               GuardiaSaludos& guardia, Bitacora& bitacora, AdmisionConexiones& admision)
+                               GuardiaSaludos& guardia, CopiasPorLotes& copias, Bitacora& bitacora,
+                               AdmisionConexiones& admision)
     : socket_(std::move(socket)),
       ajustes_(ajustes),
       guardia_(guardia),
+      copias_(copias),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
       transporte_(*socket_),
       admision_(admision),
@@ -57,7 +61,7 @@ void SesionSucursal::rechaza(const std::string& motivo) {
 void SesionSucursal::atiende() {
     Log("Conexión entrante");
     try {
-        if (saludo() && anuncio() && identifica()) {
+        if (abreTls() && saludo() && anuncio() && identifica()) {
             clave_ = Secreto();  // needed no longer than the announcement
             enviaEstatus();
             ciclo();
@@ -66,8 +70,15 @@ void SesionSucursal::atiende() {
         Log("<> Error en la sesión: " + std::string(e.what()));
     }
     admision_.contadores().limitesExcedidos += transporte_.excesos();
+    if (const std::string fallo = socket_->falloTls(); !fallo.empty()) Log("<> " + fallo);
     detiene();
     Log("<i>Desconectado");
+}
+
+bool SesionSucursal::abreTls() {
+    if (socket_->abreTls(transporte_.tiempos.recepcion)) return true;
+    if (socket_->falloTls().empty()) Log("<> " + socket_->descripcionError());  // else said at the end
+    return false;
 }
 
 void SesionSucursal::rechazaSaludo(const std::string& registro, const char* respuesta) {
@@ -174,7 +185,11 @@ bool SesionSucursal::anuncio() {
     q.close();
     if (nombre.empty() || !protocolo::verificaNombreSucursal(p[7], clave_, saludo_, nombre)) {
         admision_.falloLogin(direccion_);
-        rechaza("La sucursal " + std::to_string(id) + " no está registrada en el servidor.");
+        // A registered branch under another name is told so, without the name.
+        rechaza("La sucursal " + std::to_string(id) +
+                (nombre.empty() ? " no está registrada en el servidor."
+                                : " está registrada en el servidor con otro nombre; revise el nombre de la "
+                                  "sucursal en su configuración o su registro en el servidor (--alta-sucursal)."));
         dm_.TranUPD.rollback();
         return false;
     }
@@ -192,8 +207,13 @@ bool SesionSucursal::anuncio() {
     Log("Sucursal anunciada (versión " + transporte_.textoPar(p[2]) + ")");
     sql_ = std::make_unique<TorbSQL>(dm_.fbDB, socket_.get(), nullptr, &transporte_);
     sql_->fThisLog = &bitacora_;
-    sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura));
-    datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, bitacora_);
+    // The branch waits for the first answer while the watermark settles:
+    // the link is kept alive meanwhile.
+    transporte_.tiempos.pingConsulta = ajustes_.latido;
+    sql_->vigiaMarcas = VigiaMarcas(std::chrono::seconds(ajustes_.segundosMarcaSegura), {},
+                                    EsperaConLatido(transporte_, ajustes_.latido));
+    sql_->maximoCatalogos = ajustes_.maximoCatalogos;
+    datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, copias_, bitacora_);
     return true;
 }
 
@@ -219,6 +239,7 @@ void SesionSucursal::ciclo() {
     while (transporte_.fConectado) {
         const std::string palabra = transporte_.leeString();
         if (palabra.empty()) {
+            if (!socket_->falloTls().empty()) return;  // said when the session ends
             if (socket_->cerrado()) Log("La sucursal cerró la conexión.");
             else Log("<> Sin actividad de la sucursal; se cierra la conexión.");
             return;

@@ -1,7 +1,8 @@
 #pragma once
-// One branch connection at head office: the opening handshake, the branch's
-// announcement, the status, and the commands of its passes. Runs on a thread
-// of its own; `detiene` from another thread ends it at once.
+// One branch connection at head office: the TLS handshake, the opening
+// handshake, the branch's announcement, the status, and the commands of its
+// passes. Runs on a thread of its own; `detiene` from another thread ends it
+// at once.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -22,9 +23,10 @@ namespace vx::servidor {
 
 class SesionSucursal {
 public:
-    // `admision` already counted the connection as not logged in.
+    // `admision` already counted the connection as not logged in; `copias` is
+    // the server's: where each branch's complete copies stand.
     SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, GuardiaSaludos& guardia,
-                   Bitacora& bitacora, AdmisionConexiones& admision);
+                   CopiasPorLotes& copias, Bitacora& bitacora, AdmisionConexiones& admision);
     ~SesionSucursal();
 
     void atiende();
@@ -37,6 +39,7 @@ public:
     void vencePlazo();
 
 private:
+    bool abreTls();
     bool saludo();
     bool saludoAdmitido(const protocolo::Saludo& s);
     bool pruebaDeLaSucursal(protocolo::Saludo& s);
@@ -56,6 +59,7 @@ private:
     GuardiaSaludos& guardia_;
     protocolo::Saludo saludo_;  // the values of the handshake that admitted the branch
     Secreto clave_;             // the key it proved
+    CopiasPorLotes& copias_;
     BitacoraSucursal bitacora_;
     TTransport transporte_;
     Trdata dm_;

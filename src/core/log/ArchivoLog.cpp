@@ -1,10 +1,6 @@
 #include "core/log/ArchivoLog.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
+#include "core/ArchivoPrivado.h"
 #include "core/Carpeta.h"
 #include "core/Texto.h"
 #include "core/log/EstilosLog.h"
@@ -25,14 +21,6 @@ std::string dosDigitos(unsigned n) {
     return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
-std::string mensajeErrno(int codigo, const std::filesystem::path& archivo) {
-    return std::string(std::strerror(codigo)) + " (" + archivo.string() + ")";
-}
-
-struct CierraArchivo {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 std::string limpiaPrefijoLog(std::string_view prefijo) {
@@ -42,16 +30,22 @@ std::string limpiaPrefijoLog(std::string_view prefijo) {
     return limpio;
 }
 
-TArchivoLog::TArchivoLog(std::filesystem::path carpeta, RelojLog reloj)
-    : fCarpeta(std::move(carpeta)), fReloj(reloj ? std::move(reloj) : RelojLog([] { return Reloj::now(); })) {}
+TArchivoLog::TArchivoLog(std::filesystem::path carpeta, RelojLog reloj, LimiteArchivo limite)
+    : fCarpeta(std::move(carpeta)),
+      fReloj(reloj ? std::move(reloj) : RelojLog([] { return Reloj::now(); })),
+      fLimite(limite) {}
 
-std::filesystem::path TArchivoLog::carpetaLogs() const {
-    return fCarpeta.empty() ? carpetaDatos() / "logs" : fCarpeta;
+std::optional<std::filesystem::path> TArchivoLog::carpetaLogs() const {
+    if (!fCarpeta.empty()) return fCarpeta;
+    if (const auto datos = carpetaDatosFijada()) return *datos / "logs";
+    return std::nullopt;
 }
 
 std::string TArchivoLog::NombreLog(std::string_view prefijo) {
     fPrefijo = limpiaPrefijoLog(prefijo);
-    const auto carpeta = carpetaLogs();
+    const auto donde = carpetaLogs();
+    if (!donde) return {};  // no data folder: the log stays on screen
+    const std::filesystem::path& carpeta = *donde;
     std::error_code ec;  // a folder that cannot be made shows up as an I/O error on the first line
     std::filesystem::create_directories(carpeta, ec);
     FFechaLocal = diaDe(aCivil(fReloj()));
@@ -81,13 +75,7 @@ std::optional<std::string> TArchivoLog::escribe(std::string_view texto) {
     if (!fGuardarLog) return std::nullopt;
     const FechaCivil ahora = aCivil(fReloj());
     if (diaDe(ahora) != FFechaLocal) NombreLog(fPrefijo);
-    std::unique_ptr<std::FILE, CierraArchivo> f(std::fopen(fArchLogName.c_str(), "ab"));
-    if (!f) return mensajeErrno(errno, fArchLogName);
-    const std::string linea = lineaArchivo(texto, ahora) + "\n";
-    const bool escrito = std::fwrite(linea.data(), 1, linea.size(), f.get()) == linea.size();
-    const int codigo = errno;
-    if (std::fclose(f.release()) != 0 || !escrito) return mensajeErrno(escrito ? errno : codigo, fArchLogName);
-    return std::nullopt;
+    return anadeArchivoPrivado(fArchLogName, lineaArchivo(texto, ahora) + "\n", fLimite);
 }
 
 }  // namespace vx

@@ -32,8 +32,13 @@ inline constexpr long kConflictoActualizacion = 335544451;  // isc_update_confli
 inline constexpr long kTransaccionConcurrente = 335544878;  // isc_concurrent_transaction
 inline constexpr long kSecuenciaNoEncontrada = 335544463;   // isc_gennotdef
 inline constexpr long kConexionPerdida = 335544741;          // isc_conn_lost
+inline constexpr long kLecturaRed = 335544726;               // isc_net_read_err
+inline constexpr long kEscrituraRed = 335544727;             // isc_net_write_err
+inline constexpr long kConexionCerrada = 335544856;          // isc_att_shutdown
+inline constexpr long kBaseApagada = 335544528;              // isc_shutdown
 inline constexpr long kDsqlError = 335544569;                // isc_dsql_error
 inline constexpr long kFinDeFilas = 335544374;               // isc_stream_eof
+inline constexpr long kVariasFilas = 335544652;              // isc_sing_select_err
 }  // namespace codigo
 
 class Error : public std::runtime_error {

@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "core/EncdDecd_Vexlor.h"
 #include "core/FechaHora.h"
 #include "core/Texto.h"
 #include "db/ReporteSentencia.h"
@@ -34,6 +35,9 @@ constexpr std::array<int, 9> kMaestrosDocumento = {1005, 1009, 1011, 1012, 1013,
 constexpr std::array<int, 3> kConLlavePropia = {900, 10091, 325};
 // Owner tables a DATOS_ADICIONALES row may name.
 const std::vector<std::string> kPropietarios = {"ARTICULOS", "CLIENTES", "PROVEEDORES"};
+// The additional data of one kind of one owner row.
+const std::vector<std::string> kBorraDatosAdicionales = {"delete from datos_adicionales", "where nom_tabla=:nom",
+                                                         "  and elem_id=:eid", "  and tipo_reg=:id"};
 
 std::string unidas(const std::vector<std::string>& partes, const std::string& separador) {
     std::string r;
@@ -69,6 +73,10 @@ AplicaTabla::Columna AplicaTabla::columna(const std::string& nombre) const {
     if (c.posicion < 0) c.posicion = DD.indiceCampo(nombre + "_1");
     for (const auto& r : m_.get_FK(p_.tabla))
         if (r.campo == nombre && r.traducible()) c.ref = r;
+    // A branch that arrives by name is this database's branch of that name.
+    if (!c.ref && nombre == "SUCURSAL_ID" && sucursalPorNombre(p_.tabla) && DD.indiceCampo(nombre) < 0 &&
+        DD.indiceCampo(nombre + "_1") >= 0)
+        c.ref = referenciaSucursal();
     return c;
 }
 
@@ -102,6 +110,8 @@ bool AplicaTabla::prepara() {
     }
     uq_ = m_.get_UQ(p_.tabla);
     if (uq_.empty()) uq_ = pk_;
+    preparaAlmacenPropio();
+    conEtiquetador_ = p_.iTabla == 335 && m_.ExisteCampo(p_.tabla, "ES_ETIQUETADOR");
     paso_ = 3;
     conBorrado_ = p_.docID < 1 && !uq_.empty();
     if (conBorrado_) preparaBorrado();
@@ -119,6 +129,30 @@ bool AplicaTabla::prepara() {
     paso_ = 4;
     preparaConsultasReferencias();
     colId_ = p_.mMaster ? p_.mMaster->indiceCampo("ID") : DD.indiceCampo("ID");
+    return true;
+}
+
+// Without replicated warehouses a row of a warehouse-keyed table is stored
+// under the branch's own warehouse, so it is found under it too.
+void AplicaTabla::preparaAlmacenPropio() {
+    if (m_.fUsarAlmacenes) return;
+    const auto k = std::find(uq_.begin(), uq_.end(), "ALMACEN_ID");
+    if (k == uq_.end()) return;
+    const Columna c = columna(*k);
+    if (!c.ref || c.ref->tabla != "ALMACENES") return;
+    llaveAlmacen_ = static_cast<int>(k - uq_.begin());
+    almacenPropio_ = m_.lineasLlaveDe("ALMACENES", m_.iAlm);
+}
+
+// The key values of the branch's own warehouse in place of the row's, when
+// key column k is the warehouse; false otherwise.
+bool AplicaTabla::llenaAlmacenPropio(std::size_t k, int valores, fb::Statement& q, std::size_t& parametro) {
+    if (static_cast<int>(k) != llaveAlmacen_) return false;
+    for (int v = 0; v < valores && parametro < q.paramCount(); ++v, ++parametro) {
+        const std::string linea = v < static_cast<int>(almacenPropio_.size()) ? almacenPropio_[v] : codificaTexto("");
+        asignaLineaDato(q.param(parametro), linea);
+        m_.dato.push_back(linea);
+    }
     return true;
 }
 
@@ -228,7 +262,7 @@ AplicaTabla::Desenlace AplicaTabla::escribeFila() {
         switch (valorColumna(columnas_[i], valores.back())) {
             case Valor::Listo: break;
             case Valor::OmiteFila: return {0, true, false};
-            case Valor::FallaFila: return {-1, false, false};
+            case Valor::FallaFila: return {-1, true, false};
             case Valor::Fatal: return {-2, false, false};
         }
     }
@@ -236,7 +270,7 @@ AplicaTabla::Desenlace AplicaTabla::escribeFila() {
     switch (valoresLlavePrimaria(valores)) {
         case Valor::Listo: break;
         case Valor::OmiteFila: return {0, true, false};
-        case Valor::FallaFila: return {-1, false, false};
+        case Valor::FallaFila: return {-1, true, false};
         case Valor::Fatal: return {-2, false, false};
     }
     const std::vector<std::string> datoPropio = m_.dato;
@@ -253,9 +287,7 @@ AplicaTabla::Desenlace AplicaTabla::escribeFila() {
             if (llenaBorrado(b)) b.exec();
         }
         if (p_.iTabla == 63) {
-            fb::Statement& b = m_.sentenciaAplicacion(
-                uneLineas({"delete from datos_adicionales", "where nom_tabla=:nom", "  and elem_id=:eid",
-                           "  and tipo_reg=:id"}));
+            fb::Statement& b = m_.sentenciaAplicacion(uneLineas(kBorraDatosAdicionales));
             b.param("nom") = valorDe(valores, "NOM_TABLA");
             b.param("eid") = valorDe(valores, "ELEM_ID");
             b.param("id") = valorDe(valores, "TIPO_REG");
@@ -272,11 +304,7 @@ AplicaTabla::Desenlace AplicaTabla::escribeFila() {
     q.close();
     if (variasEscrituras) marcaPunto("RELEASE SAVEPOINT VX_FILA ONLY");
     if (resultado > 0 && !datoPropio.empty()) m_.mFKdato.agrega(p_.tabla, textoDato(datoPropio), resultado);
-    if (resultado > 0 && !p_.mMaster && colId_ >= 0) {
-        DD.edita();
-        DD.campo(static_cast<std::size_t>(colId_)).setInt64(resultado);
-        DD.graba();
-    }
+    if (resultado > 0 && !p_.mMaster) anotaIdLocal(resultado);
     return {resultado, true, false};
 }
 
@@ -343,6 +371,8 @@ AplicaTabla::Valor AplicaTabla::valorReferencia(const Columna& c, fb::Parametro&
     const int id = m_.buscaReferencia(R, DD, static_cast<std::size_t>(c.posicion));
     if (id > 0) {
         p.setInt(id);
+        // The serial unit's local id is what the rows applied later need.
+        if (p_.iTabla == 10123 && c.nombre == "ART_DISCRETO_ID") anotaIdLocal(id);
         return Valor::Listo;
     }
     if (id == -2) {
@@ -399,20 +429,31 @@ AplicaTabla::Valor AplicaTabla::valoresLlavePrimaria(std::vector<fb::Parametro>&
 
 // ---- the row's own key ---------------------------------------------------------------------
 
+// The local id written into the row's ID column, where detail tables
+// applied later look for their master's.
+void AplicaTabla::anotaIdLocal(int id) {
+    const int columna = DD.indiceCampo("ID");
+    if (columna < 0) return;
+    DD.edita();
+    DD.campo(static_cast<std::size_t>(columna)).setInt64(id);
+    DD.graba();
+}
+
 int AplicaTabla::buscaPropia() {
     fb::Statement* q = m_.consultaLlave(p_.tabla);
     if (!q) return -1;
     try {
+        if (etiquetador()) return clasificadorEtiquetador();
         int id = -1;
         std::vector<std::string> capturada;
         if (llenaLlaveCapturada(*q)) {
-            id = m_.ejecutaConsultaLlave(*q);
+            id = m_.ejecutaConsultaLlave(*q, p_.tabla);
             capturada = m_.dato;
         }
         // dato ends with the current key values: those the row is known by.
         // When they are the captured ones, the answer is already known.
         llenaLlaveActual(*q);
-        if (id <= 0 && capturada != m_.dato) id = m_.ejecutaConsultaLlave(*q);
+        if (id <= 0 && capturada != m_.dato) id = m_.ejecutaConsultaLlave(*q, p_.tabla);
         if (id > 0) m_.mFKdato.agrega(p_.tabla, textoDato(m_.dato), id);
         return id;
     } catch (const fb::Error& e) {
@@ -421,6 +462,28 @@ int AplicaTabla::buscaPropia() {
         m_.fConectado = false;
         return -paso_ * 100;
     }
+}
+
+// A labelling classifier is one per object kind, whatever its name: the
+// row is the local labelling classifier of its kind.
+bool AplicaTabla::etiquetador() {
+    const int pos = DD.indiceCampo("ES_ETIQUETADOR");
+    if (p_.iTabla != 335 || pos < 0 || !conEtiquetador_) return false;
+    const CampoMemoria c = DD.campo(static_cast<std::size_t>(pos));
+    if (c.isNull()) return false;
+    if (c.tipo() == tipo::kBooleano) return c.asBool();
+    const std::string v = mayusculas(recorta(c.asString()));
+    return v == "S" || v == "1" || v == "T" || v == "TRUE";
+}
+
+int AplicaTabla::clasificadorEtiquetador() {
+    fb::Statement& q = m_.sentenciaAplicacion(
+        uneLineas({"select first 1 clasificador_id", "from clasificadores_cat", "where es_etiquetador",
+                   "  and tipo_objeto=:to"}));
+    const int pos = DD.indiceCampo("TIPO_OBJETO");
+    if (pos < 0) q.param("to").clear();
+    else asignaCelda(q.param("to"), DD.campo(static_cast<std::size_t>(pos)));
+    return m_.ejecutaConsultaLlave(q, p_.tabla);
 }
 
 // The key as the change was captured (the old values of a renamed row):
@@ -433,6 +496,7 @@ bool AplicaTabla::llenaLlaveCapturada(fb::Statement& q) {
     for (std::size_t k = 0; k < uq_.size() && k < porColumna.size(); ++k) {
         const bool esId = esColumnaId(uq_[k]);
         if (esId) ++id;
+        if (llenaAlmacenPropio(k, porColumna[k], q, parametro)) continue;
         for (int v = 0; v < porColumna[k]; ++v) {
             const std::string col = esId ? "D_ID" + std::to_string(id) + "_" + std::to_string(v + 1)
                                           : "D_NOMBRE" + std::to_string(++nombre);
@@ -454,6 +518,7 @@ void AplicaTabla::llenaLlaveActual(fb::Statement& q) {
     m_.dato.clear();
     std::size_t parametro = 0;
     for (std::size_t k = 0; k < uq_.size() && k < porColumna.size(); ++k) {
+        if (llenaAlmacenPropio(k, porColumna[k], q, parametro)) continue;
         int pos = DD.indiceCampo(uq_[k]);
         if (porColumna[k] > 1 || pos < 0) pos = DD.indiceCampo(uq_[k] + "_1");
         for (int v = 0; v < porColumna[k] && parametro < q.paramCount(); ++v, ++parametro) {
@@ -501,6 +566,7 @@ bool AplicaTabla::llenaBorrado(fb::Statement& q) {
 AplicaTabla::Desenlace AplicaTabla::borraFila() {
     paso_ = 20;
     const int resultado = p_.docID > 0 ? p_.docID : -1;
+    if (datosAdicionales_) return borraDatosAdicionales(resultado);
     if (!conBorrado_) return {resultado, true, false};
     fb::Statement& q = m_.sentenciaAplicacion(sqlBorrado_);
     if (!llenaBorrado(q)) return {resultado, true, false};
@@ -520,18 +586,49 @@ AplicaTabla::Desenlace AplicaTabla::borraFila() {
         return {1, true, false};
     } catch (const fb::Error& e) {
         if (conUsos) marcaPunto("ROLLBACK TO SAVEPOINT VX_FILA");
-        if (e.tiene(fb::codigo::kLlaveForanea)) {
-            // A row others still refer to stays; the refusal is final, so the
-            // change counts as handled.
-            m_.Log("  <> No se elimina porque tiene referencias a otros datos");
-            for (const auto& v : legibles(m_.dato)) m_.Log("  [" + v + "]");
-            m_.Log("");
-            return {resultado, true, false};
-        }
-        m_.Log("Error al eliminar el registro: (" + std::to_string(e.codigo()) + ")");
-        m_.Log(TraduceError(e.what()));
-        return {resultado, false, false};
+        return falloBorrado(e, resultado);
     }
+}
+
+// A deleted DATOS_ADICIONALES row is known by what its queue row captured:
+// the owner table, the owner row's name and the record kind. Without any of
+// them, or without the owner row here, there is nothing to delete.
+AplicaTabla::Desenlace AplicaTabla::borraDatosAdicionales(int resultado) {
+    const int posTabla = DD.indiceCampo("D_NOMBRE1"), posElemento = DD.indiceCampo("D_NOMBRE2"),
+              posTipo = DD.indiceCampo("D_ID1");
+    const std::string propietaria =
+        posTabla < 0 ? std::string() : mayusculas(recortado(DD.campo(static_cast<std::size_t>(posTabla))));
+    if (!contiene(kPropietarios, propietaria) || posElemento < 0 || posTipo < 0 ||
+        DD.campo(static_cast<std::size_t>(posTipo)).isNull())
+        return {resultado, true, false};
+    const int elemento = m_.buscaReferencia(propietaria, DD, static_cast<std::size_t>(posElemento));
+    if (elemento < -2) return {-2, false, false};
+    if (elemento <= 0) return {resultado, true, false};
+    fb::Statement& q = m_.sentenciaAplicacion(uneLineas(kBorraDatosAdicionales));
+    q.param("nom").setString(propietaria);
+    q.param("eid").setInt(elemento);
+    q.param("id").setString(DD.campo(static_cast<std::size_t>(posTipo)).asString());
+    try {
+        q.exec();
+        return {1, true, false};
+    } catch (const fb::Error& e) {
+        return falloBorrado(e, resultado);
+    }
+}
+
+AplicaTabla::Desenlace AplicaTabla::falloBorrado(const fb::Error& e, int resultado) {
+    if (e.tiene(fb::codigo::kLlaveForanea)) {
+        // A row others still refer to stays; the refusal is final, so the
+        // change counts as handled.
+        m_.Log("  <> No se elimina porque tiene referencias a otros datos");
+        for (const auto& v : legibles(m_.dato)) m_.Log("  [" + v + "]");
+        m_.Log("");
+        return {resultado, true, false};
+    }
+    m_.Log("Error al eliminar el registro: (" + std::to_string(e.codigo()) + ")");
+    m_.Log(TraduceError(e.what()));
+    // Only a refusal that may pass on a later try holds the mark.
+    return {resultado, !esTransitorio(e), false};
 }
 
 // ---- errors of the write ------------------------------------------------------------------------

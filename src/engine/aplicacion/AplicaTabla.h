@@ -51,11 +51,15 @@ private:
         bool hecha = false;  // applied or deliberately skipped: its mark counts
         bool detiene = false;
     };
+    // FallaFila: the row cannot be applied and trying again will not help
+    // (no lookup for its reference, an owner table it may not name): it is
+    // logged and passed over like a row skipped by rule.
     enum class Valor { Listo, OmiteFila, FallaFila, Fatal };
 
     // ---- preparation
     bool prepara();
     Columna columna(const std::string& nombre) const;
+    void preparaAlmacenPropio();
     void preparaEscritura();
     void preparaBorrado();
     void preparaConsultasReferencias();
@@ -64,13 +68,19 @@ private:
     Desenlace aplicaFila();
     Desenlace escribeFila();
     Desenlace borraFila();
+    Desenlace borraDatosAdicionales(int resultado);
+    Desenlace falloBorrado(const fb::Error& e, int resultado);
     Valor valorColumna(const Columna& c, fb::Parametro& p);
     Valor valorReferencia(const Columna& c, fb::Parametro& p);
     Valor valorMaestro(const Columna& c, fb::Parametro& p);
     Valor valoresLlavePrimaria(std::vector<fb::Parametro>& valores);
     int buscaPropia();
+    bool etiquetador();
+    int clasificadorEtiquetador();
+    void anotaIdLocal(int id);
     bool llenaLlaveCapturada(fb::Statement& q);
     void llenaLlaveActual(fb::Statement& q);
+    bool llenaAlmacenPropio(std::size_t k, int valores, fb::Statement& q, std::size_t& parametro);
     bool llenaBorrado(fb::Statement& q);
     Desenlace fallaEscritura(const fb::Error& e, fb::Statement& q, int previo);
     std::string tablaPropietaria();
@@ -101,6 +111,9 @@ private:
     AvanceMarcas marcas_;
     int contador_ = 0;
     int idPropio_ = -1;  // the row's local key found by its own lookup
+    bool conEtiquetador_ = false;           // the local classifiers have ES_ETIQUETADOR
+    int llaveAlmacen_ = -1;                 // the warehouse's key column, when it is the branch's own
+    std::vector<std::string> almacenPropio_;  // that warehouse's key value lines
     int paso_ = 0;
     std::chrono::steady_clock::time_point inicio_, ultimoAvance_;
 };

@@ -19,6 +19,26 @@ bool bloqueo(const fb::Error& e) {
            e.tiene(fb::codigo::kConflictoActualizacion) || e.tiene(fb::codigo::kTransaccionConcurrente);
 }
 
+bool conexionCaida(const fb::Error& e) {
+    namespace c = fb::codigo;
+    for (const long k : {c::kErrorRed, c::kConexionPerdida, c::kLecturaRed, c::kEscrituraRed, c::kConexionCerrada,
+                         c::kBaseApagada, c::kErrorIO})
+        if (e.tiene(k)) return true;
+    return false;
+}
+
+// A catalogue row the database refuses for good is passed over: were its
+// mark held, every later change of the table would be sent again each pass,
+// and once a batch of them sat behind it the table would never move again.
+// Documents keep their own handling.
+void finalEnCatalogo(DecisionError& d, const fb::Error& e, const ContextoError& c) {
+    const bool catalogo = c.id < 1000 || c.id == 1004;
+    if (!catalogo || d.ignorada || esTransitorio(e)) return;
+    d.ignorada = true;
+    d.resultado = -1;
+    d.texto += (d.texto.empty() || d.texto.ends_with(kCrLf) ? "" : kCrLf) + "      <> Se omite el registro";
+}
+
 // The name of the exception a trigger raised: the first known name in the
 // text (the server writes it on its own line).
 std::string nombreExcepcion(const std::string& texto) {
@@ -73,12 +93,16 @@ DecisionError excepcionDisparador(const fb::Error& e, const ContextoError& c) {
 
 }  // namespace
 
+bool esTransitorio(const fb::Error& e) { return bloqueo(e) || conexionCaida(e); }
+
 bool esIdDocumento(int id) {
     static const std::array<int, 8> kMaestros = {1005, 1009, 1011, 1012, 1013, 1014, 1015, 1018};
     return id >= 10001 || std::find(kMaestros.begin(), kMaestros.end(), id) != kMaestros.end();
 }
 
-DecisionError decideErrorEscritura(const fb::Error& e, const ContextoError& c) {
+namespace {
+
+DecisionError decisionPorCodigo(const fb::Error& e, const ContextoError& c) {
     DecisionError d;
     const std::string codigo = std::to_string(e.codigo());
     if (e.tiene(fb::codigo::kNoValido)) {
@@ -102,12 +126,20 @@ DecisionError decideErrorEscritura(const fb::Error& e, const ContextoError& c) {
         d.conSentencia = true;
         d.texto = "<> Error al guardar el registro: (" + codigo + ")" + kCrLf + TraduceError(e.what());
     } else if (e.tiene(fb::codigo::kExcepcion)) {
-        return excepcionDisparador(e, c);
+        d = excepcionDisparador(e, c);
     } else {
         d.reportaAvance = true;
         d.texto = "<> Error al guardar el registro: (" + codigo + ")" + kCrLf +
                   (bloqueo(e) ? "<> El registro está bloqueado por otro usuario." + kCrLf : TraduceError(e.what()));
     }
+    return d;
+}
+
+}  // namespace
+
+DecisionError decideErrorEscritura(const fb::Error& e, const ContextoError& c) {
+    DecisionError d = decisionPorCodigo(e, c);
+    finalEnCatalogo(d, e, c);
     return d;
 }
 

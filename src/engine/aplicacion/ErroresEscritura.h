@@ -30,6 +30,9 @@ struct ContextoError {
 
 // Document master ids and detail ids: a duplicate there is fatal.
 bool esIdDocumento(int id);
+// A refusal that may pass when tried again: a lock held by another user or
+// a connection that went down. Any other refusal of a row is final.
+bool esTransitorio(const fb::Error& e);
 
 DecisionError decideErrorEscritura(const fb::Error& e, const ContextoError& c);
 

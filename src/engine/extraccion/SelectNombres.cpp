@@ -26,19 +26,20 @@ void SelectNombres::traduceEn(const Referencia& ref, const std::string& origen, 
     cadena_.push_back(ref.tabla);
     const auto refs = motor_.get_FK(ref.tabla);
     for (const auto& k : motor_.get_UQ(ref.tabla)) {
-        if (!esColumnaId(k)) {
-            const std::string valor = valorNombre(ref.tabla, r, k);
-            nombres.columnas.push_back(valor + " " + citaIdentificador(nombre + "_" + std::to_string(n++)));
-            nombres.valores.push_back(valor);
-            continue;
-        }
         // A key column that refers further is followed, unless that would
         // come back to a table already being followed.
-        const auto sub = std::find_if(refs.begin(), refs.end(), [&](const Referencia& x) {
-            return x.campo == k && x.traducible() &&
-                   std::find(cadena_.begin(), cadena_.end(), x.tabla) == cadena_.end();
-        });
-        if (sub != refs.end()) traduceEn(*sub, r + "." + citaIdentificador(k), nombre, union_, n, nombres);
+        const auto sub = std::find_if(refs.begin(), refs.end(),
+                                      [&](const Referencia& x) { return x.campo == k && x.traducible(); });
+        if (esColumnaId(k) && sub != refs.end()) {
+            if (std::find(cadena_.begin(), cadena_.end(), sub->tabla) == cadena_.end())
+                traduceEn(*sub, r + "." + citaIdentificador(k), nombre, union_, n, nombres);
+            continue;
+        }
+        // Any other key column, an id that refers to nothing included, goes
+        // as its value: the referenced row's key lookup compares it.
+        const std::string valor = valorNombre(ref.tabla, r, k);
+        nombres.columnas.push_back(valor + " " + citaIdentificador(nombre + "_" + std::to_string(n++)));
+        nombres.valores.push_back(valor);
     }
     cadena_.pop_back();
 }

@@ -20,8 +20,12 @@ std::string RangoMarcas::condiciones(bool siempreMinima) const {
     std::string c;
     if (siempreMinima || minima > 0) c += "  and xx.vexlor_orden>" + std::to_string(minima) + "\r\n";
     c += "  and xx.vexlor_orden<=" + std::to_string(segura) + "\r\n";
-    if (origenExcluido)
-        c += "  and (xx.orb_origen is null or xx.orb_origen<>" + std::to_string(*origenExcluido) + ")\r\n";
+    // A branch's own changes come back neither as they came (its id) nor as
+    // head office's changes made on its behalf (its id negated).
+    if (origenExcluido) {
+        const std::string id = std::to_string(*origenExcluido);
+        c += "  and (xx.orb_origen is null or xx.orb_origen not in (" + id + ", -" + id + "))\r\n";
+    }
     return c;
 }
 
@@ -30,7 +34,8 @@ std::string selectCambiosDatosAdicionales(const RangoMarcas& marcas) {
     for (const Dueno& d : kDuenos) {
         if (!sql.empty()) sql += "union all\r\n";
         sql += uneLineas({
-            "select xx.vexlor_orden, xx.d_nombre1, xx.d_nombre2, xx.d_id2, xx.d_id3, xx.d_id4, xx.d_tipo,xx.orb_origen,",
+            "select xx.vexlor_orden, xx.d_nombre1, xx.d_nombre2, xx.d_id1, xx.d_id2, xx.d_id3, xx.d_id4, "
+            "xx.d_tipo,xx.orb_origen,",
             std::string("  d.datos_adicionales_id, d.nom_tabla, ") + d.alias +
                 ".nombre elem_id_1, d.tipo_reg, d.clave, d.datos",
             "from orb_sync_id xx",

@@ -10,7 +10,7 @@ namespace vx {
 
 // The queue rows a change extraction reads: marks above the acknowledged one
 // and up to the watermark, and, when `origenExcluido` is set, only changes
-// that did not come from that branch.
+// that did not come from that branch (its id or its id negated).
 struct RangoMarcas {
     std::int64_t minima = 0;
     std::int64_t segura = 0;

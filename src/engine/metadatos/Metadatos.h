@@ -53,4 +53,10 @@ inline constexpr std::size_t kLargoMaximoNombre = 63;
 // True when the column name ends in "_ID" (any case): a key or reference.
 bool esColumnaId(std::string_view columna);
 
+// Branch ids differ between databases: the SUCURSAL_ID column of an ERP
+// table travels as the branch's name, a reference to SUCURSALES. The
+// replication's own tables ("ORB...") keep their ids.
+bool sucursalPorNombre(std::string_view tabla);
+const Referencia& referenciaSucursal();
+
 }  // namespace vx

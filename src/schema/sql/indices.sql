@@ -3,6 +3,11 @@
 
 CREATE INDEX orb_sync_id_idx2 ON ORB_SYNC_ID (TABLA_ID, ORB_SYNC_ID);
 CREATE INDEX idx_vx_sync_trns ON ORB_SYNC_ID (TRANS_ID);
+/* The queue by table and mark: the extraction's and the purge's ranges
+   (ascending) and the highest mark of a table up to the watermark, which the
+   list of tables with changes reads (descending). */
+CREATE INDEX idx_vx_sync_orden ON ORB_SYNC_ID (TABLA_ID, VEXLOR_ORDEN);
+CREATE DESCENDING INDEX idx_vx_sync_orden_d ON ORB_SYNC_ID (TABLA_ID, VEXLOR_ORDEN);
 DROP INDEX orb_sync_id_idx1;
 
 ALTER TABLE ORB_SYNC_TABLAS ADD CONSTRAINT FK_ORB_SYNC_TABLAS_1

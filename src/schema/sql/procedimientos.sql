@@ -32,15 +32,22 @@ END^
 
 /* Commit order of the queue: the rows a transaction queued get their numbers
    when it commits, in queue order, so a reader that follows the numbers never
-   passes over a change that commits later. */
+   passes over a change that commits later. Before drawing, the transaction
+   shows the generator's value in a transaction context variable: every mark
+   it draws is above it, and a reader of the monitoring tables
+   (MON$CONTEXT_VARIABLES) knows which marks may still become visible. */
 CREATE OR ALTER TRIGGER TR_VX_SYNC_ORDEN
 ACTIVE ON TRANSACTION COMMIT POSITION 0
 AS
 BEGIN
-  UPDATE ORB_SYNC_ID
-  SET VEXLOR_ORDEN = GEN_ID(gen_vx_sync_orden, 1)
-  WHERE TRANS_ID = CURRENT_TRANSACTION AND VEXLOR_ORDEN = 0
-  ORDER BY ORB_SYNC_ID;
+  IF (EXISTS(SELECT 1 FROM ORB_SYNC_ID WHERE TRANS_ID = CURRENT_TRANSACTION AND VEXLOR_ORDEN = 0)) THEN
+  BEGIN
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'VX_MARCA_DESDE', GEN_ID(gen_vx_sync_orden, 0));
+    UPDATE ORB_SYNC_ID
+    SET VEXLOR_ORDEN = GEN_ID(gen_vx_sync_orden, 1)
+    WHERE TRANS_ID = CURRENT_TRANSACTION AND VEXLOR_ORDEN = 0
+    ORDER BY ORB_SYNC_ID;
+  END
 END^
 
 /* Stock totals of one branch from its warehouse: writes and queues (1004)
