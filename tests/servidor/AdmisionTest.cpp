@@ -37,6 +37,9 @@ AjustesServidor ajustesSinBase() {
     a.maxPrevias = 8;
     a.maxPorDireccion = 2;
     a.plazoSaludo = 1s;
+    // These connections speak raw bytes; the caps in front of the sessions
+    // are the same with TLS on.
+    a.tls = false;
     return a;
 }
 
@@ -218,7 +221,11 @@ TEST(Admision, UnaInundacionDeConexionesOciosasNoDetieneAUnaSucursal) {
     for (int i = 0; i < 10; ++i) ociosas.push_back(std::make_unique<ConexionCruda>("127.0.0.2", s.puerto()));
     for (int i = 0; i < 1000 && s.contadores().porDireccion < 7; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(s.contadores().porDireccion, 7) << "only three of ten held a slot";
-    EXPECT_EQ(recorta(pruebas::textoMsg(ociosas.back()->hastaElCierre())), AdmisionConexiones::kPorDireccion);
+    // The server speaks TLS here, which a raw socket cannot read: it is told
+    // nothing it understands, but it is closed and the server says why (the
+    // answer itself reaches a real branch: LaSucursalRegistraQueElServidorEstaOcupado).
+    ociosas.back()->hastaElCierre();
+    EXPECT_TRUE(hub.logServidor.contiene(AdmisionConexiones::kPorDireccion));
 
     BitacoraMemoria log;
     EXPECT_EQ(hub.pasada(hub.norte, 1, std::to_string(s.puerto()), &log), "");

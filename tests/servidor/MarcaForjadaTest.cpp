@@ -7,7 +7,9 @@
 #include "core/EncdDecd_Vexlor.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
+#include "link/tls/ContextoTls.h"
 #include "servidor/Hub.h"
+#include "support/CertificadoPrueba.h"
 
 using namespace vx;
 using namespace vx::pruebas;
@@ -19,6 +21,7 @@ TEST(MarcaForjada, HeadOfficeIgnoraUnaMarcaMayorQueLoQueEnvio) {
     const std::string antes = en(hub.oficina, marcas);
 
     SocketTcp socket;
+    socket.usaTls(ContextoTls::cliente(), pruebas::certificadoPrueba().huella);
     ASSERT_TRUE(socket.conecta("127.0.0.1", hub.puertoServidor()));
     TTransport t(socket);
     const Secreto acceso = hub.ajustesServidor().passwordAcceso;
