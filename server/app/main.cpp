@@ -1,7 +1,6 @@
 // VexlorServidor: the head-office replication server.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -12,16 +11,13 @@
 #include "core/Carpeta.h"
 #include "core/Version.h"
 #include "core/log/BitacoraConsola.h"
+#include "core/plataforma/Senales.h"
 #include "servidor/CertificadoServidor.h"
 #include "servidor/ClavesSucursales.h"
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
 
 namespace {
-
-volatile std::sig_atomic_t gSenal = 0;
-
-void alSenal(int s) { gSenal = s; }
 
 const char* kAyuda =
     "Uso: VexlorServidor [opciones]\n"
@@ -40,10 +36,12 @@ const char* kAyuda =
     "  --usuario USUARIO      administrador de la base de datos para --instalar\n"
     "  --alta-sucursal ID NOMBRE  registra (o renombra) una sucursal, emite su clave de acceso\n"
     "                         (se muestra una sola vez; la anterior deja de valer) y termina\n"
+    "  --reinicia-marcas SUCURSAL [TABLA]  olvida las marcas de la sucursal (de una tabla, por id o\n"
+    "                         nombre, o de todas) para que se le envíen de nuevo sus cambios, y termina\n"
     "  --huella               muestra la huella SHA-256 del certificado del servidor (la que cada\n"
     "                         sucursal configura con --huella-servidor) y termina\n"
     "  --help                 esta ayuda\n"
-    "Sin --instalar, --alta-sucursal ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
+    "Sin --instalar, --alta-sucursal, --reinicia-marcas ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
     "tiene la estructura de replicación de esta versión.\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
@@ -55,12 +53,15 @@ std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
 
 int main(int argc, char** argv) {
     using namespace vx;
+    // Before any thread exists, so that every thread inherits the block and
+    // the signals wait for esperaSenalTerminacion.
+    bloqueaSenalesTerminacion();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
     std::optional<std::string> direccion, puerto, base, usuario;
     bool guardar = false, instalar = false, huella = false;
     std::string administrador = "SYSDBA";
-    std::optional<std::pair<std::string, std::string>> alta;
+    std::optional<std::pair<std::string, std::string>> alta, reinicio;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--help" || args[i] == "-h") {
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
             else if (args[i] == "--alta-sucursal") {
                 const std::string id = siguiente(args, i);
                 alta.emplace(id, siguiente(args, i));
+            }
+            else if (args[i] == "--reinicia-marcas") {
+                const std::string sucursal = siguiente(args, i);
+                const bool conTabla = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+                reinicio.emplace(sucursal, conTabla ? args[++i] : std::string());
             }
             else throw std::invalid_argument("opción desconocida: " + args[i]);
         }
@@ -108,17 +114,18 @@ int main(int argc, char** argv) {
         if (instalar) return servidor::instalaServidor(ajustes, archivo, administrador, bitacora);
         if (alta)
             return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora, std::cout);
+        if (reinicio)
+            return servidor::reiniciaMarcas(ajustes, std::atoi(reinicio->first.c_str()), reinicio->second, bitacora);
         if (std::string mensaje; !servidor::baseServidorLista(ajustes, mensaje)) {
             std::cerr << "VexlorServidor: " << mensaje << "\n";
             return 3;
         }
         fijaBitacoraProceso(&bitacora);
         bitacora.Log("<b>Vexlor Servidor " + std::string(kVersionPrograma));
-        std::signal(SIGINT, alSenal);
-        std::signal(SIGTERM, alSenal);
         servidor::ServidorVexlor s(ajustes, bitacora);
         s.inicia();
-        while (!gSenal) ::pause();
+        const int senal = esperaSenalTerminacion();
+        bitacora.Log("Señal " + std::to_string(senal) + " recibida; deteniendo el servidor");
         s.detiene();
         fijaBitacoraProceso(nullptr);
         return 0;

@@ -174,18 +174,13 @@ void TControladorCliente::concluyeCarga(int& paso) {
 bool TControladorCliente::AbreEmpresa() {
     ArchivoAjustes ini;
     std::string error;
-    if (!ini.existe() || !ini.lee(&error) || recorta(ini.conexion()).empty() || recorta(ini.empresa()).empty()) {
+    const auto configuradas = rutasConfiguradas(ini, error);
+    if (!configuradas) {
         if (!error.empty()) Log("<> " + ini.ruta().string() + ": " + error);
         CteMsg(kDebesConfigurar);
         return false;
     }
-    const auto conexiones = LeeConexiones();
-    const auto conexion = conexiones.find(ini.conexion());
-    if (conexion == conexiones.end()) {
-        CteMsg(kDebesConfigurar);
-        return false;
-    }
-    const RutasEmpresa rutas = rutasEmpresa(conexion->second, ini.empresa());
+    const RutasEmpresa& rutas = *configuradas;
     fijaUsuarioReplica({ini.usuarioReplica(), ini.passwordReplica()});
     fijaRutaEmpresa(rutas.empresa);
     dm_.fbDB.fileName = rutas.empresa;

@@ -11,7 +11,7 @@
 #include "app/ControladorCliente.h"
 #include "app/Planificador.h"
 #include "app/plataforma/InstanciaUnica.h"
-#include "app/plataforma/Senales.h"
+#include "core/plataforma/Senales.h"
 #include "core/Avisos.h"
 #include "core/ArchivoDepuracion.h"
 #include "core/Carpeta.h"

@@ -10,8 +10,9 @@
 
 #include "app/Configurar.h"
 #include "app/Instalar.h"
+#include "app/ReiniciaMarcas.h"
 #include "app/SinVentanas.h"
-#include "app/plataforma/Senales.h"
+#include "core/plataforma/Senales.h"
 #include "core/Avisos.h"
 #include "core/ArchivoDepuracion.h"
 #include "core/Carpeta.h"
@@ -44,6 +45,8 @@ const char* kAyuda =
     "                    (solo para un servidor sin TLS: la conexión no se cifra); la clave de\n"
     "                    acceso de la sucursal (la que dio VexlorServidor --alta-sucursal) se toma de\n"
     "                    VEXLOR_PASSWORD_ACCESO y se guarda en VexlorCliente.ini\n"
+    "  --reinicia-marcas [TABLA]  olvida las marcas que el servidor confirmó a esta sucursal (de una\n"
+    "                    tabla, por id o nombre, o de todas) para que se envíen de nuevo sus cambios\n"
     "  --usuario USUARIO administrador de la base de datos (por omisión SYSDBA)\n"
     "  --dir CARPETA     carpeta de datos (VexlorCliente.ini, conexiones.ini, logs); por omisión VEXLOR_HOME\n"
     "  --help            esta ayuda\n";
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
     bloqueaSenalesTerminacion();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> dir;
-    bool sinVentanas = false, instalar = false, configurar = false;
+    bool sinVentanas = false, instalar = false, configurar = false, reiniciar = false;
+    std::string tablaReinicio;
     OpcionesInstalacion opciones;
     ConfiguracionSucursal config;
     std::string empresa, usuario = "SYSDBA";
@@ -72,6 +76,10 @@ int main(int argc, char** argv) {
         else if (args[i] == "--empresa" && i + 1 < args.size()) empresa = args[++i];
         else if (args[i] == "--usuario" && i + 1 < args.size()) usuario = config.usuario = args[++i];
         else if (args[i] == "--configurar") configurar = true;
+        else if (args[i] == "--reinicia-marcas") {
+            reiniciar = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) tablaReinicio = args[++i];
+        }
         else if (args[i] == "--servidor-fb" && i + 1 < args.size()) config.servidorFirebird = args[++i];
         else if (args[i] == "--directorio" && i + 1 < args.size()) config.directorio = args[++i];
         else if (args[i] == "--empresa-nombre" && i + 1 < args.size()) config.empresa = args[++i];
@@ -92,7 +100,7 @@ int main(int argc, char** argv) {
         std::cerr << "VexlorCliente: --instalar necesita --empresa RUTA\n";
         return 2;
     }
-    if (!sinVentanas && !instalar && !configurar) {
+    if (!sinVentanas && !instalar && !configurar && !reiniciar) {
         std::cerr << "VexlorCliente: esta compilación no incluye las ventanas; use --headless o --instalar.\n";
         return 2;
     }
@@ -111,7 +119,9 @@ int main(int argc, char** argv) {
     fijaBitacoraProceso(&log);
     log.Log("<b>Vexlor Cliente " + std::string(kVersionPrograma));
     log.Log("");
-    const int r = configurar ? configuraSucursal(config, log) : instalaEstructura(empresa, usuario, opciones, log);
+    const int r = reiniciar    ? reiniciaMarcasSucursal(tablaReinicio, log)
+                  : configurar ? configuraSucursal(config, log)
+                               : instalaEstructura(empresa, usuario, opciones, log);
     fijaBitacoraProceso(nullptr);
     return r;
 }

@@ -46,7 +46,7 @@ std::string descomprimeBytes(std::string_view bytes, std::size_t limite) {
     f.z.avail_in = static_cast<uInt>(bytes.size());
     while (true) {
         if (f.z.total_out == out.size()) {
-            if (out.size() >= limite) throw ErrorCompresion("datos comprimidos demasiado grandes");
+            if (out.size() >= limite) throw ErrorLimiteCompresion("datos comprimidos demasiado grandes");
             out.resize(std::min(limite, out.size() * 2));
         }
         f.z.next_out = reinterpret_cast<Bytef*>(out.data() + f.z.total_out);

@@ -13,12 +13,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The inflated data would pass the caller's bound.
+class ErrorLimiteCompresion : public ErrorCompresion {
+public:
+    using ErrorCompresion::ErrorCompresion;
+};
+
 // Largest inflated size accepted unless a caller asks for another bound.
 inline constexpr std::size_t kLimiteDescompresion = 16u << 20;
 
 std::string comprimeBytes(std::string_view bytes);
-// Throws ErrorCompresion on corrupt or truncated data and when the result
-// would exceed `limite` bytes.
+// Throws ErrorCompresion on corrupt or truncated data, ErrorLimiteCompresion
+// when the result would exceed `limite` bytes.
 std::string descomprimeBytes(std::string_view bytes, std::size_t limite = kLimiteDescompresion);
 
 // Text forms: the text goes through the wire's code page before deflate, and

@@ -1,5 +1,6 @@
 #include "core/Texto.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -163,6 +164,20 @@ bool terminaCon(std::string_view s, std::string_view sufijo) {
 
 bool contieneSinMayusculas(std::string_view s, std::string_view parte) {
     return mayusculas(s).find(mayusculas(parte)) != std::string::npos;
+}
+
+std::string textoImprimible(std::string_view texto, std::size_t maximo) {
+    std::size_t largo = std::min(texto.size(), maximo);
+    // Never end inside a UTF-8 sequence: drop its continuation bytes and lead.
+    if (largo < texto.size()) {
+        while (largo > 0 && (static_cast<unsigned char>(texto[largo]) & 0xC0) == 0x80) --largo;
+    }
+    std::string r(texto.substr(0, largo));
+    for (char& c : r) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return r;
 }
 
 std::vector<std::string> divideLineas(std::string_view texto) {

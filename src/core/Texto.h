@@ -36,6 +36,9 @@ bool contieneSinMayusculas(std::string_view s, std::string_view parte);
 
 // Splits at CR LF, lone LF or lone CR, as a string list reads a text. A
 // trailing line break does not produce an empty last line.
+// Text from outside made safe to log: control characters become spaces and
+// the result keeps at most `maximo` bytes (cut on a character boundary).
+std::string textoImprimible(std::string_view texto, std::size_t maximo);
 std::vector<std::string> divideLineas(std::string_view texto);
 // Joins lines, each followed by CR LF.
 std::string uneLineas(const std::vector<std::string>& lineas);

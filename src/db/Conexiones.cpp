@@ -36,4 +36,13 @@ RutasEmpresa rutasEmpresa(const TConn& conexion, const std::string& empresa) {
     return {conexion.DB + empresa + ".fdb", conexion.DB + "System" + separador + "Config.fdb"};
 }
 
+std::optional<RutasEmpresa> rutasConfiguradas(ArchivoAjustes& ini, std::string& error) {
+    if (!ini.existe() || !ini.lee(&error) || recorta(ini.conexion()).empty() || recorta(ini.empresa()).empty())
+        return std::nullopt;
+    const auto conexiones = LeeConexiones();
+    const auto conexion = conexiones.find(ini.conexion());
+    if (conexion == conexiones.end()) return std::nullopt;
+    return rutasEmpresa(conexion->second, ini.empresa());
+}
+
 }  // namespace vx

@@ -25,4 +25,10 @@ struct RutasEmpresa {
 };
 RutasEmpresa rutasEmpresa(const TConn& conexion, const std::string& empresa);
 
+class ArchivoAjustes;
+// The company the settings file names (it is read here): none when the file,
+// its connection or its company is missing; `error` then says what the file
+// held wrong, if anything.
+std::optional<RutasEmpresa> rutasConfiguradas(ArchivoAjustes& ini, std::string& error);
+
 }  // namespace vx

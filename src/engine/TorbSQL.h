@@ -19,6 +19,7 @@
 #include "db/ListaUQ.h"
 #include "db/fb/Conexion.h"
 #include "db/fb/Sentencia.h"
+#include "engine/extraccion/CotaMarcas.h"
 #include "engine/extraccion/VigiaMarcas.h"
 #include "engine/metadatos/AliasTablas.h"
 #include "engine/metadatos/CacheIds.h"
@@ -186,8 +187,22 @@ public:
     int getMaxTabla(int iSuc, int iTabla);
     // Stores (or, for "-1", ends a complete resend of) the mark the server
     // acknowledged: branch id, table id, mark, row count. Values that are not
-    // whole numbers are refused with a log line.
+    // whole numbers, and a mark above every mark sent for the table on this
+    // connection (`cotaMarcas`), are refused with a log line.
     void MarcaMax(const std::vector<std::string>& Prm);
+    // The marks sent on this connection: the rows of EnviaCatalogo and
+    // EnviaExistencias, and the lists whose rows `anotaLista` records.
+    CotaMarcas cotaMarcas;
+    // Records the mark of each row of a table list as it is sent (for enviaQuery).
+    std::function<void(fb::Statement&)> anotaLista();
+    // Records the mark (first column) of each row of table `tabla` as it is sent.
+    std::function<void(fb::Statement&)> anotaFilas(std::int64_t tabla);
+    // The repair command: forgets the stored marks of branch `iSuc` for one
+    // table (its id or name in ORB_SYNC_TABLAS) or, with `tabla` empty, all,
+    // logging each mark removed; the next passes send those tables' queued
+    // changes again (head office: a complete copy of a catalogue table).
+    // Returns how many it removed, -1 when the table is unknown.
+    int reiniciaMarcas(int iSuc, const std::string& tabla);
 
     // ---- statements that send a table's rows with references by name
     // The queued changes of table `iTabla` above the stored mark and up to
@@ -298,6 +313,8 @@ public:
     void DoQueryExecError(fb::Statement& q, const fb::Error& e);
 
 private:
+    bool marcaAdmitida(std::int64_t tabla, std::int64_t marca);
+    std::optional<int> idTablaReplica(const std::string& tabla);
     std::unique_ptr<fb::Statement> nuevaSentencia(bool view, const std::string& nombre, fb::Database* conn);
     // The watermark the pass's list was made with (read now when none yet).
     std::int64_t marcaDeLaPasada();

@@ -47,7 +47,8 @@ bool TorbSQL::EnviaCatalogo(int iSucursal, const std::vector<std::string>& Prm) 
     }
     if (!eTsp) return false;
     eTsp->OpenQuery(*q, true);
-    eTsp->enviaQuery(q.get(), 0, cambios ? maximoCatalogos : 0, cambios);
+    eTsp->enviaQuery(q.get(), 0, cambios ? maximoCatalogos : 0, cambios,
+                     cambios ? anotaFilas(id) : std::function<void(fb::Statement&)>());
     return true;
 }
 

@@ -31,7 +31,7 @@ void TorbSQL::EnviaExistencias(int iSucursal) {
     if (marca > 0) q->param("m").setInt(marca);
     if (!eTsp) return;
     eTsp->OpenQuery(*q, true);
-    eTsp->enviaQuery(q.get(), 0, 0, false);
+    eTsp->enviaQuery(q.get(), 0, 0, false, anotaFilas(1004));
 }
 
 }  // namespace vx

@@ -113,6 +113,74 @@ int TorbSQL::getMaxTabla(int iSuc, int iTabla) {
     return q->eof() ? 0 : q->field(0u).asInt();
 }
 
+// A stored mark must not pass what was sent: "-1" and the configuration
+// exchanges (whose mark is read here, not taken from the peer) carry none.
+bool TorbSQL::marcaAdmitida(std::int64_t tabla, std::int64_t marca) {
+    if (marca == -1 || tabla >= 1100 || (tabla >= 2000 && tabla <= 2003) || cotaMarcas.admite(tabla, marca)) return true;
+    const auto cota = cotaMarcas.cota(tabla);
+    Log("<> Se ignora la marca " + std::to_string(marca) + " de la tabla " + std::to_string(tabla) + ": " +
+        (cota ? "la más alta enviada es " + std::to_string(*cota) : std::string("no se enviaron datos de ella")));
+    return false;
+}
+
+std::function<void(fb::Statement&)> TorbSQL::anotaLista() {
+    return [this](fb::Statement& q) {
+        if (!q.field(0u).isNull() && !q.field(3u).isNull()) cotaMarcas.anota(q.field(0u).asInt64(), q.field(3u).asInt64());
+    };
+}
+
+std::function<void(fb::Statement&)> TorbSQL::anotaFilas(std::int64_t tabla) {
+    return [this, tabla](fb::Statement& q) {
+        if (!q.field(0u).isNull()) cotaMarcas.anota(tabla, q.field(0u).asInt64());
+    };
+}
+
+// A table of the replication catalogue by id or by name.
+std::optional<int> TorbSQL::idTablaReplica(const std::string& tabla) {
+    long long id = 0;
+    auto q = creaQueryTemporal(false, "qIdTablaReplica");
+    const bool porId = esEntero(recorta(tabla), id);
+    q->setSQL(porId ? "select id from orb_sync_tablas where id = :v" : "select id from orb_sync_tablas where nombre = :v");
+    if (porId) q->param("v").setInt64(id);
+    else q->param("v").setString(mayusculas(recorta(tabla)));
+    q->exec();
+    return q->eof() ? std::nullopt : std::optional(q->field(0u).asInt());
+}
+
+int TorbSQL::reiniciaMarcas(int iSuc, const std::string& tabla) {
+    TStart();
+    std::optional<int> id;
+    if (!recorta(tabla).empty() && !(id = idTablaReplica(tabla))) {
+        TRollback();
+        Log("<> La tabla " + textoImprimible(tabla, 63) + " no está en el catálogo de replicación.");
+        return -1;
+    }
+    const std::string filtro = id ? " and m.tabla_id = :t" : "";
+    auto lee = creaQueryTemporal(false, "qMarcasReinicio");
+    auto borra = creaQueryTemporal(false, "qReiniciaMarcas");
+    lee->setSQL({"select m.tabla_id, t.nombre, m.max_vexlor from orb_sync_tmax m",
+                 "  left join orb_sync_tablas t on t.id = m.tabla_id", "where m.sucursal_id = :s" + filtro, "order by 1"});
+    borra->setSQL("delete from orb_sync_tmax m where m.sucursal_id = :s" + filtro);
+    int reiniciadas = 0;
+    try {
+        for (auto* q : {lee.get(), borra.get()}) {
+            q->param("s").setInt(iSuc);
+            if (id) q->param("t").setInt(*id);
+        }
+        for (lee->exec(); !lee->eof(); lee->next(), ++reiniciadas)
+            Log("Marca reiniciada: sucursal " + std::to_string(iSuc) + ", tabla " + lee->field(0u).asString() + " " +
+                lee->field(1u).asString() + " (marca " + (lee->field(2u).isNull() ? "-" : lee->field(2u).asString()) + ")");
+        lee->close();
+        borra->exec();
+        TCommit();
+    } catch (...) {
+        TRollback();
+        throw;
+    }
+    if (reiniciadas == 0) Log("No había marcas que reiniciar para la sucursal " + std::to_string(iSuc) + ".");
+    return reiniciadas;
+}
+
 void TorbSQL::MarcaMax(const std::vector<std::string>& Prm) {
     long long sucursal = 0, tabla = 0, marca = 0, filas = -1;
     if (Prm.size() < 3 || !esEntero(recorta(Prm[0]), sucursal) || !esEntero(recorta(Prm[1]), tabla) ||
@@ -120,6 +188,7 @@ void TorbSQL::MarcaMax(const std::vector<std::string>& Prm) {
         Log("MX: marca inválida del servidor: " + textoComas(Prm));
         return;
     }
+    if (!marcaAdmitida(tabla, marca)) return;
     auto q = creaQueryTemporal(false, "qMarcaMax");
     try {
         TStart();

@@ -19,6 +19,16 @@ TTransport::~TTransport() {
 
 void TTransport::Log(const std::string& texto) { registra(fThisLog, texto); }
 
+void TTransport::excede(const std::string& que) {
+    ++excesos_;
+    Log("<> El otro extremo excedió un límite (" + que + "); se cierra la conexión.");
+    cae();
+}
+
+std::string TTransport::textoPar(std::string_view texto) const {
+    return textoImprimible(texto, limites.textoMensaje);
+}
+
 void TTransport::cae() {
     fConectado = false;
     socket_.cierra();
@@ -108,8 +118,9 @@ std::string TTransport::leeParams() {
     try {
         const std::string linea = recorta(socket_.leeLinea(tiempos.recepcion));
         if (!linea.empty() && !esEntero(linea, largo)) largo = 0;  // not a number counts as 0
-        if (largo < 0 || static_cast<unsigned long long>(largo) > limites.bloqueParametros)
-            throw std::length_error("longitud de parámetros fuera de rango");
+        const bool excedido = largo > 0 && static_cast<unsigned long long>(largo) > limites.bloqueParametros;
+        excesos_ += excedido ? 1 : 0;
+        if (largo < 0 || excedido) throw std::length_error("longitud de parámetros fuera de rango");
         paso = 2;
         const std::string bloque = socket_.leeBytes(static_cast<std::size_t>(largo), tiempos.recepcion);
         recibido = bloque.size();
@@ -123,6 +134,7 @@ std::string TTransport::leeParams() {
         texto = descomprime(decodificaTexto(bloque), limites.textoParametros);
         return texto;
     } catch (const std::exception& e) {
+        if (dynamic_cast<const ErrorLimiteCompresion*>(&e)) ++excesos_;
         fConectado = false;
         Log("PrmE Lv=" + std::to_string(paso) + " X=" + std::to_string(largo) + " C=" + std::to_string(recibido) +
             ": " + e.what());
@@ -130,7 +142,29 @@ std::string TTransport::leeParams() {
     }
 }
 
-std::vector<std::string> TTransport::leeListaParams() { return divideLineas(leeParams()); }
+namespace {
+
+// The lines divideLineas would make of the text, without making them.
+std::size_t cuentaLineas(std::string_view texto) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+        if (texto[i] == '\r' || texto[i] == '\n') ++n;
+    }
+    const bool ultima = !texto.empty() && texto.back() != '\r' && texto.back() != '\n';
+    return n + (ultima ? 1 : 0);
+}
+
+}  // namespace
+
+std::vector<std::string> TTransport::leeListaParams() {
+    const std::string texto = leeParams();
+    if (const std::size_t n = cuentaLineas(texto); n > limites.lineasParametros) {
+        excede("bloque de parámetros de " + std::to_string(n) + " líneas");
+        return {};
+    }
+    return divideLineas(texto);
+}
 
 std::string TTransport::leeMsg() {
     const std::string linea = leeString();

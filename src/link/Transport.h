@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Bitacora.h"
@@ -35,12 +37,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Bounds against a peer that announces absurd lengths.
+// Bounds against a peer that announces absurd lengths or counts. Going over
+// one takes the link down with a log line; `previos()` are the much tighter
+// bounds of the greeting and the announcement, before the peer has proved
+// anything, which keep what a connection can cost to a few kilobytes.
 struct LimitesTransporte {
     std::size_t bloqueParametros = 4u << 20;  // encoded parameter block
     std::size_t textoParametros = 16u << 20;  // decoded parameter text
+    std::size_t lineasParametros = 100000;    // lines of one parameter block
     std::size_t bloqueDatos = 64u << 20;      // compressed dataset block
     std::size_t textoDatos = 64u << 20;       // one block's dataset text
+    std::size_t totalDatos = 512u << 20;      // text of all the blocks of one dataset
+    int pingsSeguidos = 1000;                 // "PING" lines in a row while waiting for data
+    std::size_t textoMensaje = 4096;          // what is logged of one "MSG" or "ERROR" line
+
+    static LimitesTransporte previos() {
+        LimitesTransporte l;
+        l.bloqueParametros = 1024;
+        l.textoParametros = 2048;
+        l.lineasParametros = 16;
+        l.bloqueDatos = l.textoDatos = l.totalDatos = 1024;
+        l.pingsSeguidos = 0;
+        return l;
+    }
 };
 
 struct TiemposTransporte {
@@ -93,6 +112,11 @@ public:
     std::string leeParams();
     std::vector<std::string> leeListaParams();  // leeParams split into lines
     std::string leeMsg();
+    // Peer text fit for the log: control characters replaced, at most
+    // limites.textoMensaje bytes.
+    std::string textoPar(std::string_view texto) const;
+    // How many times a peer went over a bound on this link.
+    int excesos() const { return excesos_; }
     std::int32_t LeeInt();
     bool checkError();
     void Log(const std::string& texto);
@@ -100,7 +124,9 @@ public:
     void cae();
 
     // ---- datasets
-    std::size_t enviaQuery(fb::Statement* q, int colInicio, int limite, bool esCatalogo);
+    // `alEnviar` sees each row that goes out (rows the origin filter leaves out do not).
+    std::size_t enviaQuery(fb::Statement* q, int colInicio, int limite, bool esCatalogo,
+                           const std::function<void(fb::Statement&)>& alEnviar = {});
     bool enviaDataSet(TablaMemoria& tabla, int colInicio, int limite);
     // Sends one block of dataset text (bytes in the wire's code page; emptied).
     void enviaData(std::string& datos, const std::string& strCC, bool confirmar);
@@ -126,7 +152,10 @@ private:
     void enviaBloqueParametros(std::string& salida, const std::vector<std::string>& parametros);
     std::string leeLineaDatos();
     std::string leeBloque(std::size_t& largo);
+    std::string inflaBloque(const std::string& comprimido);
     std::string leeNoPing();
+    // A peer went over a bound: logs it, counts it and takes the link down.
+    void excede(const std::string& que);
     void envioDatosFallido(int paso, const std::exception& e, fb::Statement* q);
     void registraFalloRecepcion(int paso, TablaMemoria& tabla, const std::string& error);
 
@@ -134,6 +163,7 @@ private:
     std::int32_t sucursal_ = -1;
     bool confirmar_ = false;
     bool pendiente_ = false;
+    int excesos_ = 0;
 };
 
 }  // namespace vx

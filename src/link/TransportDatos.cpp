@@ -130,7 +130,8 @@ void TTransport::envioDatosFallido(int paso, const std::exception& e, fb::Statem
     if (q) DebugQuery(*q, std::string("Transport error: ") + e.what());
 }
 
-std::size_t TTransport::enviaQuery(fb::Statement* q, int colInicio, int limite, bool esCatalogo) {
+std::size_t TTransport::enviaQuery(fb::Statement* q, int colInicio, int limite, bool esCatalogo,
+                                   const std::function<void(fb::Statement&)>& alEnviar) {
     int paso = 2;
     try {
         if (q && q->tieneTexto() && !q->open()) OpenQuery(*q, true);
@@ -171,6 +172,7 @@ std::size_t TTransport::enviaQuery(fb::Statement* q, int colInicio, int limite, 
             }
             if (!omitir) {
                 paso = 12;
+                if (alEnviar) alEnviar(*q);
                 if (agrupado) {
                     EscritorDatos cola, clave;
                     for (std::size_t k = 1; k < columnas.size(); ++k) {
@@ -268,8 +270,15 @@ std::string TTransport::leeBloque(std::size_t& largo) {
     largo = static_cast<std::size_t>(n);
     const std::string comprimido = socket_.leeBytes(largo, tiempos.recepcion);
     if (comprimido.size() != largo) throw ErrorDatos(2, "Bloque incompleto");
+    return inflaBloque(comprimido);
+}
+
+std::string TTransport::inflaBloque(const std::string& comprimido) {
     try {
         return descomprimeBytes(comprimido, limites.textoDatos);
+    } catch (const ErrorLimiteCompresion& e) {
+        excede("bloque de datos de más de " + std::to_string(limites.textoDatos) + " bytes");
+        throw ErrorDatos(3, e.what());
     } catch (const ErrorCompresion& e) {
         throw ErrorDatos(3, e.what());
     }
@@ -282,6 +291,10 @@ void TTransport::recibeDataSet(TablaMemoria& tabla, bool clearFields, bool addID
         tabla.cierra();
         std::string linea = leeLineaDatos();
         for (int n = 1; linea == "PING"; ++n) {
+            if (n > limites.pingsSeguidos) {
+                excede(std::to_string(n) + " PING seguidos");
+                throw ErrorDatos(1, "Demasiados PING seguidos");
+            }
             Log("  La base de datos remota está lenta (" + std::to_string(n) + ")");
             linea = leeLineaDatos();
         }
@@ -294,12 +307,8 @@ void TTransport::recibeDataSet(TablaMemoria& tabla, bool clearFields, bool addID
         const std::string comprimido = socket_.leeBytes(largo, tiempos.recepcion);
         if (comprimido.size() != largo) throw ErrorDatos(2, "Bloque incompleto");
         paso = 3;
-        std::string bloque;
-        try {
-            bloque = descomprimeBytes(comprimido, limites.textoDatos);
-        } catch (const ErrorCompresion& e) {
-            throw ErrorDatos(3, e.what());
-        }
+        std::string bloque = inflaBloque(comprimido);
+        std::size_t total = bloque.size();
         paso = 4;
         std::string trailer = leeLineaDatos();
         paso = 5;
@@ -341,6 +350,11 @@ void TTransport::recibeDataSet(TablaMemoria& tabla, bool clearFields, bool addID
             if (trailer != "CC") break;
             paso = 55;
             bloque = leeBloque(largo);
+            total += bloque.size();
+            if (total > limites.totalDatos) {
+                excede("conjunto de datos de más de " + std::to_string(limites.totalDatos) + " bytes");
+                throw ErrorDatos(55, "Conjunto de datos demasiado grande");
+            }
             paso = 60;
             trailer = leeLineaDatos();
             pendiente_ = trailer == "ZZ";

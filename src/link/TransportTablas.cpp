@@ -14,7 +14,13 @@ TRTabla& TTransport::RCreaTabla(const std::string& nombre) {
 // The next line that is not a keep-alive.
 std::string TTransport::leeNoPing() {
     std::string linea = leeString();
-    while (linea == "PING" && fConectado) linea = leeString();
+    for (int n = 1; linea == "PING" && fConectado; ++n) {
+        if (n > limites.pingsSeguidos) {
+            excede(std::to_string(n) + " PING seguidos");
+            return {};
+        }
+        linea = leeString();
+    }
     return linea;
 }
 

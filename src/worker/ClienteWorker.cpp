@@ -191,6 +191,8 @@ bool TClienteWorker::saludo() {
     saludo_ = protocolo::nuevoSaludo(sucursalConfigurada(), Reloj::now());
     Prm = protocolo::parametros(saludo_);
     eTsp->enviaStr(protocolo::kPalabraSaludo, Prm);
+    // Until the server has proved itself its answers may cost only a few kilobytes.
+    eTsp->limites = LimitesTransporte::previos();
     const std::string palabra = eTsp->leeString();
     if (palabra == protocolo::kPalabraReto) return contestaReto();
     // Anything but a challenge: a refusal in "MSG", or a peer that is not ours.
@@ -215,6 +217,7 @@ bool TClienteWorker::contestaReto() {
     const std::string respuesta = eTsp->leeMsg();
     if (eTsp->fConectado && protocolo::mismaPrueba(respuesta, protocolo::pruebaServidor(clave_, saludo_))) {
         fin_.MsgFin.clear();
+        eTsp->limites = LimitesTransporte{};
         return true;
     }
     finSaludo(respuesta);
@@ -222,7 +225,8 @@ bool TClienteWorker::contestaReto() {
 }
 
 // The handshake failed: the peer's text is the final message.
-void TClienteWorker::finSaludo(const std::string& respuesta) {
+void TClienteWorker::finSaludo(const std::string& texto) {
+    const std::string respuesta = eTsp->textoPar(texto);
     fin_.MsgFin = respuesta;
     FConectado = false;
     terminar_ = true;

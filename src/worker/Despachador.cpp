@@ -105,7 +105,7 @@ void TClienteWorker::despacha(const std::string& palabra) {
     } else if (palabra == "MSG") {
         const auto lineas = eTsp->leeListaParams();
         std::string texto;
-        for (std::size_t i = 0; i < lineas.size(); ++i) texto += (i ? "\r\n" : "") + lineas[i];
+        for (std::size_t i = 0; i < lineas.size(); ++i) texto += (i ? "\r\n" : "") + eTsp->textoPar(lineas[i]);
         Log(texto);
     } else if (palabra == "ESTATUS") {
         Prm = eTsp->leeListaParams();
@@ -114,9 +114,9 @@ void TClienteWorker::despacha(const std::string& palabra) {
         Prm = eTsp->leeListaParams();
         Log("<> Ocurrió un error en el servidor:");
         try {
-            Log(Prm.empty() ? std::string() : decodificaTexto(Prm.front()));
+            Log(Prm.empty() ? std::string() : eTsp->textoPar(decodificaTexto(Prm.front())));
         } catch (const ErrorCodificacion&) {
-            Log(Prm.front());
+            Log(eTsp->textoPar(Prm.front()));
         }
         Log("");
     } else if (palabra == "LISTATB") {
@@ -299,7 +299,7 @@ void TClienteWorker::listaEnvio() {
     }
     if (FConectado && !terminar_) {
         eTsp->enviaStr("RECIBE_DATOS");
-        eTsp->enviaQuery(&lista, 0, 0, false);
+        eTsp->enviaQuery(&lista, 0, 0, false, eSQL->anotaLista());
     }
 }
 

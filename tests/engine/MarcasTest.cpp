@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "core/Texto.h"
 #include "engine/MotorPrueba.h"
 #include "engine/extraccion/MarcaMonitoreada.h"
 #include "support/UsuarioPrueba.h"
@@ -88,6 +89,7 @@ TEST(Marcas, AcuseDelServidor) {
     const int configuracion = m.encola(2000, 2, 'U');
     m.sql->MarcaSegura();  // the pass's list
     m.encola(2000, 3, 'U');  // after it: acknowledged by a later pass
+    m.sql->cotaMarcas.anota(5, 12);  // what was sent of table 5
     struct Caso {
         std::vector<std::string> prm;
         int tabla;
@@ -114,6 +116,58 @@ TEST(Marcas, AcuseDelServidor) {
             EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
         }
     }
+}
+
+// A mark is accepted only up to the highest one sent for the table on this
+// connection: anything else was never sent, and would stop the table.
+TEST(Marcas, UnaMarcaMayorQueLaEnviadaSeIgnoraYSeRegistra) {
+    MotorPrueba m;
+    m.sql->cotaMarcas.anota(7, 20);
+    m.sql->cotaMarcas.anota(7, 15);  // a lower one leaves the bound
+    struct Caso {
+        int tabla;
+        const char* marca;
+        Fila esperado;
+        const char* linea;
+    };
+    const Caso casos[] = {
+        {7, "25", {{"sin fila", ""}}, "Se ignora la marca 25 de la tabla 7: la más alta enviada es 20"},
+        {8, "3", {{"sin fila", ""}}, "Se ignora la marca 3 de la tabla 8: no se enviaron datos de ella"},
+        {7, "20", {{"MAX_VEXLOR", "20"}}, nullptr},
+        {7, "9999999999", {{"MAX_VEXLOR", "20"}}, "Se ignora la marca 9999999999 de la tabla 7"},
+    };
+    for (const Caso& c : casos) {
+        m.sql->MarcaMax({std::to_string(pruebas::kSucursalPrueba), std::to_string(c.tabla), c.marca});
+        EXPECT_EQ(marcaGuardada(m, c.tabla), c.esperado) << c.tabla << " " << c.marca;
+        if (c.linea) EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
+    }
+}
+
+// The repair command forgets the marks of one table or of every table of a
+// branch, and says which it forgot.
+TEST(Marcas, ReiniciarMarcasOlvidaLasDeLaSucursalYDiceCuales) {
+    MotorPrueba m;
+    const std::string suc = std::to_string(pruebas::kSucursalPrueba);
+    m.catalogo(11, "ARTICULOS", "Catalogos", 1, 1);
+    m.catalogo(12, "CLIENTES", "Catalogos", 1, 2);
+    m.catalogo(13, "LINEAS_ARTICULOS", "Catalogos", 1, 3);
+    const auto tablas = m.filas("select id, nombre from orb_sync_tablas where id between 11 and 13 order by id");
+    ASSERT_EQ(tablas.size(), 3u);
+    for (const auto& t : tablas)
+        m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + ", " + t.at("ID") +
+                  ", 4" + t.at("ID") + ")");
+    m.ejecuta("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) values (" + suc + " + 1, " +
+              tablas[0].at("ID") + ", 7)");
+    const std::string id = tablas[1].at("ID"), nombre = recorta(tablas[1].at("NOMBRE"));
+
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, nombre), 1) << "by name";
+    EXPECT_TRUE(m.log.contiene("Marca reiniciada: sucursal " + suc + ", tabla " + id + " " + nombre + " (marca 4" + id + ")"));
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, "no_existe'; delete from orb_sync_tmax"), -1);
+    EXPECT_TRUE(m.log.contiene("no está en el catálogo de replicación"));
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, ""), 2) << "every table of the branch";
+    EXPECT_EQ(m.filas("select sucursal_id, tabla_id from orb_sync_tmax").size(), 1u) << "other branches keep theirs";
+    EXPECT_EQ(m.sql->reiniciaMarcas(pruebas::kSucursalPrueba, id), 0) << "by id";
+    EXPECT_TRUE(m.log.contiene("No había marcas que reiniciar"));
 }
 
 TEST(Marcas, ListaDeTablasConCambiosEnOrdenDeGrupo) {

@@ -130,6 +130,9 @@ int MotorPrueba::encola(int tabla, int id, char tipo, const Captura& c) {
 }
 
 void MotorPrueba::acusa(int tabla, int marca) {
+    // The rows these tests extract go out without the transport: what the
+    // peer acknowledges was sent.
+    sql->cotaMarcas.anota(tabla, marca);
     sql->MarcaMax({std::to_string(kSucursalPrueba), std::to_string(tabla), std::to_string(marca)});
 }
 

@@ -30,6 +30,16 @@ void valor(fb::Database& db, const std::string& nombre, const std::string& valor
 
 std::string en(EmpresaPrueba& e, const std::string& sql) { return filas(e.db(), sql); }
 
+bool saludaComo(TTransport& t, int sucursal, const Secreto& clave, protocolo::Saludo& s) {
+    s = protocolo::nuevoSaludo(sucursal, std::chrono::system_clock::now());
+    auto prm = protocolo::parametros(s);
+    t.enviaStr(protocolo::kPalabraSaludo, prm);
+    if (t.leeString() != protocolo::kPalabraReto || !protocolo::leeReto(t.leeListaParams(), s)) return false;
+    std::vector<std::string> prueba{protocolo::pruebaCliente(clave, s)};
+    t.enviaStr(protocolo::kPalabraPrueba, prueba);
+    return t.leeMsg() == protocolo::pruebaServidor(clave, s);
+}
+
 Hub::Hub(bool servidorPropio) {
     for (auto [id, nombre] : {std::pair{kNorte, "Norte"}, std::pair{kSur, "Sur"}})
         ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (" +

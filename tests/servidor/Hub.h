@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "link/Protocolo.h"
+#include "link/Transport.h"
 #include "servidor/ServidorVexlor.h"
 #include "support/CarpetaDatosPrueba.h"
 #include "support/EmpresaPrueba.h"
@@ -63,6 +65,10 @@ private:
     std::optional<UsuarioReplicaPrueba> replica_;
     std::unique_ptr<servidor::ServidorVexlor> servidor_;
 };
+
+// The opening handshake as branch `sucursal` holding `clave`, over `t`;
+// true when the server proved the same key. `s` keeps the handshake's values.
+bool saludaComo(TTransport& t, int sucursal, const Secreto& clave, protocolo::Saludo& s);
 
 // The text of one statement's rows (see Consultas.h) on a company.
 std::string en(EmpresaPrueba& e, const std::string& sql);

@@ -22,6 +22,9 @@ inline servidor::AjustesServidor ajustesServidorPrueba(const std::string& baseDa
     a.passwordBase = Secreto(s.password);
     a.passwordAcceso = Secreto(acceso);
     a.segundosMarcaSegura = 0;
+    // Tests make many logins from loopback, some failing on purpose: the
+    // back-off after failed logins applies only where a test sets it.
+    a.freno.base = std::chrono::milliseconds(0);
     a.certificado = certificadoPrueba().certificado.string();
     a.claveCertificado = certificadoPrueba().clave.string();
     return a;

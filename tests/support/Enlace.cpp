@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/Compresion.h"
+#include "core/EncdDecd_Vexlor.h"
 #include "support/CertificadoPrueba.h"
 
 namespace vx::pruebas {
@@ -51,6 +52,20 @@ std::string BitacoraMemoria::ultimoEstatus() const {
 std::string bloqueDatos(const std::string& texto, const std::string& trailer) {
     const std::string c = comprimeBytes(texto);
     return std::to_string(c.size()) + "\r\n" + c + trailer + "\r\n";
+}
+
+std::string bloqueParametros(const std::string& palabra, const std::string& texto) {
+    const std::string bloque = codificaTexto(comprime(texto));
+    return palabra + "\r\n" + std::to_string(bloque.size()) + "\r\n" + bloque;
+}
+
+std::string textoMsg(const std::string& bytes) {
+    const auto inicio = bytes.find("MSG\r\n");
+    if (inicio == std::string::npos) return {};
+    const auto largo = bytes.find("\r\n", inicio + 5);
+    if (largo == std::string::npos) return {};
+    const std::size_t n = std::stoul(bytes.substr(inicio + 5, largo - inicio - 5));
+    return descomprime(decodificaTexto(bytes.substr(largo + 2, n)));
 }
 
 }  // namespace vx::pruebas

@@ -34,5 +34,9 @@ private:
 
 // A dataset block as the wire carries it: length line, compressed bytes, trailer line.
 std::string bloqueDatos(const std::string& texto, const std::string& trailer);
+// A command and its parameter block as the wire carries them, whatever the text.
+std::string bloqueParametros(const std::string& palabra, const std::string& texto);
+// The text of the first "MSG" in raw bytes from the wire (empty when none).
+std::string textoMsg(const std::string& bytes);
 
 }  // namespace vx::pruebas

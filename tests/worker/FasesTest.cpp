@@ -123,6 +123,20 @@ private:
     TConfigCliente config_;
 };
 
+// ---- marks ------------------------------------------------------------------------------
+
+// The server acknowledges a mark the branch never sent: ignored and logged.
+TEST_F(Fases, UnaMarcaDelServidorMayorQueLoEnviadoSeIgnora) {
+    const std::string marcas = "select tabla_id, max_vexlor from orb_sync_tmax order by 1";
+    const std::string antes = filas(sucursal.db(), marcas);
+    conversa([](TTransport& t) {
+        t.enviaMax(1, 5, 1000000000, 0);
+        t.enviaStr("PING");
+    });
+    EXPECT_TRUE(log.contiene("Se ignora la marca 1000000000 de la tabla 5"));
+    EXPECT_EQ(filas(sucursal.db(), marcas), antes);
+}
+
 // ---- pending rows ------------------------------------------------------------------------
 
 TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {

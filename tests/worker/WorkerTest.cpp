@@ -75,6 +75,16 @@ void esperaFin(TClienteWorker& w) {
     ASSERT_TRUE(w.terminado());
 }
 
+// One connection of a worker to `puerto`, to its end; its final message.
+std::string conexionCompleta(const std::string& puerto, BitacoraMemoria& log) {
+    Finales f;
+    TClienteWorker w("", "127.0.0.1", puerto, 'N', f.callback(), nullptr, &log, tiemposCortos());
+    w.inicia();
+    const std::string final = f.espera();
+    esperaFin(w);
+    return final;
+}
+
 // A branch database and a head-office database with that branch registered,
 // and the server program listening on loopback.
 // Branch 2 "Norte" with its settings and the password it presents.
@@ -181,6 +191,32 @@ TEST(Worker, SaludoConRespuestaEquivocadaTerminaConElTextoDelServidor) {
     w.inicia();
     EXPECT_EQ(f.espera(), "No eres bienvenido");
     esperaFin(w);
+}
+
+// A fake server's answer to the greeting costs the branch a few kilobytes at
+// most: what is bigger takes the connection down with a log line.
+TEST(Worker, UnaRespuestaEnormeAlSaludoSeRechaza) {
+    struct Caso {
+        const char* nombre;
+        std::string bytes;
+    };
+    const Caso casos[] = {
+        {"a block of line feeds", pruebas::bloqueParametros("MSG", std::string(22000, '\n'))},
+        {"a huge length", "MSG\r\n999999999\r\n"},
+        {"a few hundred lines", pruebas::bloqueParametros("MSG", std::string(300, '\n'))},
+    };
+    for (const Caso& c : casos) {
+        PeerGuionado peer([&c](TTransport& t) {
+            t.leeString();
+            t.leeParams();
+            t.socket().envia(c.bytes);
+            t.leeString();
+        });
+        BitacoraMemoria log;
+        conexionCompleta(peer.puerto(), log);
+        EXPECT_TRUE(log.contiene("excedió un límite") || log.contiene("PrmE Lv=")) << c.nombre;
+        EXPECT_FALSE(log.contiene("Sucursal:")) << c.nombre << ": the branch never announced itself";
+    }
 }
 
 TEST(Worker, ContrasenaDeAccesoEquivocadaSeRechazaEnAmbosLados) {

@@ -8,6 +8,7 @@
 #include "db/ArchivoAjustes.h"
 #include "db/ConfigCliente.h"
 #include "db/ContrasenaServidor.h"
+#include "db/Proceso.h"
 
 namespace vx::servidor {
 
@@ -32,7 +33,16 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
     if (const std::string p = a.valor("servidor", "password_acceso"); !p.empty())
         r.passwordAcceso = DescifraContrasena(p);
     if (const std::string o = recorta(a.valor("servidor", "opciones")); !o.empty()) r.opciones = divideComas(o);
-    if (const long long m = numeroInicial(a.valor("servidor", "max_sesiones")); m > 0) r.maxSesiones = static_cast<int>(m);
+    auto positivo = [&](const char* clave, int& destino) {
+        if (const long long m = numeroInicial(a.valor("servidor", clave)); m > 0) destino = static_cast<int>(std::min(m, 100000LL));
+    };
+    positivo("max_sesiones", r.maxSesiones);
+    positivo("max_previas", r.maxPrevias);
+    positivo("max_por_direccion", r.maxPorDireccion);
+    int segundos = 0;
+    positivo("segundos_saludo", segundos);
+    if (segundos > 0) r.plazoSaludo = std::chrono::seconds(segundos);
+    r.permitirPasswordVacio = recorta(a.valor("servidor", "permitir_password_vacio")) == "S";
     if (const std::string m = recorta(a.valor("servidor", "segundos_marca_segura")); !m.empty())
         r.segundosMarcaSegura = static_cast<int>(std::max(0LL, numeroInicial(m)));
     if (const long long t = numeroInicial(a.valor("servidor", "segundos_tolerancia_saludo")); t > 0)
@@ -40,6 +50,11 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
     r.maximoCatalogos = LeeMaximo([&a](const std::string& clave) { return a.valor("servidor", clave); },
                                   "maximo_catalogos", 10, r.maximoCatalogos, 99999);
     return r;
+}
+
+std::vector<std::string> AjustesServidor::parametrosBase() const {
+    return {"lc_ctype=ISO8859_1", "user_name=" + usuarioBase, "password=" + passwordBase.valor(),
+            std::string("sql_role_name=") + kRolErp};
 }
 
 void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
@@ -53,6 +68,11 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
     a.fija("servidor", "tipo", tipo);
     a.fija("servidor", "opciones", textoComas(opciones));
     a.fija("servidor", "max_sesiones", std::to_string(maxSesiones));
+    a.fija("servidor", "max_previas", std::to_string(maxPrevias));
+    a.fija("servidor", "max_por_direccion", std::to_string(maxPorDireccion));
+    a.fija("servidor", "segundos_saludo",
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(plazoSaludo).count()));
+    a.fija("servidor", "permitir_password_vacio", permitirPasswordVacio ? "S" : "N");
     a.fija("servidor", "segundos_marca_segura", std::to_string(segundosMarcaSegura));
     a.fija("servidor", "segundos_tolerancia_saludo", std::to_string(segundosToleranciaSaludo));
     a.fija("servidor", "tls", tls ? "S" : "N");

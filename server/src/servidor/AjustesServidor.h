@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Secreto.h"
+#include "servidor/FrenoIntentos.h"
 
 namespace vx::servidor {
 
@@ -27,7 +28,15 @@ struct AjustesServidor {
     int segundosToleranciaSaludo = 300;
     std::string tipo = "N";                      // "C" when it concentrates documents
     std::vector<std::string> opciones;           // "UsarAlm:S", "ConfirmarTCP:S" ...
-    int maxSesiones = 64;
+    int maxSesiones = 64;                        // branches logged in at once
+    int maxPrevias = 16;                         // connections not logged in yet
+    int maxPorDireccion = 4;                     // of those, from one remote address
+    // The whole greeting and announcement must arrive within this time.
+    std::chrono::milliseconds plazoSaludo{10000};
+    // An empty access password lets any registered branch in: refused unless allowed here.
+    bool permitirPasswordVacio = false;
+    // The wait of an address after failed logins (not in the file).
+    FrenoIntentos::Ajustes freno;
     // How old a queue mark must be before head office sends it (see VigiaMarcas).
     int segundosMarcaSegura = 5;
     // TLS on the link (off only for branches that cannot speak it).
@@ -39,6 +48,9 @@ struct AjustesServidor {
     // How often a session sends "PING" while the branch waits for it (the
     // product's value; only tests change it, it is not in the file).
     std::chrono::milliseconds latido{4000};
+
+    // The connection parameters of head office's database as the server's user.
+    std::vector<std::string> parametrosBase() const;
 
     static constexpr const char* kNombreArchivo = "VexlorServidor.ini";
     // Reads the file (a missing file keeps the defaults); throws std::runtime_error on a bad file.

@@ -38,7 +38,7 @@ void DatosSucursal::listaTablas() {
     Log("Inicia pasada");
     fb::Statement& lista = sql_.ListaTablasSucursal(sucursal_);
     transporte_.enviaStr("LISTATB");
-    transporte_.enviaQuery(&lista, 0, 0, false);
+    transporte_.enviaQuery(&lista, 0, 0, false, sql_.anotaLista());
 }
 
 void DatosSucursal::envia(const std::vector<std::string>& prm) {

@@ -7,6 +7,7 @@
 #include "db/Proceso.h"
 #include "db/Trdata.h"
 #include "db/fb/Sentencia.h"
+#include "engine/TorbSQL.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/InstalacionConsola.h"
 #include "servidor/CertificadoServidor.h"
@@ -70,8 +71,7 @@ namespace {
 
 void conectaBaseServidor(const AjustesServidor& ajustes, fb::Database& db) {
     db.fileName = ajustes.baseDatos;
-    db.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + ajustes.usuarioBase,
-                       "password=" + ajustes.passwordBase.valor(), std::string("sql_role_name=") + kRolErp});
+    db.fijaParametros(ajustes.parametrosBase());
     db.connect();
 }
 
@@ -126,6 +126,23 @@ int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nomb
         return 1;
     }
     return 0;
+}
+
+int reiniciaMarcas(const AjustesServidor& ajustes, int sucursal, const std::string& tabla, Bitacora& log) {
+    if (sucursal <= 0) {
+        log.Log("<> Indique el id de la sucursal (mayor que cero).");
+        return 2;
+    }
+    Trdata dm;
+    try {
+        conectaBaseServidor(ajustes, dm.fbDB);
+        TorbSQL sql(dm.fbDB, nullptr, nullptr, nullptr);
+        sql.fThisLog = &log;
+        return sql.reiniciaMarcas(sucursal, tabla) < 0 ? 2 : 0;
+    } catch (const std::exception& e) {
+        log.Log("<> No fue posible reiniciar las marcas: " + std::string(e.what()));
+        return 1;
+    }
 }
 
 }  // namespace vx::servidor

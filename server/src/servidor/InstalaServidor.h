@@ -31,4 +31,8 @@ bool baseServidorLista(const AjustesServidor& ajustes, std::string& mensaje);
 int altaSucursal(const AjustesServidor& ajustes, int id, const std::string& nombre, Bitacora& log,
                  std::ostream& salida);
 
+// Forgets the stored marks of branch `sucursal` at head office for one table
+// (id or name) or all, saying which; 0 when done.
+int reiniciaMarcas(const AjustesServidor& ajustes, int sucursal, const std::string& tabla, Bitacora& log);
+
 }  // namespace vx::servidor

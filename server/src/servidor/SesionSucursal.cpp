@@ -11,14 +11,19 @@
 namespace vx::servidor {
 
 SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes,
-                               GuardiaSaludos& guardia, CopiasPorLotes& copias, Bitacora& bitacora)
+                               GuardiaSaludos& guardia, CopiasPorLotes& copias, Bitacora& bitacora,
+                               AdmisionConexiones& admision)
     : socket_(std::move(socket)),
       ajustes_(ajustes),
       guardia_(guardia),
       copias_(copias),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
-      transporte_(*socket_) {
+      transporte_(*socket_),
+      admision_(admision),
+      direccion_(AdmisionConexiones::direccion(socket_->direccionRemota())) {
     transporte_.fThisLog = &bitacora_;
+    // Until the branch has proved itself it may cost only a few kilobytes.
+    transporte_.limites = LimitesTransporte::previos();
 }
 
 SesionSucursal::~SesionSucursal() {
@@ -33,7 +38,15 @@ void SesionSucursal::detiene() {
     socket_->cierra();
 }
 
+void SesionSucursal::vencePlazo() {
+    if (identificada_) return;
+    ++admision_.contadores().plazosVencidos;
+    Log("<> La sucursal no se identificó a tiempo; se cierra la conexión.");
+    detiene();
+}
+
 void SesionSucursal::Log(const std::string& texto) { bitacora_.Log(texto); }
+
 
 // Tells the branch why it is refused and ends the connection.
 void SesionSucursal::rechaza(const std::string& motivo) {
@@ -48,7 +61,7 @@ void SesionSucursal::rechaza(const std::string& motivo) {
 void SesionSucursal::atiende() {
     Log("Conexión entrante");
     try {
-        if (abreTls() && saludo() && anuncio()) {
+        if (abreTls() && saludo() && anuncio() && identifica()) {
             clave_ = Secreto();  // needed no longer than the announcement
             enviaEstatus();
             ciclo();
@@ -56,6 +69,7 @@ void SesionSucursal::atiende() {
     } catch (const std::exception& e) {
         Log("<> Error en la sesión: " + std::string(e.what()));
     }
+    admision_.contadores().limitesExcedidos += transporte_.excesos();
     if (const std::string fallo = socket_->falloTls(); !fallo.empty()) Log("<> " + fallo);
     detiene();
     Log("<i>Desconectado");
@@ -118,6 +132,7 @@ bool SesionSucursal::pruebaDeLaSucursal(protocolo::Saludo& s) {
     const auto p = palabra == protocolo::kPalabraPrueba ? transporte_.leeListaParams() : std::vector<std::string>{};
     clave_ = claveDe(protocolo::sucursalDe(s));
     if (p.size() != 1 || !protocolo::mismaPrueba(p[0], protocolo::pruebaCliente(clave_, s))) {
+        admision_.falloLogin(direccion_);
         rechazaSaludo("La sucursal " + s.sucursal + " no presentó la contraseña de acceso correcta",
                       protocolo::kRechazoContrasena);
         return false;
@@ -134,8 +149,7 @@ Secreto SesionSucursal::claveDe(int sucursal) const {
 bool SesionSucursal::conectaBase() {
     if (dm_.fbDB.connected()) return true;
     dm_.fbDB.fileName = ajustes_.baseDatos;
-    dm_.fbDB.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + ajustes_.usuarioBase,
-                             "password=" + ajustes_.passwordBase.valor(), std::string("sql_role_name=") + kRolErp});
+    dm_.fbDB.fijaParametros(ajustes_.parametrosBase());
     std::string msg;
     if (ConectaBase(dm_.fbDB, "Servidor", msg, false, false, false)) return true;
     Log("<> No fue posible abrir la base de datos del servidor: " + msg);
@@ -170,6 +184,7 @@ bool SesionSucursal::anuncio() {
     const std::string nombre = q.eof() ? std::string() : q.field(0u).asString();
     q.close();
     if (nombre.empty() || !protocolo::verificaNombreSucursal(p[7], clave_, saludo_, nombre)) {
+        admision_.falloLogin(direccion_);
         // A registered branch under another name is told so, without the name.
         rechaza("La sucursal " + std::to_string(id) +
                 (nombre.empty() ? " no está registrada en el servidor."
@@ -189,7 +204,7 @@ bool SesionSucursal::anuncio() {
     u.param("id").setInt64(id);
     u.exec();
     dm_.TranUPD.commit();
-    Log("Sucursal anunciada (versión " + p[2] + ")");
+    Log("Sucursal anunciada (versión " + transporte_.textoPar(p[2]) + ")");
     sql_ = std::make_unique<TorbSQL>(dm_.fbDB, socket_.get(), nullptr, &transporte_);
     sql_->fThisLog = &bitacora_;
     // The branch waits for the first answer while the watermark settles:
@@ -199,6 +214,18 @@ bool SesionSucursal::anuncio() {
                                     EsperaConLatido(transporte_, ajustes_.latido));
     sql_->maximoCatalogos = ajustes_.maximoCatalogos;
     datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, copias_, bitacora_);
+    return true;
+}
+
+// The branch logged in: it takes a session slot, or is told the server is busy.
+bool SesionSucursal::identifica() {
+    admision_.exitoLogin(direccion_);
+    if (const auto rechazo = admision_.entra(direccion_)) {
+        rechaza(*rechazo);
+        return false;
+    }
+    identificada_ = true;
+    transporte_.limites = LimitesTransporte{};
     return true;
 }
 
@@ -264,7 +291,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "MSG") {
-        for (const auto& l : transporte_.leeListaParams()) Log(l);
+        for (const auto& l : transporte_.leeListaParams()) Log(transporte_.textoPar(l));
         return true;
     }
     if (palabra == "ERROR") {
@@ -275,10 +302,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         } catch (const ErrorCodificacion&) {
             texto = p.front();
         }
-        Log("<> Error en la sucursal: " + texto);
+        Log("<> Error en la sucursal: " + transporte_.textoPar(texto));
         return true;
     }
-    Log("<> Comando desconocido: " + palabra.substr(0, 40));
+    Log("<> Comando desconocido: " + textoImprimible(palabra, 40));
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "engine/TorbSQL.h"
+#include "servidor/AdmisionConexiones.h"
 #include "servidor/AjustesServidor.h"
 #include "servidor/BitacoraSucursal.h"
 #include "servidor/DatosSucursal.h"
@@ -22,15 +23,20 @@ namespace vx::servidor {
 
 class SesionSucursal {
 public:
-    // `copias` is the server's: where each branch's complete copies stand.
+    // `admision` already counted the connection as not logged in; `copias` is
+    // the server's: where each branch's complete copies stand.
     SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes, GuardiaSaludos& guardia,
-                   CopiasPorLotes& copias,
-                   Bitacora& bitacora);
+                   CopiasPorLotes& copias, Bitacora& bitacora, AdmisionConexiones& admision);
     ~SesionSucursal();
 
     void atiende();
     void detiene();
     int sucursal() const { return sucursal_; }
+    // The branch proved the password and announced itself.
+    bool identificada() const { return identificada_; }
+    // From another thread: the greeting and the announcement took longer
+    // than allowed; the connection ends.
+    void vencePlazo();
 
 private:
     bool abreTls();
@@ -40,6 +46,7 @@ private:
     Secreto claveDe(int sucursal) const;
     void rechazaSaludo(const std::string& registro, const char* respuesta);
     bool anuncio();
+    bool identifica();
     bool conectaBase();
     void enviaEstatus();
     void ciclo();
@@ -58,7 +65,10 @@ private:
     Trdata dm_;
     std::unique_ptr<TorbSQL> sql_;
     std::unique_ptr<DatosSucursal> datos_;
+    AdmisionConexiones& admision_;
+    std::string direccion_;
     std::atomic<int> sucursal_{-1};
+    std::atomic<bool> identificada_{false};
 };
 
 }  // namespace vx::servidor

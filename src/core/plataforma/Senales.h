@@ -13,6 +13,10 @@ namespace vx {
 // creates afterwards; call it first thing in main.
 void bloqueaSenalesTerminacion();
 
+// Waits for SIGTERM or SIGINT (blocked beforehand by bloqueaSenalesTerminacion,
+// so none can arrive between a check and the wait) and returns its number.
+int esperaSenalTerminacion();
+
 class TVigiaSenales {
 public:
     // `alRecibir` runs on the watcher's thread with the signal's number, once.

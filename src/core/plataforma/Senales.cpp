@@ -1,4 +1,4 @@
-#include "app/plataforma/Senales.h"
+#include "core/plataforma/Senales.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -21,6 +21,14 @@ sigset_t senalesTerminacion() {
 void bloqueaSenalesTerminacion() {
     const sigset_t s = senalesTerminacion();
     pthread_sigmask(SIG_BLOCK, &s, nullptr);
+}
+
+int esperaSenalTerminacion() {
+    const sigset_t s = senalesTerminacion();
+    int senal = 0;
+    while (sigwait(&s, &senal) != 0) {
+    }
+    return senal;
 }
 
 TVigiaSenales::TVigiaSenales(std::function<void(int)> alRecibir) {
