@@ -16,6 +16,7 @@
 #include "support/Consultas.h"
 #include "support/Enlace.h"
 #include "support/LeeArchivo.h"
+#include "support/CertificadoPrueba.h"
 #include "support/OficinaGuionada.h"
 #include "support/SucursalPrueba.h"
 
@@ -306,6 +307,7 @@ TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
     cliente.sucursal.ajuste("servidor", "127.0.0.1");
     cliente.sucursal.ajuste("puerto", oficina.puerto());
     cliente.sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto("acceso de la oficina guionada")));
+    cliente.sucursal.ajuste("huella_servidor", pruebas::certificadoPrueba().huella);
     fb::Database& db = cliente.sucursal.db();
     ejecuta(db, "insert into articulos (articulo_id, nombre, es_almacenable) values (500001, 'Uno', 'S')");
     ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1005, 1, 'U')");

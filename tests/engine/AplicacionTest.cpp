@@ -355,6 +355,7 @@ TEST_F(DosBases, BorradoRechazadoNoDetieneLaTabla) {
     TConfigCliente config = restaura.anterior;
     config.maximoCatalogos = 10;
     fijaConfigCliente(config);
+    origen.sql->maximoCatalogos = config.maximoCatalogos;  // the engine took the setting when it was made
     origen.ejecuta("insert into grupos_lineas (grupo_linea_id, nombre) values (-1, 'Protegido')");
     copia(2, "GRUPOS_LINEAS");
     destino.ejecuta("create trigger prueba_protegido for grupos_lineas before delete as begin if (old.nombre = "

@@ -2,6 +2,7 @@
 
 #include "core/EncdDecd_Vexlor.h"
 #include "link/Protocolo.h"
+#include "support/CertificadoPrueba.h"
 
 namespace vx::pruebas {
 namespace {
@@ -69,6 +70,12 @@ void OficinaGuionada::falla(const std::string& texto) {
 void OficinaGuionada::atiende() {
     while (auto s = escucha_.acepta(60s)) {
         ++conexiones_;
+        s->usaTls(contextoServidorPrueba());
+        if (!s->abreTls(30s)) {
+            falla("sin TLS: " + s->falloTls());
+            s->cierra();
+            continue;
+        }
         TTransport t(*s);
         t.tiempos.recepcion = 10s;
         try {
