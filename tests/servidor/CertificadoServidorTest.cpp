@@ -17,6 +17,7 @@ servidor::AjustesServidor enCarpeta(const CarpetaTemporal& carpeta) {
     a.puerto = "0";
     a.certificado = (carpeta.ruta() / "s.crt").string();
     a.claveCertificado = (carpeta.ruta() / "s.key").string();
+    a.passwordAcceso = Secreto("acceso de prueba");  // without one the server would not start either
     return a;
 }
 
