@@ -194,18 +194,19 @@ TEST(Admision, UnHiloQueNoSePuedeCrearRechazaSoloEsaConexion) {
     EXPECT_EQ(y.hastaElCierre().rfind(protocolo::kPalabraReto, 0), 0u) << "the server goes on serving";
 }
 
-TEST(Admision, SinContrasenaDeAccesoNoArrancaSalvoQueSePermita) {
+TEST(Admision, SinContrasenaCompartidaSoloEntranLasClavesPropiasSalvoQueSePermita) {
     BitacoraMemoria log;
     auto a = ajustesSinBase();
     a.passwordAcceso = Secreto();
     {
         ServidorVexlor s(a, log);
-        EXPECT_THROW(s.inicia(), std::runtime_error);
+        EXPECT_NO_THROW(s.inicia());
+        EXPECT_TRUE(log.contiene("sólo se conectan las sucursales con clave propia"));
     }
     a.permitirPasswordVacio = true;
     ServidorVexlor s(a, log);
     EXPECT_NO_THROW(s.inicia());
-    EXPECT_TRUE(log.contiene("No hay contraseña de acceso configurada"));
+    EXPECT_TRUE(log.contiene("No hay contraseña de acceso configurada: cualquier sucursal"));
 }
 
 // Sockets that never log in, from one address and more than it may hold,

@@ -161,6 +161,22 @@ TEST(Saludo, CadaSucursalPruebaSuPropiaClave) {
     }
 }
 
+// Without a shared password an empty key proves nothing: only branches with
+// a key of their own log in.
+TEST(Saludo, SinContrasenaCompartidaSoloEntranLasClavesPropias) {
+    Oficina oficina(pruebas::ajustesServidorPrueba("", ""));
+    const Secreto norte = oficina.emite(2);
+    {
+        Rama r(oficina);
+        Saludo s = protocolo::nuevoSaludo(2, kInicio);
+        EXPECT_TRUE(r.completa(s, norte));
+    }
+    Rama r(oficina);
+    Saludo s = protocolo::nuevoSaludo(7, kInicio);
+    EXPECT_FALSE(r.completa(s, Secreto()));
+    EXPECT_TRUE(oficina.log.contiene("La sucursal 7 no tiene clave de acceso propia"));
+}
+
 TEST(Saludo, ElAnuncioDebeSerDeLaSucursalQueSaludo) {
     Oficina oficina;
     const Secreto norte = oficina.emite(2);

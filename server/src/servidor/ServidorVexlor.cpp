@@ -25,13 +25,13 @@ ServidorVexlor::ServidorVexlor(AjustesServidor ajustes, Bitacora& bitacora, Guar
 ServidorVexlor::~ServidorVexlor() { detiene(); }
 
 void ServidorVexlor::inicia() {
-    if (ajustes_.passwordAcceso.vacio()) {
-        if (!ajustes_.permitirPasswordVacio)
-            throw std::runtime_error("no hay contraseña de acceso configurada (password_acceso); sin ella cualquier "
-                                     "sucursal registrada puede conectarse. Configúrela, o permítalo de forma "
-                                     "explícita con permitir_password_vacio=S");
-        bitacora_.Log("<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse.");
-    }
+    // Without a shared password only branches with a key of their own log in,
+    // unless an empty key is allowed on purpose.
+    if (ajustes_.passwordAcceso.vacio())
+        bitacora_.Log(ajustes_.permitirPasswordVacio
+                          ? "<> No hay contraseña de acceso configurada: cualquier sucursal registrada puede conectarse."
+                          : "No hay contraseña de acceso compartida: sólo se conectan las sucursales con clave propia "
+                            "(--alta-sucursal).");
     if (ajustes_.tls) tls_ = contextoServidor(ajustes_);
     else bitacora_.Log("<> TLS está apagado (tls=N): el enlace con las sucursales no se cifra ni se autentica.");
     escucha_.escucha(ajustes_.direccion, ajustes_.puerto);

@@ -41,9 +41,7 @@ public:
     ServidorVexlor& operator=(const ServidorVexlor&) = delete;
 
     // Starts listening and accepting; throws ErrorSocket when it cannot
-    // listen, ErrorTls when the certificate cannot be used,
-    // std::runtime_error when the access password is empty and that is not
-    // allowed.
+    // listen, ErrorTls when the certificate cannot be used.
     void inicia();
     // The port it listens on (useful with port "0").
     int puerto() const { return escucha_.puerto(); }

@@ -131,6 +131,12 @@ bool SesionSucursal::pruebaDeLaSucursal(protocolo::Saludo& s) {
     const std::string palabra = transporte_.leeString();
     const auto p = palabra == protocolo::kPalabraPrueba ? transporte_.leeListaParams() : std::vector<std::string>{};
     clave_ = claveDe(protocolo::sucursalDe(s));
+    if (clave_.vacio() && !ajustes_.permitirPasswordVacio) {
+        admision_.falloLogin(direccion_);
+        rechazaSaludo("La sucursal " + s.sucursal + " no tiene clave de acceso propia y no hay contraseña compartida",
+                      protocolo::kRechazoContrasena);
+        return false;
+    }
     if (p.size() != 1 || !protocolo::mismaPrueba(p[0], protocolo::pruebaCliente(clave_, s))) {
         admision_.falloLogin(direccion_);
         rechazaSaludo("La sucursal " + s.sucursal + " no presentó la contraseña de acceso correcta",
