@@ -12,7 +12,7 @@
 
 namespace vx {
 
-inline constexpr std::array kFamiliasServidas{1004};
+inline constexpr std::array kFamiliasServidas{1004, 2000};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -1,45 +1,11 @@
 #include "worker/FaseActualizaBase.h"
 
-#include <stdexcept>
-
 #include "core/Texto.h"
-#include "db/CifraPrograma.h"
-#include "db/Util.h"
 #include "db/fb/Conexion.h"
-#include "db/fb/Error.h"
 #include "link/Transport.h"
 #include "schema/Instalador.h"
 
 namespace vx {
-namespace {
-
-Secreto descifra(const std::vector<std::string>& prm) {
-    if (prm.empty()) return {};
-    try {
-        return DescifraPrograma(prm.front());
-    } catch (const std::invalid_argument&) {
-        return {};
-    }
-}
-
-}  // namespace
-
-bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::string& administrador,
-                          const Secreto& password, std::string& error) {
-    if (password.vacio()) return false;
-    db.fileName = ruta;
-    std::vector<std::string> parametros{"lc_ctype=ISO8859_1", "user_name=" + administrador};
-    parametros.push_back("password=" + password.valor());
-    db.fijaParametros(std::move(parametros));
-    try {
-        db.connect();
-        return true;
-    } catch (const fb::Error& e) {
-        // A refused login needs no more words; anything else is worth knowing.
-        if (!e.tiene(fb::codigo::kLogin)) error = TraduceError(e.what());
-        return false;
-    }
-}
 
 bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance) {
     esquema::InstaladorEstructura instalador(admin);
@@ -57,7 +23,7 @@ std::optional<std::string> FaseActualizaBase::ejecuta(const std::vector<std::str
                                                       const std::string& administrador) {
     Log("");
     Log("Se va a actualizar la base de datos.");
-    const Secreto password = descifra(prm);
+    const Secreto password = passwordAdministrador(prm);
     // Closed on every path when it goes.
     fb::Database admin;
     std::string error;

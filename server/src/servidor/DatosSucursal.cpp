@@ -114,13 +114,17 @@ void DatosSucursal::recibe() {
             continue;
         }
         if (lista.numCampos() > 4 && recorta(lista.campo(4u).asString()) == "N") continue;
+        const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
+        if (id == ConfiguracionSucursales::kAjustes && configuracion_) {
+            configuracion_->recibeInforme(marcaVacia);
+            continue;
+        }
         if (id > esquema::kUltimoIdCatalogo && id != kIdExistencias) {
             // Documents and the other families have exchanges of their own.
             Log("  Se deja para después: " + nombre);
             continue;
         }
         const bool completa = lista.numCampos() > 2 && !lista.campo(2u).isNull() && lista.campo(2u).asDouble() != 0;
-        const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
         if (!recibeTabla(static_cast<int>(id), nombre, completa, marcaVacia)) return;
     }
     if (transporte_.fConectado) transporte_.enviaStr("FIN");
