@@ -101,8 +101,11 @@ void IntercambioConfiguracion::recibeInforme(const std::string& marca) {
     }
     respuesta(palabra);
     long long m = 0;
-    if (tsp_.fConectado && esEntero(recorta(marca), m))
-        tsp_.enviaMax(sucursal_, ConfiguracionSucursales::kAjustes, m, 0);
+    if (!tsp_.fConectado || !esEntero(recorta(marca), m)) return;
+    // No row count: the branch's settings are not rows it sent.
+    std::vector<std::string> max{std::to_string(sucursal_), std::to_string(ConfiguracionSucursales::kAjustes),
+                                 std::to_string(m)};
+    tsp_.enviaStr("MAX", max);
 }
 
 void IntercambioConfiguracion::finDePasada() {
