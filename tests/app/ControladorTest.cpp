@@ -10,6 +10,7 @@
 #include "app/ControladorCliente.h"
 #include "core/Carpeta.h"
 #include "db/CifraPrograma.h"
+#include "db/ConfigCliente.h"
 #include "db/ContrasenaServidor.h"
 #include "db/RelevoActualizacion.h"
 #include "schema/VerificaBase.h"
@@ -50,6 +51,7 @@ struct Cliente {
     TPlanificador planificador;
     pruebas::BitacoraMemoria log;
     int salidas = 0;
+    int configuraciones = 0;
     bool puedeReiniciar = true;
     std::unique_ptr<TControladorCliente> controlador;
 
@@ -57,6 +59,7 @@ struct Cliente {
         EventosControlador e;
         e.salir = [this] { ++salidas; };
         e.reinicia = [this] { return puedeReiniciar; };
+        e.configuracion = [this] { ++configuraciones; };
         controlador = std::make_unique<TControladorCliente>(planificador, log, e, std::move(tiempos));
         return *controlador;
     }
@@ -170,6 +173,24 @@ TEST(Controlador, ElSiguienteWorkerSegunComoTerminoLaConexion) {
     }
     EXPECT_EQ(cliente.salidas, 0);
     EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 0);
+}
+
+// Settings head office sent are stored by the worker; the controller puts
+// them in force on its own thread and tells the window.
+TEST(Controlador, LaConfiguracionRecibidaSeCargaEnSuHilo) {
+    Cliente cliente;
+    cliente.sucursal.ajuste("segundos", "60");
+    TControladorCliente& c = cliente.cargado();
+    ASSERT_EQ(ConfigCliente().segundos, 60);
+    cliente.sucursal.ajuste("segundos", "120");
+    cliente.sucursal.ajuste("calcular_existencias", "N");
+    EXPECT_EQ(ConfigCliente().segundos, 60) << "nothing changes until the controller loads it";
+    c.ConfiguracionRecibida();
+    EXPECT_EQ(ConfigCliente().segundos, 120);
+    EXPECT_EQ(ConfigCliente().existencias, 0);
+    EXPECT_FALSE(c.tExiste().enabled());
+    EXPECT_EQ(cliente.configuraciones, 1);
+    EXPECT_EQ(cliente.cuenta("Se aplicó la configuración recibida del servidor."), 1);
 }
 
 TEST(Controlador, ElComandoDeActualizacionSeIniciaUnaVezYElProgramaTermina) {

@@ -117,62 +117,54 @@ std::unique_ptr<TablaMemoria> listaConceptos(const char* nombre, const Concepto&
     return lista;
 }
 
-std::unique_ptr<TablaMemoria> listaCajas(fb::Transaction& t) {
-    auto lista = nuevaLista(kListasSeries[0], {{"caja_id", tipo::kEntero, 0},
-                                               {"Caja", tipo::kTexto, 50},
-                                               {"tipo_docto", tipo::kTexto, 1},
-                                               {"Serie", tipo::kTexto, 3},
-                                               {"Consecutivo", tipo::kEntero, 0},
-                                               {"Posicion", tipo::kEntero, 0},
-                                               {"serie_id", tipo::kEntero, 0}});
+// A list filled by one statement; `columnaSerie` loses the ERP's "@".
+std::unique_ptr<TablaMemoria> listaDe(const char* nombre, const Campos& campos, const std::vector<std::string>& sql,
+                                      std::size_t columnaSerie, fb::Transaction& t) {
+    auto lista = nuevaLista(nombre, campos);
     fb::Statement q(t);
-    // The document types of one register in their fixed order.
-    q.setSQL({"select c.caja_id, c.nombre, f.tipo_docto, f.serie, f.consecutivo,",
-              "  case f.tipo_docto when 'V' then 0 when 'O' then 1 when 'D' then 2 when 'R' then 3",
-              "    when 'I' then 4 when 'P' then 5 else 6 end, c.caja_id",
-              "from folios_cajas f", "  join cajas c on c.caja_id=f.caja_id", "order by 2, 6"});
-    copia(q, *lista, 3);
+    q.setSQL(sql);
+    copia(q, *lista, columnaSerie);
     return lista;
+}
+
+std::unique_ptr<TablaMemoria> listaCajas(fb::Transaction& t) {
+    // The document types of one register in their fixed order.
+    return listaDe(kListasSeries[0],
+                   {{"caja_id", tipo::kEntero, 0}, {"Caja", tipo::kTexto, 50}, {"tipo_docto", tipo::kTexto, 1},
+                    {"Serie", tipo::kTexto, 3}, {"Consecutivo", tipo::kEntero, 0}, {"Posicion", tipo::kEntero, 0},
+                    {"serie_id", tipo::kEntero, 0}},
+                   {"select c.caja_id, c.nombre, f.tipo_docto, f.serie, f.consecutivo,",
+                    "  case f.tipo_docto when 'V' then 0 when 'O' then 1 when 'D' then 2 when 'R' then 3",
+                    "    when 'I' then 4 when 'P' then 5 else 6 end, c.caja_id",
+                    "from folios_cajas f", "  join cajas c on c.caja_id=f.caja_id", "order by 2, 6"},
+                   3, t);
 }
 
 std::unique_ptr<TablaMemoria> listaCompras(bool folios, fb::Transaction& t) {
-    auto lista = nuevaLista(kListasSeries[2], {{"folio_compras_id", tipo::kEntero, 0},
-                                               {"tipo_docto", tipo::kTexto, 50},
-                                               {"Serie", tipo::kTexto, 3},
-                                               {"Consecutivo", tipo::kTexto, 10},
-                                               {"sucursal_id", tipo::kEntero, 0},
-                                               {"Sucursal", tipo::kTexto, 50},
-                                               {"serie_id", tipo::kEntero, 0}});
-    fb::Statement q(t);
-    if (folios)
-        q.setSQL({"select f.folio_compras_id, f.tipo_docto, f.serie, f.consecutivo ,s.sucursal_id, s.nombre",
-                  ",folio_compras_id", "from folios_compras f", "  left join sucursales s on s.sucursal_id=f.sucursal_id"});
-    else
-        q.setSQL({"select f.folio_compras_id, f.tipo_docto, f.serie, f.consecutivo ,0 sucursal_id, '' nombre",
-                  ",folio_compras_id", "from folios_compras f"});
-    copia(q, *lista, 2);
-    return lista;
+    const std::vector<std::string> sql =
+        folios ? std::vector<std::string>{"select f.folio_compras_id, f.tipo_docto, f.serie, f.consecutivo ,s.sucursal_id, s.nombre",
+                                          ",folio_compras_id", "from folios_compras f",
+                                          "  left join sucursales s on s.sucursal_id=f.sucursal_id"}
+               : std::vector<std::string>{"select f.folio_compras_id, f.tipo_docto, f.serie, f.consecutivo ,0 sucursal_id, '' nombre",
+                                          ",folio_compras_id", "from folios_compras f"};
+    return listaDe(kListasSeries[2],
+                   {{"folio_compras_id", tipo::kEntero, 0}, {"tipo_docto", tipo::kTexto, 50}, {"Serie", tipo::kTexto, 3},
+                    {"Consecutivo", tipo::kTexto, 10}, {"sucursal_id", tipo::kEntero, 0}, {"Sucursal", tipo::kTexto, 50},
+                    {"serie_id", tipo::kEntero, 0}},
+                   sql, 2, t);
 }
 
 std::unique_ptr<TablaMemoria> listaVentas(bool folios, fb::Transaction& t) {
-    auto lista = nuevaLista(kListasSeries[3], {{"folio_ventas_id", tipo::kEntero, 0},
-                                               {"tipo_docto", tipo::kTexto, 50},
-                                               {"modalidad", tipo::kTexto, 10},
-                                               {"Serie", tipo::kTexto, 3},
-                                               {"Consecutivo", tipo::kEntero, 0},
-                                               {"sucursal_id", tipo::kEntero, 0},
-                                               {"Sucursal", tipo::kTexto, 50},
-                                               {"serie_id", tipo::kEntero, 0}});
-    fb::Statement q(t);
-    if (folios)
-        q.setSQL({"select f.folio_ventas_id, f.tipo_docto, f.modalidad_facturacion, f.serie, f.consecutivo ,f.sucursal_id, s.nombre",
-                  ", f.folio_ventas_id", "from folios_ventas f", "  left join sucursales s on s.sucursal_id=f.sucursal_id",
-                  "where sistema='VE'", "order by 2,3"});
-    else
-        q.setSQL({"select f.folio_ventas_id, f.tipo_docto, f.modalidad_facturacion, f.serie, f.consecutivo , 0 sucursal_id, null as snom",
-                  ", f.folio_ventas_id", "from folios_ventas f", "where sistema='VE'", "order by 2,3"});
-    copia(q, *lista, 3);
-    return lista;
+    std::vector<std::string> sql{"select f.folio_ventas_id, f.tipo_docto, f.modalidad_facturacion, f.serie, f.consecutivo " +
+                                     std::string(folios ? ",f.sucursal_id, s.nombre" : ", 0 sucursal_id, null as snom"),
+                                 ", f.folio_ventas_id", "from folios_ventas f"};
+    if (folios) sql.push_back("  left join sucursales s on s.sucursal_id=f.sucursal_id");
+    sql.insert(sql.end(), {"where sistema='VE'", "order by 2,3"});
+    return listaDe(kListasSeries[3],
+                   {{"folio_ventas_id", tipo::kEntero, 0}, {"tipo_docto", tipo::kTexto, 50}, {"modalidad", tipo::kTexto, 10},
+                    {"Serie", tipo::kTexto, 3}, {"Consecutivo", tipo::kEntero, 0}, {"sucursal_id", tipo::kEntero, 0},
+                    {"Sucursal", tipo::kTexto, 50}, {"serie_id", tipo::kEntero, 0}},
+                   sql, 3, t);
 }
 
 std::string folioInventarioFisico(fb::Transaction& t) {
@@ -287,8 +279,9 @@ SeriesCargadas CargaSeries(fb::Database& db, fb::Transaction& t) {
 }
 
 std::string reemplazaSerie(std::string_view folio, std::string_view serie) {
-    const std::string resto(folio.substr(letrasIniciales(folio).size()));
-    return FolioRelleno(std::string(letrasIniciales(serie)) + resto, 9);
+    // The number keeps its value; its zeros are the padded form's.
+    const std::string numero = FolioVisible(folio.substr(letrasIniciales(folio).size()));
+    return FolioRelleno(std::string(letrasIniciales(serie)) + numero, 9);
 }
 
 void GuardaSeries(TablaMemoria& mSeries, const DestinoSeries& d) {
