@@ -8,6 +8,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/Texto.h"
+#include "schema/VerificaBase.h"
 #include "servidor/ComandosConfiguracion.h"
 #include "servidor/ConfiguracionSucursales.h"
 #include "servidor/Hub.h"
@@ -71,6 +73,9 @@ protected:
 
 TEST_F(Configuracion, LaOficinaLeeYCambiaLaConfiguracionDeUnaSucursal) {
     EmpresaPrueba& norte = hub.norte;
+    // The branch answers with its configuration only when its structure is this version's.
+    ejecuta(norte.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Cliente_DB', 'V', 0, '") +
+                            esquema::kVersionEstructura + "')");
     ejecuta(norte.db(), "insert into orb_registro (nombre, tipo, padre_id, valor) select 'segundos', 'V', registro_id,"
                         " '60' from orb_registro where nombre = 'Config_Cliente'");
     // Another spelling of the password's name does not travel either.
