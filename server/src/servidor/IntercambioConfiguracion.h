@@ -9,7 +9,9 @@
 // pass, answered "si" or "no").
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Bitacora.h"
