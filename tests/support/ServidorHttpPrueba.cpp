@@ -1,0 +1,110 @@
+#include "support/ServidorHttpPrueba.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace vx::pruebas {
+namespace {
+
+bool manda(int fd, const std::string& datos) {
+    std::size_t enviados = 0;
+    while (enviados < datos.size()) {
+        const ssize_t n = ::send(fd, datos.data() + enviados, datos.size() - enviados, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        enviados += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The request's head, up to the empty line (at most 8 KB).
+std::string leeCabecera(int fd) {
+    std::string cabecera;
+    char c = 0;
+    while (cabecera.size() < 8192 && cabecera.find("\r\n\r\n") == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0 || ::recv(fd, &c, 1, 0) != 1) break;
+        cabecera += c;
+    }
+    return cabecera;
+}
+
+}  // namespace
+
+ServidorHttpPrueba::ServidorHttpPrueba(std::filesystem::path carpeta) : carpeta_(std::move(carpeta)) {
+    escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    if (escucha_ < 0 || ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(escucha_, 8) != 0 || ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &largo) != 0)
+        throw std::runtime_error("el servidor HTTP de pruebas no pudo escuchar");
+    puerto_ = ntohs(a.sin_port);
+    hilo_ = std::thread([this] { acepta(); });
+}
+
+ServidorHttpPrueba::~ServidorHttpPrueba() {
+    fin_ = true;
+    ::shutdown(escucha_, SHUT_RDWR);
+    ::close(escucha_);
+    hilo_.join();
+}
+
+std::string ServidorHttpPrueba::url() const { return "http://127.0.0.1:" + std::to_string(puerto_) + "/"; }
+
+void ServidorHttpPrueba::corta(const std::string& ruta, std::size_t bytes) {
+    std::lock_guard l(candado_);
+    cortes_[ruta] = bytes;
+}
+
+std::vector<std::string> ServidorHttpPrueba::pedidos() const {
+    std::lock_guard l(candado_);
+    return pedidos_;
+}
+
+void ServidorHttpPrueba::acepta() {
+    while (!fin_) {
+        pollfd p{escucha_, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const int fd = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        atiende(fd);
+        ::close(fd);
+    }
+}
+
+// One request per connection ("Connection: close").
+void ServidorHttpPrueba::atiende(int fd) {
+    const std::string cabecera = leeCabecera(fd);
+    const auto espacio = cabecera.find(' '), fin = cabecera.find(' ', espacio + 1);
+    if (cabecera.rfind("GET /", 0) != 0 || fin == std::string::npos) {
+        manda(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    }
+    const std::string ruta = cabecera.substr(espacio + 2, fin - espacio - 2);
+    std::size_t corte = std::string::npos;
+    {
+        std::lock_guard l(candado_);
+        pedidos_.push_back(ruta);
+        if (const auto it = cortes_.find(ruta); it != cortes_.end()) corte = it->second;
+    }
+    const auto archivo = carpeta_ / ruta;
+    std::ifstream f(archivo, std::ios::binary);
+    if (ruta.find("..") != std::string::npos || !std::filesystem::is_regular_file(archivo) || !f) {
+        manda(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    }
+    const std::string cuerpo(std::istreambuf_iterator<char>(f), {});
+    manda(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                  std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n");
+    manda(fd, corte == std::string::npos ? cuerpo : cuerpo.substr(0, corte));
+}
+
+}  // namespace vx::pruebas
