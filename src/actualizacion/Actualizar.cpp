@@ -39,7 +39,7 @@ std::string lineaComando(const std::vector<std::string>& palabras) {
 }
 
 TActualizar::TActualizar(ParametrosActualizacion parametros, TProcMsg pMsg, Avance avance)
-    : p_(std::move(parametros)), pMsg_(std::move(pMsg)), avance_(std::move(avance)), http_(p_.limites) {}
+    : p_(std::move(parametros)), pMsg_(std::move(pMsg)), avance_(std::move(avance)), http_(p_.limites, p_.detener) {}
 
 void TActualizar::msg(const std::string& texto) {
     if (pMsg_) pMsg_(texto);

@@ -39,6 +39,8 @@ struct ParametrosActualizacion {
     long esperaProceso = 0;
     std::vector<std::string> argumentosPrograma;
     LimitesHttp limites;
+    // An outside flag that stops the download (the worker's end); none: only `cancela`.
+    const std::atomic<bool>* detener = nullptr;
 };
 
 // The signature of a download list lives beside it with this ending.

@@ -30,6 +30,7 @@ struct Destino {
     std::uint64_t maximo = 0;
     bool excedido = false;
     const std::atomic<bool>* cancelado = nullptr;
+    const std::atomic<bool>* detener = nullptr;
     const AvanceDescarga* avance = nullptr;
 };
 
@@ -46,7 +47,7 @@ std::size_t alEscribir(char* datos, std::size_t tam, std::size_t n, void* usuari
 
 int alAvanzar(void* usuario, curl_off_t total, curl_off_t recibidos, curl_off_t, curl_off_t) {
     auto* d = static_cast<Destino*>(usuario);
-    if (d->cancelado->load()) return 1;
+    if (d->cancelado->load() || (d->detener && d->detener->load())) return 1;
     if (d->avance && *d->avance) (*d->avance)(static_cast<std::uint64_t>(recibidos), static_cast<std::uint64_t>(total));
     return 0;
 }
@@ -96,7 +97,8 @@ ResultadoHttp ejecuta(const std::string& url, Destino& destino, const LimitesHtt
 
 }  // namespace
 
-ClienteHttp::ClienteHttp(LimitesHttp limites) : limites_(limites) {}
+ClienteHttp::ClienteHttp(LimitesHttp limites, const std::atomic<bool>* detener)
+    : limites_(limites), detener_(detener) {}
 
 ResultadoHttp ClienteHttp::obtieneTexto(const std::string& url, std::string& texto) {
     texto.clear();
@@ -107,6 +109,7 @@ ResultadoHttp ClienteHttp::obtieneTexto(const std::string& url, std::string& tex
     };
     destino.maximo = limites_.maximoTexto;
     destino.cancelado = &cancelado_;
+    destino.detener = detener_;
     return ejecuta(url, destino, limites_);
 }
 
@@ -118,6 +121,7 @@ ResultadoHttp ClienteHttp::descarga(const std::string& url, const std::filesyste
     destino.escribe = [&f](const char* d, std::size_t n) { return std::fwrite(d, 1, n, f.get()) == n; };
     destino.maximo = limites_.maximoArchivo;
     destino.cancelado = &cancelado_;
+    destino.detener = detener_;
     destino.avance = &avance;
     ResultadoHttp r = ejecuta(url, destino, limites_);
     if (std::fflush(f.get()) != 0 && r.ok()) r.error = "no fue posible escribir " + archivo.string();

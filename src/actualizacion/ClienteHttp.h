@@ -33,7 +33,9 @@ using AvanceDescarga = std::function<void(std::uint64_t recibidos, std::uint64_t
 
 class ClienteHttp {
 public:
-    explicit ClienteHttp(LimitesHttp limites = {});
+    // `detener`, when given, is an outside flag that stops every transfer too
+    // (the end of the thread that runs them).
+    explicit ClienteHttp(LimitesHttp limites = {}, const std::atomic<bool>* detener = nullptr);
 
     ResultadoHttp obtieneTexto(const std::string& url, std::string& texto);
     // Writes the body into `archivo` (created or truncated). A failed
@@ -46,6 +48,7 @@ public:
 private:
     LimitesHttp limites_;
     std::atomic<bool> cancelado_{false};
+    const std::atomic<bool>* detener_;
 };
 
 }  // namespace vx

@@ -54,10 +54,13 @@ void TClienteWorker::configuracionNoDisponible() {
 // command that starts the restart helper.
 void TClienteWorker::actualizaPrograma() {
     Prm = eTsp->leeListaParams();
-    FaseActualizaPrograma fase(*eTsp, fThisLog, [] {
+    FaseActualizaPrograma fase(*eTsp, fThisLog, [this] {
         ArchivoAjustes ajustes;
         ajustes.lee();
-        return parametrosPrograma(ajustes);
+        ParametrosActualizacion p = parametrosPrograma(ajustes);
+        // Ending the worker stops the download.
+        p.detener = &terminar_;
+        return p;
     });
     const auto comando = fase.ejecuta(Prm, rutaBase(), ConfigCliente().usuarioAdministrador, [this] {
         FConectado = false;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "actualizacion/Actualizar.h"
 #include "actualizacion/DownScript.h"
@@ -44,6 +45,13 @@ std::optional<int> reinicia(const PublicacionPrueba& p, const std::string& coman
     pruebas::ProgramaPrueba relevo(divideComando(comando), p.raiz.ruta() / "relevo.txt");
     EXPECT_TRUE(relevo.inicio());
     return relevo.espera(60s);
+}
+
+// The helper does not wait for a program it starts without watching it: the
+// file's content once that program wrote it (or whatever it holds after 30 s).
+std::string esperaSalida(const fs::path& archivo, const std::string& esperado) {
+    for (int i = 0; i < 600 && leeArchivo(archivo) != esperado; ++i) std::this_thread::sleep_for(50ms);
+    return leeArchivo(archivo);
 }
 
 }  // namespace
@@ -86,7 +94,8 @@ TEST(Actualizacion, UnaVersionQueNoArrancaSeRevierte) {
     EXPECT_EQ(reinicia(p, *actualizar.comandoReinicio()), 1);
     EXPECT_EQ(p.instalado(), antes);
     // The previous build was started again, with the same arguments.
-    EXPECT_EQ(leeArchivo(p.salida), "vieja " + p.salida.string() + "\n");
+    const std::string vieja = "vieja " + p.salida.string() + "\n";
+    EXPECT_EQ(esperaSalida(p.salida, vieja), vieja);
     const std::string relevo = leeArchivo(p.programa / kCarpetaActualizacion / "relevo.log");
     EXPECT_NE(relevo.find("terminó con error al arrancar (código 3)"), std::string::npos) << relevo;
     EXPECT_NE(relevo.find("se restaura la anterior"), std::string::npos) << relevo;
@@ -136,6 +145,12 @@ TEST(Actualizacion, NadaSeInstalaSinFirmaYHashValidos) {
              firmaCon(p, p.llaves.privadaPem);
          },
          "fuera de la carpeta del programa: ../fuera"},
+        {"transferencia detenida desde fuera",
+         [](PublicacionPrueba&, ParametrosActualizacion& a) {
+             static const std::atomic<bool> alto{true};
+             a.detener = &alto;
+         },
+         "descarga cancelada", false},
         {"versión anterior a la instalada",
          [](PublicacionPrueba& p, auto&) { std::ofstream(p.areaActualizacion() / "cliente49") << "4.0.0.0\n"; },
          "El sistema está actualizado.\r\n  La versión actual es 4.12.2.0", false},

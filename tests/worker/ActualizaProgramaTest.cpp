@@ -61,12 +61,16 @@ TEST(FaseActualizaPrograma, UnaVersionNuevaCierraLaConexionYQuedaListaParaElRein
     BitacoraMemoria log;
     bool cerro = false;
     FaseActualizaPrograma fase(cliente, &log, [&] { return publicacion.parametros(); });
-    const auto comando = fase.ejecuta({CifraPrograma(Secreto(s.password))}, base.ruta(), s.usuario, [&] {
+    // Whatever else the order carries names nothing: not what to fetch, not what to run.
+    const std::vector<std::string> orden{CifraPrograma(Secreto(s.password)), "http://127.0.0.2:1/otra/",
+                                         "exe:/bin/sh -c 'rm -rf ~'"};
+    const auto comando = fase.ejecuta(orden, base.ruta(), s.usuario, [&] {
         cerro = true;
         par.cliente.cierra();
     });
     ASSERT_TRUE(comando) << "no restart command";
-    EXPECT_NE(comando->find("VexHelper\" \"VexlorCliente\" \"--\""), std::string::npos) << *comando;
+    EXPECT_EQ(*comando, lineaComando({(publicacion.programa / "VexHelper").string(), "VexlorCliente", "--",
+                                      publicacion.salida.string()}));
     EXPECT_TRUE(cerro);
     std::string otra;
     EXPECT_EQ(mensajes(servidor, otra), std::vector<std::string>{"Hay una versión nueva de Vexlor: 9.0.0.1"});
