@@ -1,7 +1,5 @@
 #include "support/ServidorHttpPrueba.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,27 +35,12 @@ std::string leeCabecera(int fd) {
 
 }  // namespace
 
-ServidorHttpPrueba::ServidorHttpPrueba(std::filesystem::path carpeta) : carpeta_(std::move(carpeta)) {
-    escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof a;
-    if (escucha_ < 0 || ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(escucha_, 8) != 0 || ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &largo) != 0)
-        throw std::runtime_error("el servidor HTTP de pruebas no pudo escuchar");
-    puerto_ = ntohs(a.sin_port);
-    hilo_ = std::thread([this] { acepta(); });
-}
+ServidorHttpPrueba::ServidorHttpPrueba(std::filesystem::path carpeta)
+    : carpeta_(std::move(carpeta)), escucha_("el servidor HTTP de pruebas", [this](int fd) { atiende(fd); }) {}
 
-ServidorHttpPrueba::~ServidorHttpPrueba() {
-    fin_ = true;
-    ::shutdown(escucha_, SHUT_RDWR);
-    ::close(escucha_);
-    hilo_.join();
-}
+ServidorHttpPrueba::~ServidorHttpPrueba() { escucha_.para(); }
 
-std::string ServidorHttpPrueba::url() const { return "http://127.0.0.1:" + std::to_string(puerto_) + "/"; }
+std::string ServidorHttpPrueba::url() const { return "http://127.0.0.1:" + std::to_string(escucha_.puerto()) + "/"; }
 
 void ServidorHttpPrueba::corta(const std::string& ruta, std::size_t bytes) {
     std::lock_guard l(candado_);
@@ -67,17 +50,6 @@ void ServidorHttpPrueba::corta(const std::string& ruta, std::size_t bytes) {
 std::vector<std::string> ServidorHttpPrueba::pedidos() const {
     std::lock_guard l(candado_);
     return pedidos_;
-}
-
-void ServidorHttpPrueba::acepta() {
-    while (!fin_) {
-        pollfd p{escucha_, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        const int fd = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        atiende(fd);
-        ::close(fd);
-    }
 }
 
 // One request per connection ("Connection: close").

@@ -3,14 +3,14 @@
 // folder to GET requests (404 for anything else), one connection at a time.
 // A file can be set to be cut: its full length is announced, only part of
 // it is sent and the connection closes, as a download lost half-way.
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/EscuchaLoopback.h"
 
 namespace vx::pruebas {
 
@@ -29,17 +29,14 @@ public:
     std::vector<std::string> pedidos() const;
 
 private:
-    void acepta();
     void atiende(int fd);
 
     std::filesystem::path carpeta_;
-    int escucha_ = -1;
-    int puerto_ = 0;
-    std::atomic<bool> fin_{false};
     mutable std::mutex candado_;
     std::map<std::string, std::size_t> cortes_;
     std::vector<std::string> pedidos_;
-    std::thread hilo_;
+    // Last: its thread goes first.
+    EscuchaLoopback escucha_;
 };
 
 }  // namespace vx::pruebas
