@@ -200,3 +200,18 @@ TEST(Actualizacion, SinElProgramaDeReinicioSeAvisaYNoHayComando) {
     EXPECT_FALSE(actualizar.comandoReinicio());
     EXPECT_TRUE(log.contiene("No fue posible reiniciar el sistema, pruebe actualizandolo de nuevo."));
 }
+
+TEST(Actualizacion, SinLaMarcaDeDescargaCompletaElRelevoSoloArrancaLaVersionActual) {
+    PublicacionPrueba p;
+    Registro log;
+    TActualizar actualizar(p.parametros(), log.msg());
+    ASSERT_TRUE(actualizar.BuscaActualizacion());
+    const auto antes = p.instalado();
+    ASSERT_TRUE(actualizar.Actualiza());
+    fs::remove(actualizar.marca());
+
+    EXPECT_EQ(reinicia(p, *actualizar.comandoReinicio()), 2);
+    EXPECT_EQ(p.instalado(), antes);
+    const std::string vieja = "vieja " + p.salida.string() + "\n";
+    EXPECT_EQ(esperaSalida(p.salida, vieja), vieja);
+}
