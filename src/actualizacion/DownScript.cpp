@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "core/Texto.h"
@@ -90,10 +91,13 @@ std::string tDownScript::revisa(std::string_view version) const {
     if (version_ != version)
         return "la lista de descarga es de la versión \"" + version_ + "\", no de la " + std::string(version);
     bool descarga = false;
+    std::set<std::string> locales;
     for (const TDown& d : lineas_) {
         if (d.CMD == kEjecuta) continue;
         if (!nombreSeguro(d.Local) || (d.CMD == kDescarga && !nombreSeguro(d.Remoto)))
             return "la lista de descarga nombra un archivo fuera de la carpeta del programa: " + d.Local;
+        // The previous copy of each file is kept once, so a file is touched once.
+        if (!locales.insert(d.Local).second) return "la lista de descarga nombra dos veces " + d.Local;
         if (d.CMD != kDescarga) continue;
         if (!esSha256(d.sha256)) return "la lista de descarga no da el SHA-256 de " + d.Remoto;
         if (d.modo == 0) return "la lista de descarga da un modo no válido para " + d.Remoto;

@@ -62,6 +62,8 @@ TEST(DownScript, SoloSeInstalaUnaListaDeSuVersionConHashesYNombresDentroDeLaCarp
         {"ver 2.0\ndwn a,.actualizacion/lista," + kHash + "\n", "fuera de la carpeta"},
         {"ver 2.0\ndwn a,a," + kHash + "\ndel ../../home\n", "fuera de la carpeta"},
         {"ver 2.0\nexe a\n", "no nombra ningún archivo"},
+        {"ver 2.0\ndwn a,a," + kHash + "\ndwn b,a," + kHash + "\n", "nombra dos veces a"},
+        {"ver 2.0\ndwn a,a," + kHash + "\ndel a\n", "nombra dos veces a"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.lista);
