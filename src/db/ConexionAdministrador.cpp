@@ -26,7 +26,7 @@ bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::
     }
 }
 
-Secreto passwordAdministrador(const std::vector<std::string>& prm) {
+Secreto descifraPassword(const std::vector<std::string>& prm) {
     if (prm.empty()) return {};
     try {
         return DescifraPrograma(prm.front());

@@ -18,6 +18,6 @@ bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::
 
 // The administrator's password from the first line of a parameter block
 // (program's cipher); empty when there is none or it does not decipher.
-Secreto passwordAdministrador(const std::vector<std::string>& prm);
+Secreto descifraPassword(const std::vector<std::string>& prm);
 
 }  // namespace vx

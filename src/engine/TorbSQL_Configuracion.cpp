@@ -118,7 +118,7 @@ int TorbSQL::recibeReplicacion(int iSucursal, TablaMemoria& mRR) {
     Log("Recibiendo: Replicación.");
     const std::string texto = eTsp->leeString();
     auto prm = eTsp->leeListaParams();
-    const Secreto password = texto == "rpl" ? passwordAdministrador(prm) : Secreto();
+    const Secreto password = texto == "rpl" ? descifraPassword(prm) : Secreto();
     for (auto& p : prm) borraMemoria(p);
     if (texto != "rpl") return 1;
     fb::Database admin;

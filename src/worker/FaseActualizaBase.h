@@ -25,6 +25,12 @@ class Database;
 using ActualizaEstructura =
     std::function<bool(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance)>;
 
+// The check of a server's order that needs the administrator: connects
+// `admin`; when the server refuses the login, answers "nosys", logs why and
+// returns false.
+bool administradorAceptado(TTransport& transporte, Bitacora* log, fb::Database& admin, const std::string& ruta,
+                           const std::string& administrador, const Secreto& password);
+
 // The structure installer's upgrade.
 bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance);
 
