@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TiemposPrueba.h"
 #include "OficinaPrueba.h"
 #include "app/ControladorCliente.h"
 #include "core/Carpeta.h"
@@ -22,6 +23,7 @@
 #include "support/SucursalPrueba.h"
 
 using namespace vx;
+using pruebas::tiemposCortos;
 using namespace std::chrono_literals;
 using pruebas::ejecuta;
 using pruebas::filas;
@@ -29,20 +31,6 @@ using pruebas::filas;
 namespace {
 
 constexpr const char* kSinPrincipal = "Configura una sucursal principal usando el asistente de configuración.";
-
-TiemposControlador tiemposCortos() {
-    TiemposControlador t;
-    t.primeraConexion = 20ms;
-    t.reintentos = {1s, 2s, 3s};
-    t.primerServicio = 10ms;
-    t.esperaCierre = 60s;
-    t.esperaReinicio = 50ms;
-    t.worker.sondeo = 50ms;
-    t.worker.rondasPing = 5;
-    t.worker.recepcion = 10s;
-    t.worker.intervalo = [] { return 3600; };
-    return t;
-}
 
 // A branch and the controller over it, run on the test's thread. Banner
 // texts go to the log, as in the headless program; "end the program" and

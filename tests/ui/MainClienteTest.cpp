@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "../app/TiemposPrueba.h"
 #include "../app/OficinaPrueba.h"
 #include "db/ConfigCliente.h"
 #include "support/SucursalPrueba.h"
@@ -17,22 +18,10 @@
 #include "ui/SkRoundedButton2.h"
 
 using namespace vx;
+using pruebas::tiemposCortos;
 using namespace std::chrono_literals;
 
 namespace {
-
-TiemposControlador tiemposCortos() {
-    TiemposControlador t;
-    t.primeraConexion = 20ms;
-    t.reintentos = {1s, 2s, 3s};
-    t.primerServicio = 10ms;
-    t.esperaCierre = 30s;
-    t.worker.sondeo = 50ms;
-    t.worker.rondasPing = 5;
-    t.worker.recepcion = 10s;
-    t.worker.intervalo = [] { return 3600; };
-    return t;
-}
 
 bool esperaQue(const std::function<bool()>& listo) {
     return QTest::qWaitFor(listo, 60000);
