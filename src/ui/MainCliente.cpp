@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/log/ArchivoLog.h"
+#include "core/log/EstatusLog.h"
 #include "db/ConfigCliente.h"
 #include "db/Conexiones.h"
 #include "db/Proceso.h"
@@ -87,6 +88,9 @@ TfMainCliente::TfMainCliente(QWidget* parent)
     fMainLog = new TClienteLog(this);
     fMainLog->setLineWrapMode(QTextEdit::WidgetWidth);
     fMainLog->NombreLog("");
+    // The status messages of the worker and the engine land in the banner
+    // (the pane hands them over on this thread).
+    fijaProcMsg([this](const std::string& mensaje, Color) { CteMsg(mensaje); });
     auto* pGeneral = new QVBoxLayout(this);
     pGeneral->setContentsMargins(0, 0, 0, 0);
     pGeneral->setSpacing(0);
@@ -103,7 +107,9 @@ TfMainCliente::TfMainCliente(QWidget* parent)
     fijaVentanas({});
 }
 
-TfMainCliente::~TfMainCliente() = default;
+TfMainCliente::~TfMainCliente() {
+    fijaProcMsg(nullptr);
+}
 
 void TfMainCliente::fijaVentanas(VentanasConfiguracion ventanas) {
     fVentanas = std::move(ventanas);

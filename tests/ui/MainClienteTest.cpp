@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <thread>
+
 #include "../app/TiemposPrueba.h"
 #include "../app/OficinaPrueba.h"
 #include "db/ConfigCliente.h"
@@ -202,4 +204,12 @@ TEST(MainCliente, LasVentanasDeConfiguracionPausanLaReconexion) {
         (v.*caso.item)->trigger();
         EXPECT_EQ(pasos, caso.pasos);
     }
+}
+
+// The status messages that the worker gives its log reach the banner.
+TEST(MainCliente, LosMensajesDeEstadoLleganAlBanner) {
+    TfMainCliente v;
+    std::thread worker([&] { v.log().Estatus("Recibiendo: ARTICULOS", kColorAzul); });
+    ASSERT_TRUE(esperaQue([&] { return v.pAvisos().cMsg() == "Recibiendo: ARTICULOS"; }));
+    worker.join();
 }
