@@ -1,12 +1,10 @@
 #include "ui/Acceso.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/Avisos.h"
 #include "db/PruebaAcceso.h"
+#include "ui/Dialogos.h"
 
 namespace vx {
 namespace {
@@ -27,27 +25,12 @@ TfAcceso::TfAcceso(QWidget* parent) : QDialog(parent) {
     vPass->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     // No context menu: nothing there may reveal or copy the password.
     vPass->setContextMenuPolicy(Qt::NoContextMenu);
-    auto* bOk = new QPushButton("&Aceptar", this);
-    auto* bCancel = new QPushButton("&Cancelar", this);
-    bOk->setObjectName("bOk");
-    bCancel->setObjectName("bCancel");
-    bOk->setAutoDefault(false);
-    bCancel->setAutoDefault(false);
-    connect(bOk, &QPushButton::clicked, this, &TfAcceso::accept);
-    connect(bCancel, &QPushButton::clicked, this, &TfAcceso::reject);
-    alPulsarEnter(vUser, vPass);
-    alPulsarEnter(vPass, bOk);
-
     auto* campos = new QFormLayout;
     campos->addRow("Usuario:", vUser);
     campos->addRow("Contraseña:", vPass);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(bOk);
-    botones->addWidget(bCancel);
-    auto* columna = new QVBoxLayout(this);
-    columna->addLayout(campos);
-    columna->addLayout(botones);
+    const BotonesDialogo botones = colocaDialogo(this, campos);
+    alPulsarEnter(vUser, vPass);
+    alPulsarEnter(vPass, botones.bOk);
     setFixedWidth(320);
 }
 

@@ -1,7 +1,6 @@
 #include "ui/Conecta.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,6 +11,7 @@
 #include "db/Trdata.h"
 #include "db/fb/Sentencia.h"
 #include "ui/Acceso.h"
+#include "ui/Dialogos.h"
 
 namespace vx {
 namespace {
@@ -61,17 +61,13 @@ TfConecta::TfConecta(std::map<std::string, TConn> lstConexiones, QWidget* parent
     filaEmpresa->addWidget(new QLabel("&Seleccione la empresa que desea usar con Vexlor", empresa));
     filaEmpresa->addWidget(vEmpresas);
 
-    bOk = new QPushButton("&Aceptar", this);
-    bCancel = new QPushButton("&Cancelar", this);
+    auto* contenido = new QVBoxLayout;
+    contenido->addWidget(paginas);
+    const BotonesDialogo botones = colocaDialogo(this, contenido);
+    bOk = botones.bOk;
+    bCancel = botones.bCancel;
     bOk->setEnabled(false);
-    for (QPushButton* b : {bConecta, bOk, bCancel}) b->setAutoDefault(false);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(bOk);
-    botones->addWidget(bCancel);
-    auto* columna = new QVBoxLayout(this);
-    columna->addWidget(paginas);
-    columna->addLayout(botones);
+    bConecta->setAutoDefault(false);
     resize(380, 320);
 
     connect(vConexiones, &QComboBox::currentIndexChanged, this, [this](int indice) {
@@ -82,8 +78,6 @@ TfConecta::TfConecta(std::map<std::string, TConn> lstConexiones, QWidget* parent
         if (CargaEmpresa()) muestraEmpresa();
     });
     connect(vEmpresas, &QListWidget::itemActivated, this, [this] { bOk->setFocus(); });
-    connect(bOk, &QPushButton::clicked, this, &TfConecta::accept);
-    connect(bCancel, &QPushButton::clicked, this, &TfConecta::reject);
 }
 
 const TConn* TfConecta::conexionElegida() const {
