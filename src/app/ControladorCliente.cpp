@@ -377,10 +377,7 @@ void TControladorCliente::recogeWorkers() {
 
 void TControladorCliente::FinConexion(TablaMemoria*, const vx::FinConexion& fin) {
     if (cerrando_ || esFin) return;
-    if (fin.comando) {
-        if (comandoLocal(divideComando(*fin.comando))) return ejecutaComando(*fin.comando);
-        Log("<> No se ejecuta la actualización: su programa no está en la carpeta de Vexlor.");
-    }
+    if (fin.comando && iniciaActualizacion(*fin.comando)) return;
     cambiaEstado([](EstadoControlador& e) {
         e.conectado = false;
         e.bConecta = e.bTools = true;
@@ -389,6 +386,21 @@ void TControladorCliente::FinConexion(TablaMemoria*, const vx::FinConexion& fin)
     tSync_.setInterval(fin.MsgFin == "-Continua-" ? tiempos_.continua
                                                   : std::chrono::seconds(ConfigCliente().tiempoReconexion));
     tSync_.setEnabled(true);
+}
+
+void TControladorCliente::actualizaPrograma(std::string comando) {
+    entrega([this, comando = std::move(comando)] {
+        if (!cerrando_ && !esFin) iniciaActualizacion(comando);
+    });
+}
+
+bool TControladorCliente::iniciaActualizacion(const std::string& comando) {
+    if (!comandoLocal(divideComando(comando))) {
+        Log("<> No se ejecuta la actualización: su programa no está en la carpeta de Vexlor.");
+        return false;
+    }
+    ejecutaComando(comando);
+    return true;
 }
 
 // Only a program of the program's own folder (the update helper) is started,

@@ -90,6 +90,9 @@ public:
     // `reanudaReconexion` puts them back as they were.
     void pausaReconexion();
     void reanudaReconexion();
+    // The update window's build is ready: its restart command is started
+    // (only a program of the program's folder) and the program ends.
+    void actualizaPrograma(std::string comando);
 
     // Any thread: whether the company database is open, and its file.
     bool empresaConectada() const { return empresaConectada_; }
@@ -133,6 +136,8 @@ private:
     void terminaWorker();
     void ejecutaComando(const std::string& comando);
     bool comandoLocal(const std::vector<std::string>& argumentos) const;
+    // Starts the update command when it is local; false (logged) when refused.
+    bool iniciaActualizacion(const std::string& comando);
     void reiniciaPrograma();
     void tSyncTimer();
     void tReconectaTimer();

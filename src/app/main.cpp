@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actualizacion/AjustesActualizacion.h"
 #include "app/Configurar.h"
 #include "app/ConVentanas.h"
 #include "app/Instalar.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
         std::cerr << "VexlorCliente: " << e.what() << "\n";
         return 2;
     }
+    // An update started from here restarts the program as it was started.
+    fijaArgumentosPrograma(args);
     if (sinVentanas) return ejecutaSinVentanas(argv);
 #ifdef VEXLOR_CON_VENTANAS
     if (escritorio) return ejecutaConVentanas(argc, argv);

@@ -2,7 +2,12 @@
 
 #include <QApplication>
 
+#include "actualizacion/AjustesActualizacion.h"
 #include "core/Carpeta.h"
+#include "db/ArchivoAjustes.h"
+#include "db/Proceso.h"
+#include "ui/Acceso.h"
+#include "ui/Actualizar.h"
 #include "ui/Logs.h"
 
 namespace vx {
@@ -61,11 +66,27 @@ AccionesVentana TEscritorio::acciones() {
     a.pausaReconexion = [&c] { c.pausaReconexion(); };
     a.reanudaReconexion = [&c] { c.reanudaReconexion(); };
     a.empresaConectada = [&c] { return c.empresaConectada(); };
+    a.actualiza = [this] { abreActualizacion(); };
     a.cierra = [this] {
         cierra();
         QCoreApplication::quit();
     };
     return a;
+}
+
+void TEscritorio::abreActualizacion() {
+    ArchivoAjustes ajustes;
+    ajustes.lee();
+    TfActualizar ventana(parametrosPrograma(ajustes), fVentana.get());
+    // Once the company is loaded, downloading needs the ERP login.
+    if (fVentana->cargado()) {
+        ventana.setPideAcceso([this] {
+            Secreto password;
+            return PideAcceso(rutaEmpresa(), nullptr, password, {}, fVentana.get());
+        });
+    }
+    ventana.setAlListo([this](const std::string& comando) { fControlador->actualizaPrograma(comando); });
+    ventana.exec();
 }
 
 bool TEscritorio::cierra() {

@@ -42,6 +42,9 @@ public:
 private:
     EventosControlador eventos();
     AccionesVentana acciones();
+    // "Actualizar el sistema": the update window; a build it made ready is
+    // started through the controller, which then ends the program.
+    void abreActualizacion();
     // Runs `tarea` on the user-interface thread; the controller's thread waits for it.
     void enVentana(std::function<void()> tarea);
 

@@ -63,6 +63,8 @@ public:
     // Closes without questions (an update to install, the end of the session).
     void terminaSinPreguntar();
 
+    // The configuration-loaded flag, as the controller last reported it.
+    bool cargado() const { return fEstado.cargado; }
     TClienteLog& log() { return *fMainLog; }
     TPanelAvisos& pAvisos() { return *fAvisos; }
     TBandeja& bandeja() { return *fBandeja; }

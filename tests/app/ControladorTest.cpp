@@ -210,7 +210,11 @@ TEST(Controlador, SoloSeIniciaElAyudanteDeLaCarpetaDelPrograma) {
         EXPECT_TRUE(c.tSync().enabled());
         EXPECT_EQ(c.tSync().interval(), 15s);
     }
-    EXPECT_EQ(cliente.cuenta("<> No se ejecuta la actualización: su programa no está en la carpeta de Vexlor."), 5);
+    // The update window's ready build goes through the same check.
+    c.actualizaPrograma(otro.string() + " mal");
+    ASSERT_TRUE(cliente.espera([&] {
+        return cliente.cuenta("<> No se ejecuta la actualización: su programa no está en la carpeta de Vexlor.") == 6;
+    }));
     EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 0);
     EXPECT_EQ(cliente.salidas, 0);
     std::this_thread::sleep_for(100ms);
