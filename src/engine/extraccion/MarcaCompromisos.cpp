@@ -1,5 +1,6 @@
 #include "engine/extraccion/MarcaCompromisos.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,12 +68,37 @@ bool enCurso(fb::Database& db, const Compromiso& c) {
     return false;
 }
 
-// Forgets ended commits. Another reader may be doing the same: a conflict
-// leaves the rows for a later read.
-void olvida(fb::Database& db, const std::vector<Compromiso>& terminados) {
-    if (terminados.empty()) return;
+// Runs a cleaning step in a transaction of its own. Another reader may be
+// doing the same: a conflict leaves the rows for a later read.
+void limpia(fb::Database& db, const std::function<void(fb::Transaction&)>& paso) {
     try {
         fb::Transaction t(db, kLimpieza);
+        paso(t);
+        t.commit();
+    } catch (const fb::Error& e) {
+        if (!esConflicto(e)) throw;
+    }
+}
+
+// Forgets every commit that has succeeded (its row in VX_COMMITS_HECHOS is
+// visible) in two statements, however many piled up while nobody read.
+void olvidaConfirmados(fb::Database& db) {
+    limpia(db, [](fb::Transaction& t) {
+        for (const char* sql :
+             {"delete from vx_commits_en_curso c where exists (select 1 from vx_commits_hechos h"
+              " where h.trans_id = c.trans_id and h.marca_desde = c.marca_desde)",
+              "delete from vx_commits_hechos h where not exists (select 1 from vx_commits_en_curso c"
+              " where c.trans_id = h.trans_id and c.marca_desde = h.marca_desde)"}) {
+            fb::Statement q(t);
+            q.setSQL(sql);
+            q.exec();
+        }
+    });
+}
+
+void olvida(fb::Database& db, const std::vector<Compromiso>& terminados) {
+    if (terminados.empty()) return;
+    limpia(db, [&](fb::Transaction& t) {
         for (const char* tabla : {"vx_commits_en_curso", "vx_commits_hechos"}) {
             fb::Statement q(t);
             q.setSQL(std::string("delete from ") + tabla + " where trans_id = :t and marca_desde = :d");
@@ -82,24 +108,27 @@ void olvida(fb::Database& db, const std::vector<Compromiso>& terminados) {
                 q.exec();
             }
         }
-        t.commit();
-    } catch (const fb::Error& e) {
-        if (!esConflicto(e)) throw;
-    }
+    });
 }
 
 }  // namespace
 
 std::optional<std::int64_t> MarcaCompromisos::lee(fb::Database& db) {
-    std::int64_t marca = 0;
-    std::vector<Compromiso> terminados;
+    std::int64_t generador = 0;
     {
-        // The generator first: every commit that drew a mark up to it had
-        // registered itself before, so the registry read next shows it.
         fb::Transaction lectura(db, kLectura);
         if (!hayRegistro(lectura)) return std::nullopt;
-        marca = leeGenerador(lectura);
-        for (const Compromiso& c : registrados(lectura, marca)) {
+        generador = leeGenerador(lectura);
+    }
+    // The generator first: every commit that drew a mark up to it had
+    // registered itself before, so the registry read next shows it unless it
+    // has ended.
+    olvidaConfirmados(db);
+    std::int64_t marca = generador;
+    std::vector<Compromiso> terminados;
+    {
+        fb::Transaction lectura(db, kLectura);
+        for (const Compromiso& c : registrados(lectura, generador)) {
             if (enCurso(db, c)) {
                 marca = c.desde;
                 break;

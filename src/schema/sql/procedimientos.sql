@@ -33,9 +33,9 @@ END^
 /* Commit order of the queue: the rows a transaction queued get their numbers
    when it commits, in queue order, so a reader that follows the numbers never
    passes over a change that commits later. Before drawing any mark the
-   trigger registers the commit in VX_COMMITS_EN_CURSO (an autonomous
-   transaction, so readers see it at once) and in VX_COMMITS_HECHOS (its own,
-   so the row shows only if the commit succeeds): a watermark reader knows
+   trigger registers the commit in VX_COMMITS_HECHOS (its own row, shown only
+   if the commit succeeds) and in VX_COMMITS_EN_CURSO (an autonomous
+   transaction, so readers see it at once): a watermark reader knows
    which marks may still become visible and whether their commit ended. */
 CREATE OR ALTER TRIGGER TR_VX_SYNC_ORDEN
 ACTIVE ON TRANSACTION COMMIT POSITION 0
@@ -47,11 +47,13 @@ BEGIN
   BEGIN
     TRANSACCION = CURRENT_TRANSACTION;
     DESDE = GEN_ID(gen_vx_sync_orden, 0);
-    /* A commit tried again after a failure may register the same pair. */
+    /* Its own row first: once a reader sees the registration, it meets the
+       commit's row as still in progress. A commit tried again after a
+       failure may register the same pair. */
+    INSERT INTO VX_COMMITS_HECHOS (TRANS_ID, MARCA_DESDE) VALUES (:TRANSACCION, :DESDE);
     IN AUTONOMOUS TRANSACTION DO
       UPDATE OR INSERT INTO VX_COMMITS_EN_CURSO (TRANS_ID, MARCA_DESDE) VALUES (:TRANSACCION, :DESDE)
       MATCHING (TRANS_ID, MARCA_DESDE);
-    INSERT INTO VX_COMMITS_HECHOS (TRANS_ID, MARCA_DESDE) VALUES (:TRANSACCION, :DESDE);
     UPDATE ORB_SYNC_ID
     SET VEXLOR_ORDEN = GEN_ID(gen_vx_sync_orden, 1)
     WHERE TRANS_ID = CURRENT_TRANSACTION AND VEXLOR_ORDEN = 0
