@@ -68,15 +68,18 @@ private:
 class DocumentoSolicitado {
 public:
     DocumentoSolicitado(std::set<std::string>& activos, std::string clave) : activos_(activos), clave_(std::move(clave)) {
-        activos_.insert(clave_);
+        propia_ = activos_.insert(clave_).second;
     }
-    ~DocumentoSolicitado() { activos_.erase(clave_); }
+    ~DocumentoSolicitado() {
+        if (propia_) activos_.erase(clave_);
+    }
     DocumentoSolicitado(const DocumentoSolicitado&) = delete;
     DocumentoSolicitado& operator=(const DocumentoSolicitado&) = delete;
 
 private:
     std::set<std::string>& activos_;
     std::string clave_;
+    bool propia_ = false;
 };
 
 }  // namespace
@@ -161,6 +164,8 @@ bool RecepcionDocumentos::documento() {
     m_.fLocalDocID = d.idLocal;
     m_.fLocalMasterFF = f_.llaveMaestra();
     m_.transaccionAplicacion().asegura();
+    // A document this one asks for never asks for this one in turn.
+    DocumentoSolicitado enCurso(m_.documentosSolicitados, claveSolicitud(d.idRemoto));
     try {
         return procesa(d);
     } catch (const std::exception& e) {
@@ -262,6 +267,10 @@ void RecepcionDocumentos::falloGeneral(const std::exception& e, int paso) {
 
 // ---- helpers of the family's steps -----------------------------------------------------------
 
+std::string RecepcionDocumentos::claveSolicitud(std::int64_t idRemoto) const {
+    return std::to_string(f_.idTabla()) + ":" + std::to_string(idRemoto);
+}
+
 int RecepcionDocumentos::aplicaMaestro(const DocumentoRecibido& d, int idLocal) {
     maestro_.irA(maestro_.posicion());
     const int r = m_.guardaDatos(f_.idTabla(), f_.tablaMaestra(), *d.maestro, "", iSucursal_, false, idLocal, nullptr,
@@ -293,7 +302,7 @@ void RecepcionDocumentos::aplicaDetalle(const std::string& nombre, int idTabla, 
 }
 
 bool RecepcionDocumentos::solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion) {
-    const std::string clave = std::to_string(f_.idTabla()) + ":" + std::to_string(idRemoto);
+    const std::string clave = claveSolicitud(idRemoto);
     if (idRemoto <= 0 || m_.documentosSolicitados.count(clave) || !m_.fConectado || !m_.eTsp->fConectado)
         return false;
     DocumentoSolicitado marca(m_.documentosSolicitados, clave);
