@@ -28,7 +28,10 @@ public:
         envia_.tiempos.recepcion = recibe_.tiempos.recepcion = 20s;
         hilo_ = std::thread([this] { atiende(); });
     }
-    ~Emisor() {
+    ~Emisor() { termina(); }
+    // Ends the conversation; what the receiver said is all recorded after.
+    void termina() {
+        if (!hilo_.joinable()) return;
         recibe_.enviaStr("FIN");
         hilo_.join();
     }
@@ -63,8 +66,10 @@ private:
                 ordenes_.push_back({palabra, prm});
             }
             long long id = 0;
-            if (palabra == "ENVIA" && prm.size() >= 3 && prm[0] == "1005")
-                m_.sql->EnviaPV(kSucursalPrueba, esEntero(prm[2], id) ? static_cast<int>(id) : 0);
+            if (palabra == "ENVIA" && prm.size() >= 3 && prm[0] == "1005") {
+                if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();  // a new pass
+                m_.sql->EnviaPV(kSucursalPrueba, static_cast<int>(id));
+            }
             else if (palabra == "ENVIA")
                 m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
             else if (palabra == "DOCDET2")
@@ -147,10 +152,18 @@ protected:
     }
 
     // A ticket made at the sender, its stamped XML in the fiscal repository.
-    std::int64_t hazTicket(const TicketPrueba& t) {
-        if (t.folioFiscal > 0) a.ejecuta("insert into repositorio_cfdi (cfdi_id, uuid) values (-1, 'UUID-" + t.folio + "')");
+    std::int64_t hazTicket(TicketPrueba t) {
+        t.folioFiscal = folioFiscal(t.folio);
+        a.ejecuta("insert into repositorio_cfdi (cfdi_id, uuid) values (-1, 'UUID-" + t.folio + "')");
         return haceTicket(a.empresa.db(), t);
     }
+    // A ticket made at the receiver itself.
+    void ticketLocal(TicketPrueba t) {
+        t.folioFiscal = folioFiscal(t.folio);
+        haceTicket(b.empresa.db(), t);
+    }
+    // Each ticket uses the fiscal folio of its own number.
+    static std::int64_t folioFiscal(const std::string& folio) { return std::stoll(folio.substr(1)); }
 
     // The sender's pending point-of-sale changes, received and applied.
     void pasa() {
@@ -162,6 +175,7 @@ protected:
         TablaMemoria maestro("DOCTOS_PV");
         t.recibeDataSet(maestro, true, false);
         b.sql->RecibePV(kSucursalPrueba, maestro, true);
+        emisor.termina();
         marcas = emisor.marcas();
         pings = emisor.ordenes("PING").size();
         detalles = emisor.ordenes("DOCDET2");
@@ -251,9 +265,9 @@ TEST_F(DocumentosPV, CopiasQueNoSeTocanYElRecorridoSigue) {
     cancelado.folio = "Q00000301";
     ajeno.folio = "Q00000302";
     normal.folio = "Q00000303";
-    haceTicket(b.empresa.db(), cancelado);
+    ticketLocal(cancelado);
     b.ejecuta("update doctos_pv set estatus='C' where folio='Q00000301'");
-    haceTicket(b.empresa.db(), ajeno);
+    ticketLocal(ajeno);
     b.ejecuta("update doctos_pv set fecha_hora_creacion='2024-03-02 08:00:00' where folio='Q00000302'");
     const auto antes = retrato(b, "V", ajeno.folio);
     for (const auto* t : {&cancelado, &ajeno, &normal}) hazTicket(*t);
@@ -297,7 +311,6 @@ TEST_F(DocumentosPV, UnaDevolucionPideLaVentaQueFalta) {
     TicketPrueba devolucion;
     devolucion.tipo = 'D';
     devolucion.folio = "Q00000502";
-    devolucion.folioFiscal = 2;
     devolucion.devuelve = idVenta;
     hazTicket(devolucion);
     pasa();
