@@ -315,7 +315,7 @@ TEST_F(DocumentosPV, UnaDevolucionPideLaVentaQueFalta) {
     hazTicket(devolucion);
     pasa();
     EXPECT_TRUE(b.log.contiene("   Solicitando Venta de mostrador: Q501"));
-    EXPECT_EQ(retrato(a, "V", venta.folio), retrato(b, "V", venta.folio));
+    EXPECT_EQ(retrato(a, "V", venta.folio), retrato(b, "V", venta.folio)) << testing::PrintToString(b.log.lineas());
     EXPECT_EQ(retrato(a, "D", devolucion.folio), retrato(b, "D", devolucion.folio)) << testing::PrintToString(b.log.lineas());
     EXPECT_EQ(b.filas("select l.docto_pv_liga_id from doctos_pv_ligas l join doctos_pv v on v.docto_pv_id=l.docto_pv_fte_id"
                       " join doctos_pv d on d.docto_pv_id=l.docto_pv_dest_id where v.folio=? and d.folio=?",

@@ -121,7 +121,9 @@ bool DatosFiscales::insertaUso(fb::Statement& ins, const std::string& sistema, i
         ins.close();
     } catch (const fb::Error& e) {
         usoId = 0;
-        if (!e.tiene(fb::codigo::kExcepcion)) return true;
+        // A usage that cannot be written (a lock, a conversion) fails the
+        // document rather than leave it without its fiscal data.
+        if (!e.tiene(fb::codigo::kExcepcion)) throw;
         const std::string t = e.what();
         if (t.find("EX_LLAVE_DUPLICADA") != std::string::npos) {
             m_.Log("<> Ya existe otro documento fiscal con el mismo folio\r\n"

@@ -70,6 +70,11 @@ bool Eliminaciones::EliminaIN(int ID, std::string naturaleza, int& nDel) {
         del.param("id").setInt(ID);
         del.exec();
         nDel = static_cast<int>(del.rowsAffected());
+        // Its links as the document another module produced go with it.
+        fb::Statement& ligas = sentencia(m_, {"DELETE FROM doctos_entre_sis", "WHERE clave_sis_dest = 'IN'",
+                                              "  and docto_dest_id = :id"});
+        ligas.param("id").setInt(ID);
+        ligas.exec();
         punto.libera();
         return true;
     } catch (const fb::Error& e) {
