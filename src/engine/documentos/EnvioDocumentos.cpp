@@ -3,14 +3,11 @@
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "link/Transport.h"
 
 namespace vx {
 namespace {
-
-void estatus(TorbSQL& m, const std::string& texto) {
-    if (m.fThisLog) m.fThisLog->Estatus(texto, kColorNormal);
-}
 
 void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles) {
     m.listaRDet.clear();

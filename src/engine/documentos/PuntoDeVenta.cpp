@@ -6,6 +6,7 @@
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "engine/documentos/DatosFiscales.h"
 #include "engine/documentos/Eliminaciones.h"
 #include "engine/documentos/FormasCobro.h"
@@ -22,13 +23,6 @@ const std::string kCrLf = "\r\n";
 // Inventory and receivables concept codes of what a kind produces.
 std::string codigoIN(const std::string& tipo) { return tipo == "V" ? "M" : tipo == "D" ? "m" : ""; }
 std::string codigoCC(const std::string& tipo) { return tipo == "V" ? "f" : tipo == "D" ? "d" : tipo == "P" ? "p" : ""; }
-
-int primerId(fb::Statement& q) {
-    q.exec();
-    const int r = q.eof() || q.field(0u).isNull() ? 0 : q.field(0u).asInt();
-    q.close();
-    return r;
-}
 
 // ---- what is sent -----------------------------------------------------------------------------
 

@@ -7,16 +7,13 @@
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "engine/aplicacion/AmbitoSolicitud.h"
 #include "link/RComps.h"
 #include "link/Transport.h"
 
 namespace vx {
 namespace {
-
-void estatus(TorbSQL& m, const std::string& texto) {
-    if (m.fThisLog) m.fThisLog->Estatus(texto, kColorNormal);
-}
 
 // "#,##0.00"
 std::string importeTexto(double v) {
@@ -139,7 +136,7 @@ bool RecepcionDocumentos::conFilas(const std::string& nombre) {
 }
 
 fb::Statement& RecepcionDocumentos::sentencia(const std::vector<std::string>& lineas) {
-    return m_.sentenciaAplicacion(uneLineas(lineas));
+    return vx::sentencia(m_, lineas);
 }
 
 void RecepcionDocumentos::vaciaTablas() {
