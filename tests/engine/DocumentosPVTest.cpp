@@ -11,6 +11,7 @@
 
 #include "core/Texto.h"
 #include "engine/MotorPrueba.h"
+#include "engine/documentos/IdentidadDocumentos.h"
 #include "link/Transport.h"
 #include "support/Consultas.h"
 #include "support/TicketPrueba.h"
@@ -385,6 +386,46 @@ TEST_F(DocumentosPV, UnaAplicacionLentaFallaLimpiamente) {
     EXPECT_TRUE(marcas.empty());
     EXPECT_EQ(idDe(b, "V", ticket.folio), -1);
     EXPECT_EQ(producidos(b, ticket.folio), 0);
+}
+
+// A document's local copy by business identity, in every module a ticket
+// touches: found, absent, cancelled; an unknown inventory concept is an error.
+TEST_F(DocumentosPV, IdentidadPorTipoYFolio) {
+    TicketPrueba ticket;
+    ticket.folio = "Q00000801";
+    ticketLocal(ticket);
+    b.ejecuta("update doctos_in set cancelado='S' where folio='Q00000801'");
+    b.ejecuta("insert into doctos_ve (docto_ve_id, tipo_docto, folio, fecha, cliente_id, estatus, cfdi_certificado,"
+              " fecha_hora_creacion) select -1, 'F', 'Q00000801', '2024-03-01', cliente_id, 'N', 'S',"
+              " '2024-03-01 11:00:00' from clientes where nombre='CLIENTE DE MOSTRADOR PRUEBA'");
+    IdentidadDocumentos id(*b.sql);
+    b.sql->TStart();
+    struct Caso {
+        const char* que;
+        CopiaLocal copia;
+        bool existe, cancelado;
+        std::string extra;  // what the module adds (kind, status)
+    };
+    const std::vector<Caso> casos = {
+        {"pv", id.pv("V", "Q00000801"), true, false, ""},
+        {"pv ausente", id.pv("D", "Q00000801"), false, false, ""},
+        {"in", id.in("Venta de mostrador", "Q00000801"), true, true, "M"},
+        {"in ausente", id.in("Devolución de mostrador", "Q00000801"), false, false, "m"},
+        {"cc", id.cc("Venta de mostrador", "Q00000801"), true, false, ""},
+        {"ve timbrada", id.ve("F", "Q00000801"), true, false, "T"},
+        {"cm ausente", id.cm("C", "Q00000801"), false, false, ""},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(c.copia.existe(), c.existe) << c.que;
+        EXPECT_EQ(c.copia.cancelado, c.cancelado) << c.que;
+        if (c.existe) EXPECT_GT(c.copia.creacion, 0) << c.que;
+    }
+    EXPECT_EQ(casos[2].copia.tipo, "M");
+    EXPECT_EQ(casos[3].copia.tipo, "m");
+    EXPECT_EQ(casos[5].copia.estatus, "T");
+    EXPECT_GT(b.sql->iConcepto, 0);
+    EXPECT_THROW(id.in("Sin tal concepto", "Q00000801"), std::runtime_error);
+    b.sql->TRollback();
 }
 
 }  // namespace
