@@ -19,6 +19,7 @@
 #include "db/ListaUQ.h"
 #include "db/fb/Conexion.h"
 #include "db/fb/Sentencia.h"
+#include "engine/documentos/CreditosCC.h"
 #include "engine/extraccion/CotaMarcas.h"
 #include "engine/extraccion/VigiaMarcas.h"
 #include "engine/metadatos/AliasTablas.h"
@@ -325,11 +326,22 @@ public:
     // The local ticket of that kind and folio: its id (-1 when absent),
     // whether it is cancelled and its creation time (day number).
     int ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC);
-    bool sinError = true;  // no step of the document being received failed
+    std::atomic<bool> sinError{true};  // no step of the document being received failed
     int idDepositoCC = 0;  // deposit that held a receivables document removed for a replacement
     // How long a document's apply step may run before the document fails
     // (the apply is then cancelled on the server).
     std::chrono::milliseconds limiteAplicacion{240000};
+    // While the apply step runs, progress and "PING" at least this often.
+    std::chrono::milliseconds latidoAplicacion{2000};
+    // Rows whose write or deletion the database refused (a document with
+    // one is not committed).
+    int filasRechazadas = 0;
+    // Credits saved by EliminaCC for ReInsertaImpDocCC.
+    std::vector<CreditoCC> mImpCC;
+    // Documents being requested (family id ":" sender's id), never asked twice at once.
+    std::set<std::string> documentosSolicitados;
+    // The statements behind listaRDet (the detail queries of the last send).
+    std::vector<std::unique_ptr<fb::Statement>> consultasRDet;
 
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.
