@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <random>
 
 #include "servidor/Hub.h"
@@ -79,9 +80,14 @@ protected:
         for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) preparaCatalogosTicket(e->db());
     }
 
-    // Passes of the branch until `listo` holds.
+    // Passes of the branch until `listo` holds; when it never does, both
+    // logs go to the test's output.
     bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {}) {
-        return hub.replicaHasta(sucursal, listo, puerto, 90s);
+        BitacoraMemoria log;
+        if (hub.replicaHasta(sucursal, listo, puerto, 90s, log, nullptr)) return true;
+        for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
+        for (const auto& l : hub.logServidor.lineas()) std::cerr << "oficina| " << l << "\n";
+        return false;
     }
 
     Hub hub;
