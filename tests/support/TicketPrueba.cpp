@@ -264,9 +264,9 @@ std::vector<LineaTicket> TicketPrueba::lineasPorOmision() {
             {"Clavos de pruebas", 10, 125, ""}};
 }
 
-void preparaCatalogosTicket(fb::Database& db) {
+void preparaCatalogosTicket(fb::Database& db, const TicketPrueba& modelo) {
     fb::Transaction t(db, kEscritura);
-    aseguraCatalogos(t, TicketPrueba{});
+    aseguraCatalogos(t, modelo);
     t.commit();
 }
 
