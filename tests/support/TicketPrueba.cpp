@@ -217,15 +217,22 @@ private:
                           {{"doc", docto_}, {"i", importe(centavos)}, {"forma", std::string(forma)}});
     }
 
+    // The certified invoice goes to the fiscal repository; the folio usage
+    // points to it.
     void escribeUsoFiscal() {
+        const std::string xml = "<cfdi:Comprobante Folio=\"" + ticket_.folio + "\"/>";
+        const auto cfdi = ejecutaCon(t_,
+                                     "insert into repositorio_cfdi (cfdi_id, uuid, fecha, naturaleza, xml)"
+                                     " values (-1, :uuid, :fh, 'E', :xml) returning cfdi_id",
+                                     {{"uuid", "UUID-" + ticket_.folio}, {"fh", std::string(kFechaHora)}, {"xml", xml}});
         ejecutaCon(t_,
                    "insert into usos_folios_fiscales (uso_folio_id, folios_fiscales_id, folio, fecha, sistema, docto_id,"
-                   " xml, prov_cert, fecha_hora_timbrado, uuid)"
-                   " select -1, folios_fiscales_id, :folio, :d, 'PV', :doc, :xml, 'PAC PRUEBAS', :fh, :uuid"
+                   " xml, prov_cert, fecha_hora_timbrado, uuid, cfdi_id)"
+                   " select -1, folios_fiscales_id, :folio, :d, 'PV', :doc, :xml, 'PAC PRUEBAS', :fh, :uuid, :cfdi"
                    " from folios_fiscales where serie = :s",
-                   {{"folio", ticket_.folioFiscal}, {"d", std::string(kFecha)}, {"doc", docto_},
-                    {"xml", "<cfdi:Comprobante Folio=\"" + ticket_.folio + "\"/>"}, {"fh", std::string(kFechaHora)},
-                    {"uuid", "UUID-" + ticket_.folio}, {"s", std::string(kSerieFolioFiscal)}});
+                   {{"folio", ticket_.folioFiscal}, {"d", std::string(kFecha)}, {"doc", docto_}, {"xml", xml},
+                    {"fh", std::string(kFechaHora)}, {"uuid", "UUID-" + ticket_.folio}, {"cfdi", cfdi},
+                    {"s", std::string(kSerieFolioFiscal)}});
     }
 
     // A return links to the sale it returns, each line to the sale's line in
@@ -257,9 +264,9 @@ std::vector<LineaTicket> TicketPrueba::lineasPorOmision() {
             {"Clavos de pruebas", 10, 125, ""}};
 }
 
-void preparaCatalogosTicket(fb::Database& db) {
+void preparaCatalogosTicket(fb::Database& db, const TicketPrueba& modelo) {
     fb::Transaction t(db, kEscritura);
-    aseguraCatalogos(t, TicketPrueba{});
+    aseguraCatalogos(t, modelo);
     t.commit();
 }
 

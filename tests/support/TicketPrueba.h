@@ -42,9 +42,9 @@ inline constexpr const char* kSerieFolioFiscal = "PVT";
 inline constexpr const char* kCajaTicket = "Caja de pruebas";
 inline constexpr const char* kCajeroTicket = "CAJERO1";
 
-// The catalogues every ticket names (client, cash register, cashier, fiscal
-// folio series, the default lines' articles and serial), made when missing.
-void preparaCatalogosTicket(fb::Database& db);
+// The catalogues a ticket like `modelo` names (client, cash register, cashier,
+// fiscal folio series, its lines' articles and serials), made when missing.
+void preparaCatalogosTicket(fb::Database& db, const TicketPrueba& modelo = {});
 
 // Writes the ticket and applies it in one transaction; returns its DOCTO_PV_ID.
 std::int64_t haceTicket(fb::Database& db, const TicketPrueba& ticket);
