@@ -152,10 +152,9 @@ protected:
         }
     }
 
-    // A ticket made at the sender, its stamped XML in the fiscal repository.
+    // A ticket made at the sender.
     std::int64_t hazTicket(TicketPrueba t) {
         t.folioFiscal = folioFiscal(t.folio);
-        a.ejecuta("insert into repositorio_cfdi (cfdi_id, uuid) values (-1, 'UUID-" + t.folio + "')");
         return haceTicket(a.empresa.db(), t);
     }
     // A ticket made at the receiver itself.
