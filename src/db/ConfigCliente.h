@@ -52,6 +52,8 @@ TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo);
 // The marker files of the data folder (only their existence counts).
 inline constexpr const char* kMarcaSiempreLocal = "always_localhost";
 inline constexpr const char* kMarcaSucursalAlterna = "config_sucursal_alterna";
+// Keeps the desktop window in view, at the left of the screen, never hidden in the tray.
+inline constexpr const char* kMarcaSiempreVisible = "always_show";
 bool existeMarca(const char* nombre);
 
 }  // namespace vx
