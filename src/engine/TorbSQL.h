@@ -261,6 +261,7 @@ public:
     int fLocalDocID = -2;  // local id of the document master being applied (-2: none)
     std::chrono::milliseconds intervaloAvance{3000};  // progress to the server at least this often
     int filasPorConexion = 30000;                     // rows before the connection is recycled
+    int filasPorLote = 64;  // received rows written per round trip where a table allows it (1: one at a time)
 
     // The lookup of a table's local primary key by its unique-key values,
     // prepared once and registered in listaUQ (none when the table has no
@@ -284,8 +285,11 @@ public:
     // The transaction the apply writes in: the update transaction, or the
     // one of a missing-row request in progress.
     fb::Transaction& transaccionAplicacion();
-    // A statement of the apply on its transaction, prepared once per text.
-    fb::Statement& sentenciaAplicacion(const std::string& sql);
+    // A statement of the apply on its transaction, prepared once per text
+    // (soloSignos: only "?" are its parameters).
+    fb::Statement& sentenciaAplicacion(const std::string& sql, bool soloSignos = false);
+    // Logs once per table that its key matched several rows (lines of `dato`).
+    void avisaLlaveAmbigua(const std::string& tabla);
 
     // ---- missing rows (TorbSQL_Solicitudes.cpp)
     // Asks the server for the `tabla` row with the key values of `dato` and
@@ -376,7 +380,6 @@ private:
     std::map<std::string, fb::Statement*> fSentenciasAplica_;
     std::map<std::string, std::vector<int>> fValoresLlave_;
     std::set<std::string> fLlavesAmbiguas_;  // tables whose ambiguous keys were logged
-    void avisaLlaveAmbigua(const std::string& tabla);
     std::set<std::string> fSolicitando_;  // (table, key values) of the requests in progress
     // The apply statements on transaction `de` move to `a` (before `de` goes).
     void reasignaTransaccion(fb::Transaction& de, fb::Transaction& a);
