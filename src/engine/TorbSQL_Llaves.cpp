@@ -59,10 +59,11 @@ const std::map<std::string, std::vector<std::string>>& consultasFijas() {
 
 fb::Transaction& TorbSQL::transaccionAplicacion() { return fTranAplica_ ? *fTranAplica_ : tranUpd(); }
 
-fb::Statement& TorbSQL::sentenciaAplicacion(const std::string& sql) {
+fb::Statement& TorbSQL::sentenciaAplicacion(const std::string& sql, bool soloSignos) {
     fb::Statement*& q = fSentenciasAplica_[sql];
     if (!q) {
         q = &creaQuery(false, "qAplica");
+        q->opciones.soloSignos = soloSignos;
         q->setSQL(sql);
     }
     if (&q->transaction() != &transaccionAplicacion()) q->setTransaction(transaccionAplicacion());

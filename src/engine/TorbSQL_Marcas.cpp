@@ -7,7 +7,7 @@
 #include "db/Util.h"
 #include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
-#include "engine/extraccion/MarcaMonitoreada.h"
+#include "engine/extraccion/MarcaCompromisos.h"
 #include "schema/CatalogoTablas.h"
 
 namespace vx {
@@ -25,7 +25,7 @@ std::string tablasCatalogoOficina() {
 }  // namespace
 
 std::int64_t TorbSQL::MarcaSegura() {
-    fMarcaSegura = MarcaMonitoreada::lee(fbDB);
+    fMarcaSegura = MarcaCompromisos::lee(fbDB);
     if (!fMarcaSegura) fMarcaSegura = marcaPorIntervalo();
     return *fMarcaSegura;
 }
@@ -71,11 +71,13 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
                                "    where sucursal_id=:suc and sentido='E'"});
     sql.back() += ")";
     sql.insert(sql.end(), {"    join orb_sync_tablas t on t.id=tabla_id", "    join orb_sync_grupos g on g.nombre=t.grupo"});
-    // Head office serves the catalogue tables here (without those of the
-    // documents' details); the other families have their own exchanges. A
-    // branch offers only what it can send.
+    // Head office serves the catalogue tables (without those of the
+    // documents' details), the document families and the configuration it
+    // queued; the other families have their own exchanges. A branch offers
+    // only what it can send.
     const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
-    sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or (t.id between 2000 and 2002 and rr = 0)"
+    sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or t.id in (" + textoIds(kFamiliasDocumentos) +
+                                ") or (t.id between 2000 and 2002 and rr = 0)"
                           : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);

@@ -141,6 +141,39 @@ TEST_F(Sentencias, NulosYParametrosRepetidos) {
     t.rollback();
 }
 
+// The type the server expects for each parameter, as a declaration a PSQL
+// block can use; with soloSignos a block's body names its own variables.
+TEST_F(Sentencias, TiposDeParametrosParaUnBloque) {
+    fb::Transaction t(base_.db(), {"write", "nowait", "read_committed", "rec_version"});
+    fb::Statement ins(t, "ins");
+    ins.setSQL("insert into tipos (s, n184, fecha, ts, c, v, bt, lg, oc, id) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::vector<std::string> esperados = {"SMALLINT",
+                                                "NUMERIC(18,4)",
+                                                "DATE",
+                                                "TIMESTAMP",
+                                                "CHAR(10) CHARACTER SET ISO8859_1",
+                                                "VARCHAR(40) CHARACTER SET ISO8859_1",
+                                                "BLOB SUB_TYPE 1 CHARACTER SET ISO8859_1",
+                                                "BOOLEAN",
+                                                "VARCHAR(8) CHARACTER SET OCTETS",
+                                                "INTEGER"};
+    std::vector<std::string> tipos;
+    for (std::size_t i = 0; i < ins.paramCount(); ++i) tipos.push_back(fb::declaracionTipo(ins.tipoParametro(i)));
+    EXPECT_EQ(tipos, esperados);
+    EXPECT_EQ(ins.descripcionTipoParametro(99), "UNKNOWN");
+
+    fb::Statement bloque(t, "bloque", {.soloSignos = true});
+    bloque.setSQL("execute block (a " + tipos[5] + " = ?, b INTEGER = ?) returns (r varchar(60)) as "
+                  "declare x integer; begin x = :b * 2; r = :a || ':' || :x; suspend; end");
+    ASSERT_EQ(bloque.paramCount(), 2u);
+    bloque.param(0u).setString("año");
+    bloque.param(1u).setInt(21);
+    bloque.exec();
+    ASSERT_FALSE(bloque.eof());
+    EXPECT_EQ(bloque.field(0u).asString(), "año:42");
+    t.rollback();
+}
+
 TEST_F(Sentencias, Latin1EnParametroYLiteral) {
     fb::Transaction t(base_.db(), {"write", "nowait", "read_committed", "rec_version"});
     fb::Statement ins(t, "ins");

@@ -62,6 +62,20 @@ TEST(SeparaParametros, NombresFueraDeCadenasYComentarios) {
     }
 }
 
+// Parameters renamed for a PSQL body: a name that repeats keeps one index,
+// text in quotes and comments stays as it was.
+TEST(RenombraParametros, CadaNombreDistintoUnIndice) {
+    const auto nombre = [](std::size_t i) { return "K" + std::to_string(i); };
+    const std::pair<std::string, std::string> casos[] = {
+        {"select id from t where a=:a and b=:b", "select id from t where a=:K0 and b=:K1"},
+        {"select id from t where a=:x or c=:y or b=:X", "select id from t where a=:K0 or c=:K1 or b=:K0"},
+        {"select ':no', \":raro\" from t -- :c\nwhere a=?", "select ':no', \":raro\" from t -- :c\nwhere a=:K0"},
+        {"update t set a=? where b=?", "update t set a=:K0 where b=:K1"},
+        {"select 1 from rdb$database", "select 1 from rdb$database"},
+    };
+    for (const auto& [sql, esperado] : casos) EXPECT_EQ(fb::renombraParametros(sql, nombre), esperado) << sql;
+}
+
 TEST(ComparaVersion, Casos) {
     struct Caso {
         const char *a, *b;

@@ -405,6 +405,175 @@ TEST_F(DosBases, DuplicadoSeIgnoraEnCatalogos) {
     EXPECT_EQ(matriz.maximos(1).back(), cambios->campo(0u).asInt64());
 }
 
+// ---- rows written in batches ---------------------------------------------------------
+
+// Changes of GRUPOS_LINEAS as the branch receives them ("U" or "D"), each
+// naming its row by the key it was captured with.
+struct CambioGrupo {
+    long long marca;
+    char tipo;
+    std::string nombre;
+};
+std::unique_ptr<TablaMemoria> cambiosDeGrupos(const std::vector<CambioGrupo>& cambios) {
+    auto datos = std::make_unique<TablaMemoria>("GRUPOS_LINEAS");
+    datos->agregaCampo("VEXLOR_ORDEN", tipo::kEntero);
+    datos->agregaCampo("D_TIPO", tipo::kTexto, 1);
+    datos->agregaCampo("D_NOMBRE1", tipo::kTexto, 50);
+    datos->agregaCampo("NOMBRE", tipo::kTexto, 50);
+    datos->abre();
+    for (const auto& c : cambios) {
+        datos->agrega();
+        datos->campo(0u).setInt64(c.marca);
+        datos->campo(1u).setString(std::string(1, c.tipo));
+        datos->campo(2u).setString(c.nombre);
+        if (c.tipo != 'D') datos->campo(3u).setString(c.nombre);
+        datos->graba();
+    }
+    return datos;
+}
+
+// "Grupo 0" ... with the marks 1 ...; the names in `rechazados` become
+// "Rechazado <i>".
+std::vector<CambioGrupo> gruposNumerados(int cuantos, const std::vector<int>& rechazados = {}) {
+    std::vector<CambioGrupo> r;
+    for (int i = 0; i < cuantos; ++i) {
+        const bool rechazado = std::find(rechazados.begin(), rechazados.end(), i) != rechazados.end();
+        r.push_back({i + 1, 'U', (rechazado ? "Rechazado " : "Grupo ") + std::to_string(i)});
+    }
+    return r;
+}
+
+// Rows the branch refuses for good, first, last and in the middle of
+// batches of four: each is undone alone (its trigger's own write too), the
+// rows around it land and every mark counts.
+TEST_F(DosBases, LoteConFilasRechazadasAplicaLasDemas) {
+    destino.sql->filasPorLote = 4;
+    destino.ejecuta("create table prueba_vistos (nombre varchar(50))");
+    destino.ejecuta("create trigger prueba_rechazo for grupos_lineas before insert as begin "
+                    "insert into prueba_vistos values (new.nombre); "
+                    "if (new.nombre starting with 'Rechazado') then exception EX_ALTA_PROHIBIDA; end");
+    const auto datos = cambiosDeGrupos(gruposNumerados(10, {0, 3, 5, 8}));
+    EXPECT_GT(aplica(2, "GRUPOS_LINEAS", *datos), 0);
+    const std::string aplicados = "Grupo 1,Grupo 2,Grupo 4,Grupo 6,Grupo 7,Grupo 9";
+    EXPECT_EQ(en(destino, "select list(nombre) from (select nombre from grupos_lineas where nombre starting with "
+                          "'Grupo ' or nombre starting with 'Rechazado' order by 1)"),
+              aplicados);
+    EXPECT_EQ(en(destino, "select list(nombre) from (select nombre from prueba_vistos order by 1)"), aplicados);
+    const auto lineas = destino.log.lineas();
+    EXPECT_EQ(std::count_if(lineas.begin(), lineas.end(),
+                            [](const std::string& l) { return l.find("[ALTA_PROHIBIDA]") != std::string::npos; }),
+              4);
+    ASSERT_FALSE(matriz.maximos(2).empty());
+    EXPECT_EQ(matriz.maximos(2).back(), 10);
+}
+
+// A row locked by another user in the third batch, with a commit and a
+// progress report after every row and the connection recycled every three:
+// the server hears only marks of committed rows, in order, up to the row
+// before the locked one; nothing after it is written.
+TEST_F(DosBases, LoteCruzaConfirmacionesYRetieneLaMarcaDeUnaFilaBloqueada) {
+    destino.sql->filasPorLote = 4;
+    destino.sql->intervaloAvance = std::chrono::milliseconds(0);
+    destino.sql->filasPorConexion = 3;
+    destino.sql->totalIns = 0;
+    destino.ejecuta("insert into grupos_lineas (grupo_linea_id, nombre) values (-1, 'Grupo 9')");
+    fb::Transaction otro(destino.empresa.db(), kEscritura);
+    fb::Statement bloqueo(otro);
+    bloqueo.setSQL("update grupos_lineas set nombre = nombre where nombre = 'Grupo 9'");
+    bloqueo.exec();
+
+    const auto datos = cambiosDeGrupos(gruposNumerados(12));
+    EXPECT_EQ(aplica(2, "GRUPOS_LINEAS", *datos), -2);
+    otro.rollback();
+    EXPECT_EQ(en(destino, "select count(*) from grupos_lineas where nombre starting with 'Grupo '"), "10")
+        << "Grupo 0 to 8 applied and the locked Grupo 9 as it was; Grupo 10 and 11 not written";
+    EXPECT_EQ(en(destino, "select count(*) from grupos_lineas where nombre in ('Grupo 10', 'Grupo 11')"), "0");
+    const auto maximos = matriz.maximos(2);
+    ASSERT_FALSE(maximos.empty());
+    EXPECT_TRUE(std::is_sorted(maximos.begin(), maximos.end()));
+    EXPECT_GE(maximos.size(), 3u) << "a report at every commit, not only at the end";
+    EXPECT_EQ(maximos.back(), 9) << "the mark of Grupo 8, the last row before the locked one";
+}
+
+// Rows referring to rows of their own table: to one waiting in the same
+// batch (written first, never requested) and to one the branch lacks
+// (requested once, mid-batch, and the rows after it still land).
+TEST_F(DosBases, LoteConReferenciasALaMismaTablaYFaltantes) {
+    tablaDePrueba(955, "NODOS", "NOMBRE varchar(20) not null, PADRE_ID integer references VX_NODOS", "NOMBRE");
+    destino.sql->filasPorLote = 8;
+    auto nodo = [&](const std::string& nombre, const std::string& padre) {
+        const std::string padreId =
+            padre.empty() ? "null" : "(select VX_NODOS_ID from VX_NODOS where NOMBRE = '" + padre + "')";
+        return static_cast<int>(
+            origen.entero("insert into VX_NODOS values (-1, '" + nombre + "', " + padreId + ") returning VX_NODOS_ID"));
+    };
+    nodo("Raíz", "");
+    const std::vector<std::pair<std::string, std::string>> arbol = {
+        {"A", "Raíz"}, {"B", "A"}, {"C", "B"}, {"D", ""}, {"E", "D"}, {"F", "C"}};
+    for (const auto& [nombre, padre] : arbol) origen.encola(955, nodo(nombre, padre), 'U');
+
+    auto cambios = extrae(origen, {"955", "VX_NODOS", "0"});
+    ASSERT_EQ(cambios->numFilas(), arbol.size());
+    EXPECT_GT(aplica(955, "VX_NODOS", *cambios), 0);
+    const std::string porNombre = "select list(n.nombre || '<' || coalesce(p.nombre, '-')) from (select * from VX_NODOS "
+                                  "order by nombre) n left join VX_NODOS p on p.VX_NODOS_ID = n.PADRE_ID";
+    EXPECT_EQ(en(destino, porNombre), en(origen, porNombre));
+    const auto lineas = destino.log.lineas();
+    EXPECT_EQ(std::count_if(lineas.begin(), lineas.end(),
+                            [](const std::string& l) { return l.find("Solicitando: VX_NODOS") != std::string::npos; }),
+              1)
+        << "only the root the branch lacks is requested";
+    cambios->irA(cambios->numFilas() - 1);
+    ASSERT_FALSE(matriz.maximos(955).empty());
+    EXPECT_EQ(matriz.maximos(955).back(), cambios->campo(0u).asInt64());
+}
+
+// Deletions among writes of the same names keep the order they came in: a
+// row written and then deleted is gone, one deleted and written again is
+// there.
+TEST_F(DosBases, LoteRespetaElOrdenDeBorradosYEscrituras) {
+    destino.sql->filasPorLote = 8;
+    destino.ejecuta("insert into grupos_lineas (grupo_linea_id, nombre) values (-1, 'Viejo')");
+    const auto datos = cambiosDeGrupos({{1, 'U', "Nuevo"},
+                                        {2, 'U', "Efímero"},
+                                        {3, 'D', "Efímero"},
+                                        {4, 'D', "Viejo"},
+                                        {5, 'U', "Viejo"},
+                                        {6, 'U', "Otro"},
+                                        {7, 'D', "Nuevo"},
+                                        {8, 'U', "Nuevo"}});
+    EXPECT_GT(aplica(2, "GRUPOS_LINEAS", *datos), 0);
+    EXPECT_EQ(en(destino, "select list(nombre) from (select nombre from grupos_lineas where nombre in ('Nuevo', "
+                          "'Efímero', 'Viejo', 'Otro') order by 1)"),
+              "Nuevo,Otro,Viejo");
+    EXPECT_EQ(matriz.maximos(2).back(), 8);
+}
+
+// The same changes applied in batches and one row at a time leave the same
+// rows and report the same marks.
+TEST_F(DosBases, LoteYFilaPorFilaDanLoMismo) {
+    std::vector<std::string> resultados, marcas;
+    for (const int filas : {1, 5}) {
+        SCOPED_TRACE(filas);
+        destino.ejecuta("delete from articulos");
+        destino.ejecuta("delete from lineas_articulos");
+        destino.ejecuta("delete from grupos_lineas");
+        destino.nuevoMotor();
+        destino.sql->eTsp = &matriz.sucursal();
+        destino.sql->filasPorLote = filas;
+        copia(2, "GRUPOS_LINEAS");
+        copia(3, "LINEAS_ARTICULOS");
+        const auto antes = matriz.maximos(1).size();
+        copia(1, "ARTICULOS", "0");
+        resultados.push_back(en(destino, kArticulosPorNombre));
+        const auto maximos = matriz.maximos(1);
+        marcas.push_back(std::to_string(maximos.size() - antes) + ":" + std::to_string(maximos.back()));
+    }
+    EXPECT_EQ(resultados[0], en(origen, kArticulosPorNombre));
+    EXPECT_EQ(resultados[1], resultados[0]);
+    EXPECT_EQ(marcas[1], marcas[0]);
+}
+
 TEST(ErroresEscritura, DuplicadoFatalEnDocumentos) {
     const fb::Error duplicado("violation of PRIMARY or UNIQUE KEY constraint", {335544665});
     for (const int id : {1005, 1014, 10050}) {

@@ -76,6 +76,12 @@ std::string textoFecha(double dias, bool fecha, bool hora) {
     return b;
 }
 
+// The type of a parameter the statement does not have.
+constexpr unsigned kSinTipo = ~0u;
+// Forms of the input message kept per statement: a statement with many
+// parameters meets a new form at almost every execution.
+constexpr std::size_t kMaxFormasEntrada = 32;
+
 unsigned longitudCubeta(std::size_t n) {
     unsigned l = 32;
     while (l < n && l < kMaxVarchar) l *= 2;
@@ -286,7 +292,7 @@ bool Campo::asBool() const {
 
 // ---- Statement ---------------------------------------------------------------
 
-TextoConParametros separaParametros(std::string_view sql) {
+TextoConParametros separaParametros(std::string_view sql, bool conNombres) {
     TextoConParametros r;
     r.sql.reserve(sql.size());
     auto esInicioNombre = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
@@ -316,14 +322,16 @@ TextoConParametros separaParametros(std::string_view sql) {
             const std::size_t hasta = fin == std::string_view::npos ? n : fin + 2;
             r.sql.append(sql.substr(i, hasta - i));
             i = hasta;
-        } else if (c == ':' && i + 1 < n && esInicioNombre(sql[i + 1])) {
+        } else if (conNombres && c == ':' && i + 1 < n && esInicioNombre(sql[i + 1])) {
             std::size_t j = i + 1;
             while (j < n && esNombre(sql[j])) ++j;
             r.nombres.push_back(mayusculas(sql.substr(i + 1, j - i - 1)));
+            r.posiciones.push_back(r.sql.size());
             r.sql.push_back('?');
             i = j;
         } else if (c == '?') {
             r.nombres.emplace_back();
+            r.posiciones.push_back(r.sql.size());
             r.sql.push_back('?');
             ++i;
         } else {
@@ -332,6 +340,38 @@ TextoConParametros separaParametros(std::string_view sql) {
         }
     }
     return r;
+}
+
+std::string renombraParametros(std::string_view sql, const std::function<std::string(std::size_t)>& nombre) {
+    const TextoConParametros t = separaParametros(sql);
+    std::vector<std::string> distintos;
+    std::string r;
+    std::size_t desde = 0;
+    for (std::size_t k = 0; k < t.posiciones.size(); ++k) {
+        auto it = std::find(distintos.begin(), distintos.end(), t.nombres[k]);
+        if (it == distintos.end() || t.nombres[k].empty()) it = distintos.insert(distintos.end(), t.nombres[k]);
+        r.append(t.sql, desde, t.posiciones[k] - desde);
+        r += ":" + nombre(static_cast<std::size_t>(it - distintos.begin()));
+        desde = t.posiciones[k] + 1;
+    }
+    r.append(t.sql, desde, std::string::npos);
+    return r;
+}
+
+std::string declaracionTipo(const Columna& c) {
+    // Bytes per character of the character sets a declaration may name.
+    static const std::map<unsigned, std::pair<std::string, unsigned>> kJuegos = {
+        {kCharsetNone, {"NONE", 1}}, {kCharsetOctets, {"OCTETS", 1}}, {kCharsetLatin1, {"ISO8859_1", 1}},
+        {3, {"UNICODE_FSS", 3}},     {4, {"UTF8", 4}}};
+    const bool conJuego = c.esTexto() || (c.tipo == sql::kBlob && c.subtipo == 1);
+    if (!conJuego) return c.tipo == sql::kNull || c.descripcionTipo().starts_with("TYPE ") ? "" : c.descripcionTipo();
+    const auto j = kJuegos.find(c.charset);
+    if (j == kJuegos.end()) return "";
+    const auto& [nombre, bytes] = j->second;
+    std::string tipo = c.tipo == sql::kBlob ? "BLOB SUB_TYPE 1"
+                                            : std::string(c.tipo == sql::kText ? "CHAR(" : "VARCHAR(") +
+                                                  std::to_string(std::max(1u, c.longitud / bytes)) + ")";
+    return tipo + " CHARACTER SET " + nombre;
 }
 
 Statement::Statement(Transaction& t, std::string nombre, OpcionesSentencia o)
@@ -364,7 +404,7 @@ void Statement::setSQL(std::string texto) {
     parametros_.clear();
     posiciones_.clear();
     if (opciones.revisaParametros) {
-        TextoConParametros t = separaParametros(sql_);
+        TextoConParametros t = separaParametros(sql_, !opciones.soloSignos);
         sqlPosicional_ = std::move(t.sql);
         std::size_t anonimos = 0;
         for (auto& nombre : t.nombres) {
@@ -461,20 +501,28 @@ Parametro& Statement::param(std::string_view nombre) {
     throw Error("La sentencia " + nombre_ + " no tiene el parámetro " + std::string(nombre), {});
 }
 
-std::string Statement::descripcionTipoParametro(std::size_t i) {
+Columna Statement::tipoParametro(std::size_t i) {
     prepare();
+    Columna c;
     for (std::size_t k = 0; k < posiciones_.size(); ++k) {
         if (posiciones_[k] != i) continue;
         Estado e;
-        Columna c;
-        c.tipo = metaEntrada_->getType(&e, static_cast<unsigned>(k)) & ~1u;
-        c.subtipo = metaEntrada_->getSubType(&e, static_cast<unsigned>(k));
-        c.escala = metaEntrada_->getScale(&e, static_cast<unsigned>(k));
-        c.longitud = metaEntrada_->getLength(&e, static_cast<unsigned>(k));
+        const auto u = static_cast<unsigned>(k);
+        c.tipo = metaEntrada_->getType(&e, u) & ~1u;
+        c.subtipo = metaEntrada_->getSubType(&e, u);
+        c.escala = metaEntrada_->getScale(&e, u);
+        c.longitud = metaEntrada_->getLength(&e, u);
+        c.charset = metaEntrada_->getCharSet(&e, u);
         e.verifica();
-        return c.descripcionTipo();
+        return c;
     }
-    return "UNKNOWN";
+    c.tipo = kSinTipo;
+    return c;
+}
+
+std::string Statement::descripcionTipoParametro(std::size_t i) {
+    const Columna c = tipoParametro(i);
+    return c.tipo == kSinTipo ? "UNKNOWN" : c.descripcionTipo();
 }
 
 // The input message: every parameter is described by the type of the value
@@ -522,6 +570,10 @@ std::vector<unsigned char> Statement::mensajeEntrada(Firebird::IMessageMetadata*
     }
 
     auto it = metaCoercion_.find(firma);
+    if (it == metaCoercion_.end() && metaCoercion_.size() >= kMaxFormasEntrada) {
+        for (auto& [f, m] : metaCoercion_) m->release();
+        metaCoercion_.clear();
+    }
     if (it == metaCoercion_.end()) {
         auto* constructor = metaEntrada_->getBuilder(&e);
         e.verifica();

@@ -90,6 +90,7 @@ public:
     void setDouble(double v) { valor_ = v; }
     void setBool(bool v) { valor_ = v; }
     void setDiaNumero(double dias) { valor_ = DiaNumero{dias}; }
+    void setValor(ValorParametro v) { valor_ = std::move(v); }
 
     bool isNull() const { return std::holds_alternative<std::monostate>(valor_); }
     const ValorParametro& valor() const { return valor_; }
@@ -132,6 +133,9 @@ struct OpcionesSentencia {
     bool confirmaSola = false;      // commit after executing (statements without a cursor)
     bool recortaTexto = true;       // trim trailing blanks of character values
     bool revisaParametros = true;   // ":NAME" are parameters (off for DDL and PSQL bodies)
+    // Only "?" are parameters: ":NAME" is left to the server (an EXECUTE
+    // BLOCK whose body names its own variables). Needs revisaParametros.
+    bool soloSignos = false;
     // A select that returns at most one row (a lookup by a unique key): run
     // in one round trip, without a cursor. More than one row is an error.
     bool unaFila = false;
@@ -168,6 +172,8 @@ public:
     Parametro& param(std::size_t i);
     Parametro& param(std::string_view nombre);  // case-insensitive; throws when unknown
     Parametro* findParam(std::string_view nombre);
+    // The type the server expects for parameter i (its first use).
+    Columna tipoParametro(std::size_t i);
     // Input metadata of the prepared statement (for reports).
     std::string descripcionTipoParametro(std::size_t i);
 
@@ -229,11 +235,19 @@ private:
 // Splits named parameters out of a statement text: ":NAME" outside quoted
 // strings, quoted identifiers and comments becomes "?"; returns the names in
 // order of appearance (upper-cased; "?" already in the text gives an empty
-// name).
+// name) and where each "?" is in the new text. With conNombres false only
+// "?" counts.
 struct TextoConParametros {
     std::string sql;
     std::vector<std::string> nombres;
+    std::vector<std::size_t> posiciones;
 };
-TextoConParametros separaParametros(std::string_view sql);
+TextoConParametros separaParametros(std::string_view sql, bool conNombres = true);
+// The text with every parameter written as ":" and the name `nombre` gives
+// for the index of its distinct name (a name that repeats keeps one index).
+std::string renombraParametros(std::string_view sql, const std::function<std::string(std::size_t)>& nombre);
+// A type as a PSQL declaration ("VARCHAR(40) CHARACTER SET ISO8859_1"); empty
+// for a type or character set it cannot declare.
+std::string declaracionTipo(const Columna& c);
 
 }  // namespace vx::fb

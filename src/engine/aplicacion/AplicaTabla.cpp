@@ -129,7 +129,30 @@ bool AplicaTabla::prepara() {
     paso_ = 4;
     preparaConsultasReferencias();
     colId_ = p_.mMaster ? p_.mMaster->indiceCampo("ID") : DD.indiceCampo("ID");
+    preparaLote();
     return true;
+}
+
+// Rows whose write needs the master document, a second statement, a local
+// rule for their own key or a caller's transaction go one at a time.
+bool AplicaTabla::admiteLote() {
+    if (!poseeTransaccion() || p_.docID >= 1 || p_.mMaster || p_.fMaster != "-" || p_.Limite > 0 || documento_ ||
+        p_.iTabla == 1004 || DD.numFilas() < 2)
+        return false;
+    if (pk_.size() != 1 || m_.get_PK(p_.tabla).size() != 1 || entre(p_.iTabla, kMaestrosDocumento)) return false;
+    if (p_.iTabla == 191 || p_.iTabla == 200 || p_.iTabla == 63 || datosAdicionales_ || conEtiquetador_) return false;
+    const fb::Statement* q = m_.consultaLlave(p_.tabla);
+    return q && q->opciones.unaFila;
+}
+
+void AplicaTabla::preparaLote() {
+    if (m_.filasPorLote < 2 || !admiteLote()) return;
+    try {
+        lote_ = LoteEscritura::crea(m_, *escritura_, *m_.consultaLlave(p_.tabla),
+                                    static_cast<std::size_t>(m_.filasPorLote));
+    } catch (const fb::Error& e) {
+        m_.Log("  <> " + p_.tabla + " se aplica registro por registro: " + TraduceError(e.what()));
+    }
 }
 
 // Without replicated warehouses a row of a warehouse-keyed table is stored
@@ -202,7 +225,6 @@ int AplicaTabla::ejecuta() {
     inicio_ = ultimoAvance_ = std::chrono::steady_clock::now();
     const std::size_t n = DD.numFilas();
     if (p_.enviarMax) m_.Log(p_.Indent + "Guardando " + (n == 1 ? "1 registro" : std::to_string(n) + " registros"));
-    int resultado = -1;
     try {
         if (poseeTransaccion()) m_.transaccionAplicacion().asegura();
         if (!prepara()) {
@@ -218,41 +240,128 @@ int AplicaTabla::ejecuta() {
         if (p_.Limite == 0) DD.primero();
         while (!DD.eof() && m_.fConectado) {
             paso_ = 10;
+            const std::int64_t marca = usaMarcas() ? DD.campo(0u).asInt64() : 0;
             const Desenlace d = aplicaFila();
-            resultado = d.resultado;
-            ++m_.totalIns;
-            if (usaMarcas()) {
-                if (d.hecha) marcas_.filaHecha(DD.campo(0u).asInt64());
-                else marcas_.filaFallida();
+            if (d.enLote) {
+                if (detenido_) break;
+                DD.siguiente();
+                continue;
             }
-            ++contador_;
-            avance();
-            if (d.resultado == -2 || d.detiene || (p_.Limite > 0 && contador_ >= p_.Limite)) break;
+            // The rows waiting in the batch come first.
+            if (!vaciaLote() || !cuenta(d, marca)) break;
             reciclaConexion();
             DD.siguiente();
         }
+        if (m_.fConectado) vaciaLote();
         if (poseeTransaccion()) confirmaLote();
     } catch (const std::exception& e) {
         revierteLote();
         m_.Log("LD [" + std::to_string(paso_) + "] " + p_.tabla + " - " + std::to_string(p_.iTabla) + " - " +
                e.what());
-        resultado = -2;
+        resultado_ = -2;
     }
-    if (!m_.fConectado) resultado = -2;
-    reporteFinal(resultado);
-    return resultado;
+    if (!m_.fConectado) resultado_ = -2;
+    reporteFinal(resultado_);
+    return resultado_;
+}
+
+// What a row's outcome means for the dataset: false when it ends here.
+bool AplicaTabla::cuenta(const Desenlace& d, std::int64_t marca) {
+    resultado_ = d.resultado;
+    ++m_.totalIns;
+    if (usaMarcas()) {
+        if (d.hecha) marcas_.filaHecha(marca);
+        else marcas_.filaFallida();
+    }
+    ++contador_;
+    avance();
+    return !(d.resultado == -2 || d.detiene || (p_.Limite > 0 && contador_ >= p_.Limite));
 }
 
 AplicaTabla::Desenlace AplicaTabla::aplicaFila() {
     const std::string tipo = colTipo_ < 0 ? "U" : recortado(DD.campo(static_cast<std::size_t>(colTipo_)));
-    if (tipo == "D") return borraFila();
-    if (tipo == "U" || tipo == "E" || tipo == "X" || tipo == "Z") return escribeFila();
+    if (tipo == "D") {
+        // A deletion follows the writes before it.
+        if (!vaciaLote()) return {-1, false, false, true};
+        return borraFila();
+    }
+    if (tipo == "U" || tipo == "E" || tipo == "X" || tipo == "Z") return escribeFila(lote_ != nullptr);
     return {0, true, false};
+}
+
+// ---- the batch ------------------------------------------------------------------------------
+
+// The row's values and its own key's lookup values wait in the batch, which
+// runs when full.
+AplicaTabla::Desenlace AplicaTabla::encolaEscritura(const std::vector<fb::Parametro>& valores) {
+    fb::Statement& q = *m_.consultaLlave(p_.tabla);
+    Pendiente p{DD.posicion(), usaMarcas() ? DD.campo(0u).asInt64() : 0, {}, {}};
+    LoteEscritura::Fila f;
+    for (const auto& v : valores) f.valores.push_back(v.valor());
+    auto valoresConsulta = [&q] {
+        std::vector<fb::ValorParametro> r;
+        for (std::size_t i = 0; i < q.paramCount(); ++i) r.push_back(q.param(i).valor());
+        return r;
+    };
+    f.porCapturada = llenaLlaveCapturada(q);
+    if (f.porCapturada) p.capturada = m_.dato;
+    f.capturada = valoresConsulta();
+    llenaLlaveActual(q);
+    p.actual = m_.dato;
+    f.actual = valoresConsulta();
+    // When the current key is the captured one, its answer is already known.
+    f.porActual = p.capturada != p.actual;
+    pendientes_.push_back(std::move(p));
+    filasLote_.push_back(std::move(f));
+    if (filasLote_.size() >= lote_->capacidad()) vaciaLote();
+    return {0, true, false, true};
+}
+
+// Runs the rows waiting in the batch and counts their outcomes in order. A
+// refused row is applied again alone, so its error is handled as always;
+// the rows after it go in the next batch. False when a row ended the
+// dataset (the rows after it are not applied).
+bool AplicaTabla::vaciaLote() {
+    while (!filasLote_.empty() && !detenido_) {
+        std::vector<Pendiente> pendientes = std::move(pendientes_);
+        std::vector<LoteEscritura::Fila> filas = std::move(filasLote_);
+        pendientes_.clear();
+        filasLote_.clear();
+        const auto resultados = lote_->ejecuta(filas);
+        const std::size_t actual = DD.posicion();
+        std::size_t i = 0;
+        for (; i < resultados.size() && !detenido_; ++i) {
+            DD.irA(pendientes[i].fila);
+            const Desenlace d = resultados[i].fallo ? escribeFila(false) : terminaEnLote(pendientes[i], resultados[i]);
+            detenido_ = !cuenta(d, pendientes[i].marca);
+            if (!detenido_) reciclaConexion();
+        }
+        DD.irA(actual);
+        if (detenido_ || i >= filas.size()) continue;
+        pendientes_.insert(pendientes_.begin(), std::make_move_iterator(pendientes.begin() + static_cast<std::ptrdiff_t>(i)),
+                           std::make_move_iterator(pendientes.end()));
+        filasLote_.insert(filasLote_.begin(), std::make_move_iterator(filas.begin() + static_cast<std::ptrdiff_t>(i)),
+                          std::make_move_iterator(filas.end()));
+    }
+    return !detenido_;
+}
+
+// A row the batch wrote: what the write of one row does after it.
+AplicaTabla::Desenlace AplicaTabla::terminaEnLote(const Pendiente& p, const LoteEscritura::Resultado& r) {
+    if (r.ambigua != 0) {
+        m_.dato = r.ambigua == 1 ? p.capturada : p.actual;
+        m_.avisaLlaveAmbigua(p_.tabla);
+    }
+    m_.dato = p.actual;
+    const int resultado = static_cast<int>(r.id);
+    if (resultado > 0 && !p.actual.empty()) m_.mFKdato.agrega(p_.tabla, textoDato(p.actual), resultado);
+    if (resultado > 0) anotaIdLocal(resultado);
+    return {resultado, true, false};
 }
 
 // ---- writing a row ----------------------------------------------------------------------
 
-AplicaTabla::Desenlace AplicaTabla::escribeFila() {
+AplicaTabla::Desenlace AplicaTabla::escribeFila(bool porLote) {
     paso_ = 11;
     // The values are gathered first: a missing row requested meanwhile may
     // apply rows through the same statements.
@@ -266,6 +375,7 @@ AplicaTabla::Desenlace AplicaTabla::escribeFila() {
             case Valor::Fatal: return {-2, false, false};
         }
     }
+    if (porLote) return encolaEscritura(valores);
     paso_ = 12;
     switch (valoresLlavePrimaria(valores)) {
         case Valor::Listo: break;
@@ -324,6 +434,12 @@ AplicaTabla::Valor AplicaTabla::valorColumna(const Columna& c, fb::Parametro& p)
         return Valor::Listo;
     }
     if (c.ref && c.nombre == p_.fMaster) return valorMaestro(c, p);
+    // A detail row's key to its document is the document being applied.
+    if (p_.docID > 0 && ((!c.ref && !p_.mMaster && c.nombre == p_.fMaster) ||
+                         (c.ref && p_.mMaster && c.nombre == m_.fLocalMasterFF))) {
+        p.setInt(p_.docID);
+        return Valor::Listo;
+    }
     if (c.ref || (datosAdicionales_ && c.nombre == "ELEM_ID")) return valorReferencia(c, p);
     if (documento_ && c.nombre == "SUCURSAL_ID") p.setInt(m_.iSucursalMsp);
     else asignaCelda(p, DD.campo(static_cast<std::size_t>(c.posicion)));
@@ -368,7 +484,12 @@ AplicaTabla::Valor AplicaTabla::valorReferencia(const Columna& c, fb::Parametro&
         m_.Log("No hay rutina interna para: [" + R + "]");
         return Valor::FallaFila;
     }
-    const int id = m_.buscaReferencia(R, DD, static_cast<std::size_t>(c.posicion));
+    int id = m_.buscaReferencia(R, DD, static_cast<std::size_t>(c.posicion));
+    // The row referred to may be waiting in the batch.
+    if (id == -1 && !filasLote_.empty()) {
+        if (!vaciaLote()) return Valor::Fatal;
+        id = m_.buscaReferencia(R, DD, static_cast<std::size_t>(c.posicion));
+    }
     if (id > 0) {
         p.setInt(id);
         // The serial unit's local id is what the rows applied later need.
@@ -617,6 +738,7 @@ AplicaTabla::Desenlace AplicaTabla::borraDatosAdicionales(int resultado) {
 }
 
 AplicaTabla::Desenlace AplicaTabla::falloBorrado(const fb::Error& e, int resultado) {
+    ++m_.filasRechazadas;
     if (e.tiene(fb::codigo::kLlaveForanea)) {
         // A row others still refer to stays; the refusal is final, so the
         // change counts as handled.
@@ -634,6 +756,7 @@ AplicaTabla::Desenlace AplicaTabla::falloBorrado(const fb::Error& e, int resulta
 // ---- errors of the write ------------------------------------------------------------------------
 
 AplicaTabla::Desenlace AplicaTabla::fallaEscritura(const fb::Error& e, fb::Statement& q, int previo) {
+    ++m_.filasRechazadas;
     ContextoError c;
     c.id = p_.iTabla;
     c.tabla = p_.tabla;
@@ -660,12 +783,15 @@ AplicaTabla::Desenlace AplicaTabla::fallaEscritura(const fb::Error& e, fb::State
 void AplicaTabla::marcaPunto(const char* orden) { m_.sentenciaAplicacion(orden).exec(); }
 
 void AplicaTabla::confirmaLote() {
+    vaciaLote();
     fb::Transaction& t = m_.transaccionAplicacion();
     if (t.active()) t.commit();
     marcas_.confirma();
 }
 
 void AplicaTabla::revierteLote() {
+    pendientes_.clear();
+    filasLote_.clear();
     marcas_.revierte();
     if (!poseeTransaccion()) return;
     // Ids found or written since the last commit may be gone.

@@ -2,7 +2,9 @@
 // The apply of one received dataset (TorbSQL::guardaDatos): the preparation
 // of the table's statements, then row by row the name resolution, the
 // write or deletion, the error handling and the marks reported to the
-// server.
+// server. Where a table's rows need no more than their own key and one
+// write, the writes go many per round trip (LoteEscritura); their outcomes
+// are then taken in row order, exactly as one at a time.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "db/fb/Sentencia.h"
 #include "engine/aplicacion/AvanceMarcas.h"
+#include "engine/aplicacion/LoteEscritura.h"
 #include "engine/metadatos/Metadatos.h"
 
 namespace vx {
@@ -50,6 +53,13 @@ private:
         int resultado = -1;
         bool hecha = false;  // applied or deliberately skipped: its mark counts
         bool detiene = false;
+        bool enLote = false;  // waiting in the batch (or the dataset stopped): not counted here
+    };
+    // A row waiting in the batch.
+    struct Pendiente {
+        std::size_t fila = 0;  // its position in DD
+        std::int64_t marca = 0;
+        std::vector<std::string> capturada, actual;  // its key value lines
     };
     // FallaFila: the row cannot be applied and trying again will not help
     // (no lookup for its reference, an owner table it may not name): it is
@@ -63,10 +73,16 @@ private:
     void preparaEscritura();
     void preparaBorrado();
     void preparaConsultasReferencias();
+    bool admiteLote();
+    void preparaLote();
 
     // ---- rows
     Desenlace aplicaFila();
-    Desenlace escribeFila();
+    Desenlace escribeFila(bool porLote);
+    Desenlace encolaEscritura(const std::vector<fb::Parametro>& valores);
+    bool vaciaLote();
+    Desenlace terminaEnLote(const Pendiente& p, const LoteEscritura::Resultado& r);
+    bool cuenta(const Desenlace& d, std::int64_t marca);
     Desenlace borraFila();
     Desenlace borraDatosAdicionales(int resultado);
     Desenlace falloBorrado(const fb::Error& e, int resultado);
@@ -116,6 +132,11 @@ private:
     std::vector<std::string> almacenPropio_;  // that warehouse's key value lines
     int paso_ = 0;
     std::chrono::steady_clock::time_point inicio_, ultimoAvance_;
+    int resultado_ = -1;  // the outcome of the last row counted
+    std::unique_ptr<LoteEscritura> lote_;
+    std::vector<Pendiente> pendientes_;
+    std::vector<LoteEscritura::Fila> filasLote_;  // the values of pendientes_
+    bool detenido_ = false;                       // a row ended the dataset
 };
 
 }  // namespace vx
