@@ -14,6 +14,7 @@
 #include "core/plataforma/Senales.h"
 #include "servidor/CertificadoServidor.h"
 #include "servidor/ClavesSucursales.h"
+#include "servidor/ComandosConfiguracion.h"
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
 
@@ -38,10 +39,19 @@ const char* kAyuda =
     "                         (se muestra una sola vez; la anterior deja de valer) y termina\n"
     "  --reinicia-marcas SUCURSAL [TABLA]  olvida las marcas de la sucursal (de una tabla, por id o\n"
     "                         nombre, o de todas) para que se le envíen de nuevo sus cambios, y termina\n"
+    "  --lee-config SUCURSAL  muestra la última configuración que envió la sucursal (ajustes, replicación,\n"
+    "                         folios y series) y le pide una nueva al final de su siguiente pasada\n"
+    "  --envia-config SUCURSAL ARCHIVO  deja pendientes para la sucursal los ajustes del archivo (nombre=valor\n"
+    "                         por línea; la contraseña de acceso nunca viaja); los recibe en su siguiente pasada\n"
+    "  --envia-series SUCURSAL ARCHIVO  deja pendientes series de documentos (TIPO;CLAVE;SERIE;ID por línea,\n"
+    "                         TIPO uno de GR PV VE CM IN CC CP IF RQ)\n"
+    "  --envia-replicacion SUCURSAL ARCHIVO  deja pendiente un árbol de replicación (ID;ENVIA;RECIBE por línea,\n"
+    "                         S o N); la contraseña del administrador de la base de datos de la sucursal se\n"
+    "                         toma de VEXLOR_PASSWORD_ADMINISTRADOR (se guarda en VexlorServidor.claves)\n"
     "  --huella               muestra la huella SHA-256 del certificado del servidor (la que cada\n"
     "                         sucursal configura con --huella-servidor) y termina\n"
     "  --help                 esta ayuda\n"
-    "Sin --instalar, --alta-sucursal, --reinicia-marcas ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
+    "Sin --instalar, --alta-sucursal, --reinicia-marcas, las órdenes de configuración ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
     "tiene la estructura de replicación de esta versión.\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
@@ -62,6 +72,7 @@ int main(int argc, char** argv) {
     bool guardar = false, instalar = false, huella = false;
     std::string administrador = "SYSDBA";
     std::optional<std::pair<std::string, std::string>> alta, reinicio;
+    std::optional<servidor::OrdenConfiguracion> ordenConfiguracion;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--help" || args[i] == "-h") {
@@ -86,7 +97,8 @@ int main(int argc, char** argv) {
                 const bool conTabla = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
                 reinicio.emplace(sucursal, conTabla ? args[++i] : std::string());
             }
-            else throw std::invalid_argument("opción desconocida: " + args[i]);
+            else if (!servidor::leeOpcionConfiguracion(args, i, ordenConfiguracion))
+                throw std::invalid_argument("opción desconocida: " + args[i]);
         }
         fijaCarpetaDatos(resuelveCarpetaDatos(dir, "vexlor-servidor"));
         const auto archivo = carpetaDatos() / servidor::AjustesServidor::kNombreArchivo;
@@ -116,6 +128,11 @@ int main(int argc, char** argv) {
             return servidor::altaSucursal(ajustes, std::atoi(alta->first.c_str()), alta->second, bitacora, std::cout);
         if (reinicio)
             return servidor::reiniciaMarcas(ajustes, std::atoi(reinicio->first.c_str()), reinicio->second, bitacora);
+        if (ordenConfiguracion) {
+            if (const char* p = std::getenv("VEXLOR_PASSWORD_ADMINISTRADOR"))
+                ordenConfiguracion->passwordAdministrador = Secreto(p);
+            return servidor::ejecutaOrdenConfiguracion(ajustes, *ordenConfiguracion, bitacora, std::cout);
+        }
         if (std::string mensaje; !servidor::baseServidorLista(ajustes, mensaje)) {
             std::cerr << "VexlorServidor: " << mensaje << "\n";
             return 3;

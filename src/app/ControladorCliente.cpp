@@ -360,7 +360,7 @@ void TControladorCliente::iniciaWorker() {
                 if (generacion == generacion_) FinConexion(nullptr, fin);
             });
         },
-        [this] { entrega([this] { ActivaServicios(); }); }, &log_, tiempos_.worker);
+        [this] { entrega([this] { ConfiguracionRecibida(); }); }, &log_, tiempos_.worker);
     TT->inicia();
 }
 
@@ -445,6 +445,20 @@ void TControladorCliente::ActivaServicios() {
         Log(" La búsqueda de existencias está activa cada " + std::to_string(existencias) + " segundos.");
     tExiste_.setEnabled(existencias > 0);
     tPurge_.setEnabled(true);
+}
+
+void TControladorCliente::ConfiguracionRecibida() {
+    if (cerrando_ || !estado_.cargado) return;
+    try {
+        cargaAjustes();
+    } catch (const std::exception& e) {
+        if (dm_.TranUPD.active()) dm_.TranUPD.rollback();
+        Log("<> No se pudo cargar la configuración recibida: " + std::string(e.what()));
+        return;
+    }
+    Log("Se aplicó la configuración recibida del servidor.");
+    ActivaServicios();
+    if (eventos_.configuracion) eventos_.configuracion();
 }
 
 void TControladorCliente::tExisteTimer() {

@@ -69,6 +69,9 @@ struct EventosControlador {
     std::function<bool()> reinicia;
     // Ends the program; by default the scheduler stops.
     std::function<void()> salir;
+    // Head office sent new settings and they are now in force (the main
+    // window reloads what it shows).
+    std::function<void()> configuracion;
 };
 
 class TControladorCliente {
@@ -116,6 +119,10 @@ public:
     // and the program ends. The message text is never run.
     void FinConexion(TablaMemoria* DS, const vx::FinConexion& fin);
     void ActivaServicios();
+    // New settings from head office, stored by the worker that has just
+    // ended its connection: the settings record is reloaded here, on the
+    // thread that owns it, before the next worker starts.
+    void ConfiguracionRecibida();
 
     const EstadoControlador& estado() const { return estado_; }
     const std::string& empresa() const { return empresa_; }

@@ -20,7 +20,7 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta};
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 2000};
 inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }

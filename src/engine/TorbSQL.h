@@ -309,6 +309,29 @@ public:
     // and its zone are Q's parameters SUC and ZON, set here.
     void SQLPreciosArticulos(fb::Statement& Q, const std::string& S, int iSucursal);
 
+    // ---- configuration exchanged with head office (TorbSQL_Configuracion.cpp)
+    // Sends the settings of "Vexlor"/"Config_Cliente" (name, value) as one
+    // dataset; the access password never leaves the branch.
+    void enviaConfig(int iSucursal);
+    // Stores received settings (rows of name and value) in
+    // "Vexlor"/"Config_Cliente" and acknowledges table 2000 to branch
+    // |iSucursal|. The access password is never set from outside (a row
+    // carrying it is left out, and the log says so). The settings record is
+    // reloaded by its owner between passes, not here. 1, or 0 when the branch
+    // was never configured (nothing stored).
+    int recibeConfig(int iSucursal, TablaMemoria& mCnf);
+    // Writes received document series (kind, key, series, id) into the ERP's
+    // folio tables and acknowledges table 2001; an error is logged and
+    // rolled back (no acknowledgement). Returns 1.
+    int recibeSeries(int iSucursal, TablaMemoria& mSeries);
+    // Applies a received replication tree (table id, send and receive flags)
+    // as the database administrator, whose password follows from the server
+    // ("rpl" and its parameter block); a refused password is answered
+    // "nosys". Acknowledges table 2002. Returns 1.
+    int recibeReplicacion(int iSucursal, TablaMemoria& mRR);
+    // The replication tree this branch reports: id and its two flags of
+    // every table with capture triggers (an open statement).
+    std::unique_ptr<fb::Statement> arbolReplicacion();
     // ---- whole documents (engine/documentos; TorbSQL_Documentos.cpp)
     // Sends the pending point-of-sale changes (`ID` < 1) or the one ticket
     // `ID`, and registers its detail queries in listaRDet for "DOCDET2".

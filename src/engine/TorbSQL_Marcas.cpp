@@ -1,5 +1,7 @@
 // The watermark of the change queue, the list of tables with changes to
 // send, and the marks the server acknowledges.
+#include <algorithm>
+
 #include "core/Texto.h"
 #include "db/ConfigCliente.h"
 #include "db/Util.h"
@@ -61,13 +63,21 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
                                  "      left join orb_sync_tmax m on m.tabla_id=ss.tabla_id and m.sucursal_id=:suc",
                                  "    where rr is not null and (rr>m.max_vexlor or m.max_vexlor is null)", "    union",
                                  "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
-                                 "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
-                                 "    join orb_sync_grupos g on g.nombre=t.grupo"};
+                                 "      and completa=1"};
+    // Head office also lists the configuration it queued for the branch
+    // (settings, series, replication tree), mark 0.
+    if (oficina)
+        sql.insert(sql.end(), {"    union", "    select tabla_id, cast(null as smallint), 0", "    from orb_sync_config",
+                               "    where sucursal_id=:suc and sentido='E'"});
+    sql.back() += ")";
+    sql.insert(sql.end(), {"    join orb_sync_tablas t on t.id=tabla_id", "    join orb_sync_grupos g on g.nombre=t.grupo"});
     // Head office serves the catalogue tables (without those of the
-    // documents' details) and the document families; the other families have
-    // their own exchanges. A branch offers only what it can send.
+    // documents' details), the document families and the configuration it
+    // queued; the other families have their own exchanges. A branch offers
+    // only what it can send.
     const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
-    sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or t.id in (" + textoIds(kFamiliasDocumentos) + ")"
+    sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or t.id in (" + textoIds(kFamiliasDocumentos) +
+                                ") or (t.id between 2000 and 2002 and rr = 0)"
                           : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);
@@ -115,7 +125,8 @@ int TorbSQL::getMaxTabla(int iSuc, int iTabla) {
 }
 
 // A stored mark must not pass what was sent: "-1" and the configuration
-// exchanges (whose mark is read here, not taken from the peer) carry none.
+// exchanges (whose mark is read here, bounded by the list, not taken from the
+// peer) carry none.
 bool TorbSQL::marcaAdmitida(std::int64_t tabla, std::int64_t marca) {
     if (marca == -1 || tabla >= 1100 || (tabla >= 2000 && tabla <= 2003) || cotaMarcas.admite(tabla, marca)) return true;
     const auto cota = cotaMarcas.cota(tabla);
@@ -190,13 +201,17 @@ void TorbSQL::MarcaMax(const std::vector<std::string>& Prm) {
         return;
     }
     if (!marcaAdmitida(tabla, marca)) return;
+    // A configuration exchange this connection did not list has nothing to acknowledge.
+    if (tabla >= 2000 && tabla <= 2003 && !cotaMarcas.cota(tabla)) return;
     auto q = creaQueryTemporal(false, "qMarcaMax");
     try {
         TStart();
         if (tabla >= 2000 && tabla <= 2003) {
-            // The highest queued mark, up to the watermark: a change committed
-            // after the configuration was read stays for the next pass.
-            const std::int64_t segura = marcaDeLaPasada();
+            // The highest queued mark up to what this connection listed for
+            // the table: a configuration received before the branch's own
+            // queued changes were sent acknowledges nothing of them, and a
+            // change committed after the list stays for the next pass.
+            const std::int64_t segura = std::min(marcaDeLaPasada(), *cotaMarcas.cota(tabla));
             q->setSQL({"UPDATE or INSERT INTO orb_sync_tmax", "(sucursal_id, tabla_id, max_vexlor, completa)",
                        "values(:suc, :tabla,",
                        "(select max(vexlor_orden) from orb_sync_id where tabla_id=:tabla and vexlor_orden<=:w), null)"});

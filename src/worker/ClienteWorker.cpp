@@ -101,7 +101,8 @@ void TClienteWorker::ejecutaPasos(int& paso) {
                 anunciaSucursal();
                 clave_ = Secreto();  // needed no longer than the announcement
                 cicloConexion();
-                if (eTsp->pendiente() || iCuentaRep > tiempos_.pasesMaximos) fin_.MsgFin = "-Continua-";
+                if (eTsp->pendiente() || iCuentaRep > tiempos_.pasesMaximos || configuracionRecibida_)
+                    fin_.MsgFin = "-Continua-";
             }
             paso = 7;
             if (FConectado) eTsp->enviaStr("FIN");
@@ -118,6 +119,7 @@ void TClienteWorker::ejecutaPasos(int& paso) {
     paso = 8;
     Log("");
     Log("<i>Desconectado");
+    if (configuracionRecibida_ && fpCheckConfig) fpCheckConfig();
     fpfin(nullptr, fin_);
 }
 
@@ -319,6 +321,8 @@ void TClienteWorker::cicloConexion() {
             if (linea != "PING") actividad = Reloj::now();
             silencio = 0;
         }
+        // New settings from head office: no other pass before they apply.
+        if (!replicando && configuracionRecibida_) break;
         const long long s = std::chrono::duration_cast<std::chrono::seconds>(Reloj::now() - actividad).count() % 86400;
         const bool toca = primeraRep || (!replicando && s >= tiempos_.intervalo() && s != ultimoInicio);
         if (toca && !fSocket->cerrado()) {

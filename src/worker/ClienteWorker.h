@@ -105,7 +105,7 @@ private:
     bool enviaDocumentos(long long familia);
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).
-    void configuracionNoDisponible();
+    void enviaConfiguracion();
     void actualizaPrograma();
     void actualizaBase();
     std::string rutaBase();
@@ -138,6 +138,9 @@ private:
     // The receive phase stopped because the server had more rows than it
     // sends at once: when the pass ends, the next one starts at once.
     bool masPendiente_ = false;
+    // Head office sent new settings: the connection ends after the pass so
+    // that the owner applies them (fpCheckConfig) while no worker runs.
+    bool configuracionRecibida_ = false;
     FinConexion fin_;
     std::vector<std::string> Prm;
     protocolo::Saludo saludo_;  // the values of this connection's handshake

@@ -38,13 +38,34 @@ int aplicaCatalogo(TorbSQL& sql, int sucursal, int id, const std::string& nombre
     return sql.aplicaCatalogo(sucursal, id, nombre, datos);
 }
 
+// The configuration head office sends: settings (to the branch id negated),
+// document series and the replication tree.
+Aplicador aplicadorConfiguracion(int id) {
+    switch (id) {
+        case 2000:
+            return [](TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+                return sql.recibeConfig(-sucursal, datos);
+            };
+        case 2001:
+            return [](TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+                return sql.recibeSeries(sucursal, datos);
+            };
+        case 2002:
+            return [](TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+                return sql.recibeReplicacion(sucursal, datos);
+            };
+        default:
+            return {};
+    }
+}
+
 // None for a family this client does not apply yet.
 Aplicador aplicadorDe(int id) {
     Aplicadores& a = aplicadores();
     std::lock_guard l(a.candado);
     if (id < 1000 || id == 1004) return a.catalogo ? a.catalogo : Aplicador(aplicaCatalogo);
     const auto it = a.porId.find(id);
-    return it == a.porId.end() ? Aplicador() : it->second;
+    return it == a.porId.end() ? aplicadorConfiguracion(id) : it->second;
 }
 
 // Display names of the special tables of the server's list.
@@ -148,7 +169,7 @@ void TClienteWorker::despacha(const std::string& palabra) {
     } else if (PalabrasPendientes::esPendiente(palabra)) {
         if (leeParametrosRevisados()) PalabrasPendientes::responde(palabra, *eTsp);
     } else if (palabra == "lee-config") {
-        configuracionNoDisponible();
+        enviaConfiguracion();
     } else if (palabra == "updsis") {
         actualizaPrograma();
     } else if (palabra == "upddb") {
@@ -267,8 +288,10 @@ bool TClienteWorker::cicloRecibe() {
                 eTsp->enviaStr("MAX", Prm);
                 continue;
             }
-            if (aplica(*eSQL, iSucursal, id, id == 1004 ? "ORB_EXISTENCIAS" : nombre, datos) == -2) return false;
-            if (id == 2000 && fpCheckConfig) fpCheckConfig();
+            const int resultado = aplica(*eSQL, iSucursal, id, id == 1004 ? "ORB_EXISTENCIAS" : nombre, datos);
+            if (resultado == -2) return false;
+            // New settings apply between connections (see Execute).
+            if (id == 2000 && resultado == 1) configuracionRecibida_ = true;
         }
         if (!omitidas.empty()) Log("  Se omiten (este cliente aún no las recibe): " + omitidas);
         return true;
@@ -336,6 +359,10 @@ bool TClienteWorker::enviaServida() {
     }
     if (legible && id == 1004) {
         eSQL->EnviaExistencias(iSucursal);
+        return true;
+    }
+    if (legible && id == 2000) {
+        enviaConfiguracion();
         return true;
     }
     if (legible && id == kIdPuntoDeVenta) return enviaDocumentos(id);

@@ -10,6 +10,7 @@
 
 #include "core/Bitacora.h"
 #include "core/Secreto.h"
+#include "db/ConexionAdministrador.h"
 
 namespace vx {
 
@@ -23,15 +24,6 @@ class Database;
 // administrator; progress texts go to `avance`. True when it completed.
 using ActualizaEstructura =
     std::function<bool(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance)>;
-
-// The administrator's password of a server's order (the first parameter,
-// under the program's cipher); empty when there is none or it does not read.
-Secreto descifraPassword(const std::vector<std::string>& prm);
-
-// Connects `db` to `ruta` as the administrator; false (with the reason in
-// `error` when it is not a refused login) when the server refuses it.
-bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::string& administrador,
-                          const Secreto& password, std::string& error);
 
 // The check of a server's order that needs the administrator: connects
 // `admin`; when the server refuses the login, answers "nosys", logs why and

@@ -12,6 +12,7 @@
 #include "worker/FaseActualizaBase.h"
 #include "worker/FaseActualizaPrograma.h"
 #include "worker/FaseConciliacion.h"
+#include "worker/FaseConfiguracion.h"
 #include "worker/FaseReencolado.h"
 
 namespace vx {
@@ -39,14 +40,16 @@ void TClienteWorker::actualizaBase() {
     }
 }
 
-// "lee-config": the configuration answer is not built yet; the server is
-// told so ("no" with the reason) instead of waiting.
-void TClienteWorker::configuracionNoDisponible() {
-    const std::string motivo = "Este cliente aún no envía la configuración de la sucursal.";
-    Log("Enviando: La configuración de la sucursal.");
-    Log(" <> " + motivo);
-    std::vector<std::string> p{motivo};
-    eTsp->enviaStr("no", p);
+// "lee-config" and "ENVIA" 2000: the branch's configuration.
+void TClienteWorker::enviaConfiguracion() {
+    if (!baseUsable()) {
+        const std::string motivo = "No hay base de datos para contestar al servidor.";
+        Log("<> " + motivo);
+        std::vector<std::string> p{motivo};
+        eTsp->enviaStr("no", p);
+        return;
+    }
+    FaseConfiguracion(*eSQL, *eTsp).responde();
 }
 
 // "updsis": the program update the server orders, from this branch's own

@@ -12,6 +12,7 @@
 #include "app/ControladorCliente.h"
 #include "core/Carpeta.h"
 #include "db/CifraPrograma.h"
+#include "db/ConfigCliente.h"
 #include "db/ContrasenaServidor.h"
 #include "db/RelevoActualizacion.h"
 #include "schema/VerificaBase.h"
@@ -40,6 +41,7 @@ struct Cliente {
     TPlanificador planificador;
     pruebas::BitacoraMemoria log;
     int salidas = 0;
+    int configuraciones = 0;
     bool puedeReiniciar = true;
     std::unique_ptr<TControladorCliente> controlador;
 
@@ -47,6 +49,7 @@ struct Cliente {
         EventosControlador e;
         e.salir = [this] { ++salidas; };
         e.reinicia = [this] { return puedeReiniciar; };
+        e.configuracion = [this] { ++configuraciones; };
         controlador = std::make_unique<TControladorCliente>(planificador, log, e, std::move(tiempos));
         return *controlador;
     }
@@ -160,6 +163,24 @@ TEST(Controlador, ElSiguienteWorkerSegunComoTerminoLaConexion) {
     }
     EXPECT_EQ(cliente.salidas, 0);
     EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 0);
+}
+
+// Settings head office sent are stored by the worker; the controller puts
+// them in force on its own thread and tells the window.
+TEST(Controlador, LaConfiguracionRecibidaSeCargaEnSuHilo) {
+    Cliente cliente;
+    cliente.sucursal.ajuste("segundos", "60");
+    TControladorCliente& c = cliente.cargado();
+    ASSERT_EQ(ConfigCliente().segundos, 60);
+    cliente.sucursal.ajuste("segundos", "120");
+    cliente.sucursal.ajuste("calcular_existencias", "N");
+    EXPECT_EQ(ConfigCliente().segundos, 60) << "nothing changes until the controller loads it";
+    c.ConfiguracionRecibida();
+    EXPECT_EQ(ConfigCliente().segundos, 120);
+    EXPECT_EQ(ConfigCliente().existencias, 0);
+    EXPECT_FALSE(c.tExiste().enabled());
+    EXPECT_EQ(cliente.configuraciones, 1);
+    EXPECT_EQ(cliente.cuenta("Se aplicó la configuración recibida del servidor."), 1);
 }
 
 // The update helper of the program's folder: a script that appends its
@@ -424,7 +445,8 @@ TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
     EXPECT_EQ(oficina.conexiones(), 2);
     ASSERT_EQ(oficina.errores().size(), 1u);
     EXPECT_NE(oficina.errores()[0].find("Valor inválido en [ARTICULOS]"), std::string::npos);
-    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): Ventas, Configuración de Vexlor, CxC"),
-              14);
+    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): Ventas, CxC"), 14);
+    // The settings offered came empty: nothing to apply, no early reconnection.
+    EXPECT_EQ(cliente.cuenta("Se aplicó la configuración recibida del servidor."), 0);
     EXPECT_EQ(cliente.cuenta("Error general"), 0);
 }

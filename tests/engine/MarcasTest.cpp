@@ -90,6 +90,7 @@ TEST(Marcas, AcuseDelServidor) {
     m.sql->MarcaSegura();  // the pass's list
     m.encola(2000, 3, 'U');  // after it: acknowledged by a later pass
     m.sql->cotaMarcas.anota(5, 12);  // what was sent of table 5
+    m.sql->cotaMarcas.anota(2000, configuracion);  // the list offered the configuration up to it
     struct Caso {
         std::vector<std::string> prm;
         int tabla;
@@ -116,6 +117,25 @@ TEST(Marcas, AcuseDelServidor) {
             EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
         }
     }
+}
+
+// Head office's settings arrive (and are acknowledged) in the receive phase,
+// before the branch's own queued configuration changes were listed: those
+// changes must still go, so a configuration mark covers only what this
+// connection listed.
+TEST(Marcas, LaConfiguracionRecibidaNoSaltaLaQueFaltaEnviar) {
+    MotorPrueba m;
+    const int propia = m.encola(2000, 0, 'U');
+    m.sql->MarcaSegura();
+    m.sql->MarcaMax({std::to_string(pruebas::kSucursalPrueba), "2000", "0", "1"});
+    EXPECT_EQ(marcaGuardada(m, 2000), (Fila{{"sin fila", ""}})) << "nothing of the branch's own went yet";
+
+    m.sql->cotaMarcas.anota(2000, propia);  // the send list offers it
+    const int despues = m.encola(2000, 0, 'U');
+    m.sql->MarcaSegura();  // the watermark passes the later change
+    m.sql->MarcaMax({std::to_string(pruebas::kSucursalPrueba), "2000", "0"});
+    EXPECT_EQ(marcaGuardada(m, 2000), (Fila{{"MAX_VEXLOR", std::to_string(propia)}}))
+        << "the change queued after the list (" << despues << ") stays for the next pass";
 }
 
 // A mark is accepted only up to the highest one sent for the table on this

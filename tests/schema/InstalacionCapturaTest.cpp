@@ -3,6 +3,7 @@
 // character set the scripts travel in.
 #include <gtest/gtest.h>
 
+#include "core/Texto.h"
 #include "support/Consultas.h"
 #include "schema/Estructura.h"
 #include "schema/captura/DisparadoresCaptura.h"
@@ -140,4 +141,31 @@ TEST(Reinstalacion, SobreUnaEmpresaCapturada) {
     EXPECT_EQ(filas(db, "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'TR_S'"
                         " AND RDB$TRIGGER_INACTIVE = 1"),
               "0");
+}
+
+// The ERP's own triggers whose names begin like the capture triggers' ("TR_S",
+// or "TR" and any letter where a LIKE reads "_" as a wildcard) are not capture
+// triggers: switching a table's capture leaves them as they are, and they do
+// not make a table count as captured.
+TEST_F(InstalacionCaptura, SoloLosPrefijosExactosSonDeCaptura) {
+    instala();
+    for (const char* nombre : {"TR_SALDOS_CLIENTES", "TRXSYNC_CLIENTES", "TR_SYNCRO_CLIENTES"})
+        db().ejecutaDirecto(std::string("CREATE TRIGGER ") + nombre +
+                            " FOR CLIENTES ACTIVE AFTER UPDATE POSITION 9 AS BEGIN END");
+    EXPECT_TRUE(esquema::esDisparadorCaptura("TR_SYNC_CLIENTES"));
+    EXPECT_TRUE(esquema::esDisparadorCaptura("TR_SDEL_CLIENTES"));
+    EXPECT_FALSE(esquema::esDisparadorCaptura("TR_SALDOS_CLIENTES"));
+    EXPECT_FALSE(esquema::esDisparadorCaptura("TRXSYNC_CLIENTES"));
+    EXPECT_FALSE(esquema::esDisparadorCaptura("TR_SYNCRO_CLIENTES"));
+    for (const auto& s : esquema::sentenciasCaptura(esquema::guionCaptura()))
+        EXPECT_TRUE(esquema::esDisparadorCaptura(mayusculas(s.disparador))) << s.disparador;
+
+    const std::vector<std::string> propias{"ORB_REQUERIMIENTOS", "ORB_TRASPASOS"};
+    EXPECT_EQ(esquema::tablasCapturadas(db()), propias) << "the ERP's triggers do not capture";
+    esquema::activaCaptura(db(), "CLIENTES", true);
+    esquema::activaCaptura(db(), "CLIENTES", false);
+    EXPECT_EQ(filas(db(), "SELECT TRIM(RDB$TRIGGER_NAME) || ':' || RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS"
+                          " WHERE RDB$RELATION_NAME = 'CLIENTES' AND RDB$TRIGGER_NAME STARTING WITH 'TR'"
+                          " ORDER BY 1"),
+              "TRXSYNC_CLIENTES:0;TR_SALDOS_CLIENTES:0;TR_SDEL_CLIENTES:1;TR_SYNCRO_CLIENTES:0;TR_SYNC_CLIENTES:1");
 }

@@ -5,6 +5,7 @@
 
 #include "db/ContrasenaServidor.h"
 #include "db/Proceso.h"
+#include "servidor/ClavesSucursales.h"
 #include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "worker/ClienteWorker.h"
@@ -58,6 +59,7 @@ Hub::Hub(bool servidorPropio) {
 servidor::AjustesServidor Hub::ajustesServidor() const {
     auto a = ajustesServidorPrueba(oficina.ruta(), kAcceso);
     a.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
+    a.archivoClaves = datos.ruta() / servidor::ClavesSucursales::kNombreArchivo;
     return a;
 }
 
@@ -108,7 +110,7 @@ bool Hub::replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& lis
                          [final](TablaMemoria*, const FinConexion& f) {
                              if (final && final->empty()) *final = f.MsgFin;
                          },
-                         nullptr, &bitacora, tiemposHub());
+                         alConfigurar, &bitacora, tiemposHub());
         w.inicia();
         for (auto fin = std::chrono::steady_clock::now() + limite;
              !(hecho = listo()) && !w.terminado() && std::chrono::steady_clock::now() < fin;)

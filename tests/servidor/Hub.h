@@ -14,6 +14,7 @@
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "servidor/ServidorVexlor.h"
+#include "worker/ClienteWorker.h"
 #include "support/CarpetaDatosPrueba.h"
 #include "support/EmpresaPrueba.h"
 #include "support/CertificadoPrueba.h"
@@ -53,6 +54,9 @@ public:
     // Passes at both branches until nothing moves: the initial load, then
     // what each sent reaches the other.
     void sincroniza();
+
+    // The branches' workers call it when head office's settings arrived.
+    TpConfig alConfigurar;
 
     // The same with the worker's log kept in `bitacora` and its final message in `final`.
     bool replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,

@@ -24,7 +24,7 @@ void agregaFila(TablaMemoria& t, const std::vector<std::string>& valores) {
 
 const std::vector<PalabraServidor>& palabrasEntrePasadas() {
     static const std::vector<PalabraServidor> p = {
-        {"lee-config", {}, {"no"}},
+        {"lee-config", {}, {"si"}},
         {"updsis", {"clave cifrada"}, {"nosys"}},
         {"TRSP", {"5", "TR-000001"}, {"<FF>", "<FF>", "<FF>"}},
         {"DOCDET2", {"5", "PV-000001", ""}, {"<fin>"}},
@@ -39,6 +39,19 @@ const std::vector<PalabraServidor>& palabrasEntrePasadas() {
         {"syncCC", {"1", "x", "y"}, {"response", "<FF>"}},
     };
     return p;
+}
+
+bool leeConfiguracion(TTransport& t) {
+    auto datos = [&t] {
+        TablaMemoria d("CONFIG");
+        t.recibeDataSet(d, true, false);
+        return t.fConectado.load();
+    };
+    if (!datos() || !datos() || t.leeString() != "folios") return false;
+    t.leeListaParams();
+    for (int lista = 0; lista < 6; ++lista)
+        if (!datos()) return false;
+    return true;
 }
 
 OficinaGuionada::OficinaGuionada(std::string password) : password_(std::move(password)) {
@@ -152,6 +165,7 @@ void OficinaGuionada::palabraEntrePasadas(TTransport& t, int numero) {
     for (const std::string& linea : p.respuesta) {
         if (!espera(t, linea, "respuesta a " + p.palabra)) return;
         if (linea == "no") t.leeListaParams();
+        if (linea == "si" && !leeConfiguracion(t)) falla("configuración incompleta");
     }
 }
 
@@ -173,7 +187,9 @@ void OficinaGuionada::recibeCatalogo(TTransport& t, int numero) {
     for (; l == "ENVIA" || l == "MAX"; l = siguiente(t)) {
         const auto p = t.leeListaParams();
         if (l == "MAX") continue;
-        if (p.empty() || p[0] != "1") {
+        if (!p.empty() && p[0] == "2000") {
+            t.enviaStr("<FF>");  // no new settings for the branch
+        } else if (p.empty() || p[0] != "1") {
             falla("pidió una familia que no aplica: " + (p.empty() ? std::string() : p[0]));
             t.enviaStr("<FF>");
         } else if (numero == kPasadaValorInvalido) {
@@ -199,7 +215,12 @@ void OficinaGuionada::pideTablasDeLaSucursal(TTransport& t) {
         std::vector<std::string> pide{tabla[0], tabla[1], "0"};
         t.enviaStr("ENVIA", pide);
         TablaMemoria filas(tabla[1]);
-        t.recibeDataSet(filas, true, false);
+        if (tabla[0] == "2000") {
+            // The branch's settings changed: its configuration answer.
+            if (siguiente(t) != "si" || !leeConfiguracion(t)) falla("respuesta a ENVIA 2000");
+        } else {
+            t.recibeDataSet(filas, true, false);
+        }
         if (!t.fConectado) {
             falla("sin respuesta a ENVIA " + tabla[0]);
             return;

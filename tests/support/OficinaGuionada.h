@@ -26,8 +26,14 @@ struct PalabraServidor {
     std::vector<std::string> respuesta;
 };
 
-// The words of the families and phases the client answers empty for now.
+// The words of the families and phases the client answers empty for now,
+// and "lee-config", which a usable branch answers "si" and its configuration.
 const std::vector<PalabraServidor>& palabrasEntrePasadas();
+
+// After "si": the rest of a branch's configuration answer (the settings and
+// the replication tree, "folios", the six series lists); false when it did
+// not come in that shape.
+bool leeConfiguracion(TTransport& t);
 
 class OficinaGuionada {
 public:

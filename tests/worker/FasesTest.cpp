@@ -518,7 +518,7 @@ TEST_F(Fases, ServidorHostilTerminaLimpioSinTocarLaBase) {
 TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
     // Requests for what cannot be sent, then every word the scripted head office sends.
     std::vector<pruebas::PalabraServidor> casos = {
-        {"ENVIA", {"2000", "Configuración", "0"}, {"<FF>"}},
+        {"ENVIA", {"2001", "SERIES", "0"}, {"<FF>"}},
         {"ENVIA", {"7", "NO_EXISTE", "0"}, {"<FF>"}},
         {"ENVIA", {"-3", "ARTICULOS", "0"}, {"<FF>"}},
         {"ENVIA", {"uno", "ARTICULOS", "0"}, {"<FF>"}},
@@ -537,6 +537,7 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
             for (std::size_t i = 0; i <= c.respuesta.size(); ++i) {
                 const std::string l = siguiente(t);
                 if (l == "no") t.leeListaParams();
+                if (l == "si") EXPECT_TRUE(pruebas::leeConfiguracion(t));
                 visto += " " + (l.empty() ? std::string("(nada)") : l);
             }
             vistas.push_back(visto);
@@ -549,7 +550,7 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
     EXPECT_EQ(filas(sucursal.db(), "select count(*) from orb_sync_tmax where tabla_id between 1001 and 1027"), "0");
     EXPECT_TRUE(log.contiene("<> El servidor pidió la tabla 1014, que este cliente aún no envía."));
     EXPECT_TRUE(log.contiene("  <> El servidor pidió \"TRMAX\", que este cliente aún no atiende; se ignora."));
-    EXPECT_TRUE(log.contiene(" <> Este cliente aún no envía la configuración de la sucursal."));
+    EXPECT_TRUE(log.contiene("Enviando: La configuración de la sucursal."));
     EXPECT_TRUE(log.contiene("  <> El servidor no envió un periodo válido: ayer,hoy"));
 }
 
@@ -584,10 +585,11 @@ TEST_F(Fases, SoloSePidenYOfrecenLasFamiliasServidas) {
             ofrecidas.push_back(lista.campo(0u).asString());
         t.enviaStr("FIN");
     });
-    EXPECT_EQ(pedidas, (std::vector<std::string>{"1", "1004"}));
+    EXPECT_EQ(pedidas, (std::vector<std::string>{"1", "2000", "1004"}));
     ASSERT_EQ(errores.size(), 1u);
     EXPECT_NE(errores[0].find("Valor inválido en [ARTICULOS]"), std::string::npos) << errores[0];
-    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): Ventas, Configuración de Vexlor"));
+    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): Ventas"));
     EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "1004"), ofrecidas.end());
-    for (const auto& id : ofrecidas) EXPECT_TRUE(id == "1004" || std::stoi(id) <= 990) << id;
+    EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "2000"), ofrecidas.end()) << "its settings changed";
+    for (const auto& id : ofrecidas) EXPECT_TRUE(id == "1004" || id == "2000" || std::stoi(id) <= 990) << id;
 }

@@ -24,6 +24,12 @@ public:
     // A new random key for the branch, stored; throws std::runtime_error.
     Secreto emite(int sucursal) const;
 
+    // The password of the administrator of the branch's own database, which
+    // a new replication tree needs at the branch (it switches triggers);
+    // empty when none was given. Kept in the same file, apart from the keys.
+    Secreto administrador(int sucursal) const;
+    void fijaAdministrador(int sucursal, const Secreto& password) const;
+
 private:
     std::filesystem::path archivo_;
 };

@@ -130,9 +130,13 @@ void DatosSucursal::recibe() {
             continue;
         }
         if (lista.numCampos() > 4 && recorta(lista.campo(4u).asString()) == "N") continue;
+        const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
         if (esFamiliaDocumentos(id)) {
-            const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
             if (!recibeDocumentos(static_cast<int>(id), nombre, marcaVacia)) return;
+            continue;
+        }
+        if (id == ConfiguracionSucursales::kAjustes && configuracion_) {
+            configuracion_->recibeInforme(marcaVacia);
             continue;
         }
         if (id > esquema::kUltimoIdCatalogo && id != kIdExistencias) {
@@ -141,7 +145,6 @@ void DatosSucursal::recibe() {
             continue;
         }
         const bool completa = lista.numCampos() > 2 && !lista.campo(2u).isNull() && lista.campo(2u).asDouble() != 0;
-        const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
         if (!recibeTabla(static_cast<int>(id), nombre, completa, marcaVacia)) return;
     }
     if (transporte_.fConectado) transporte_.enviaStr("FIN");

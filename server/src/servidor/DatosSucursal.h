@@ -13,6 +13,7 @@
 #include "engine/TorbSQL.h"
 #include "link/Transport.h"
 #include "servidor/CopiasPorLotes.h"
+#include "servidor/IntercambioConfiguracion.h"
 
 namespace vx::servidor {
 
@@ -33,6 +34,8 @@ public:
     // "RECIBE_DATOS": requests each table of the branch's list, applies it,
     // then "FIN".
     void recibe();
+    // Where the branch's settings go when its list offers them (2000).
+    void setConfiguracion(IntercambioConfiguracion* c) { configuracion_ = c; }
     // The branch's "DOCDET2": the detail tables of a document just sent.
     void enviaDetalle(const std::vector<std::string>& prm);
     // The branch's "ARTICULO" and "CLIENTE" requests (the encoded name).
@@ -58,6 +61,7 @@ private:
     int sucursal_;
     CopiasPorLotes& copias_;
     Bitacora& bitacora_;
+    IntercambioConfiguracion* configuracion_ = nullptr;
 };
 
 }  // namespace vx::servidor

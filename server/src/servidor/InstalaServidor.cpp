@@ -67,15 +67,11 @@ int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path&
     return r != 0 ? r : preparaCertificado(ajustes, log);
 }
 
-namespace {
-
 void conectaBaseServidor(const AjustesServidor& ajustes, fb::Database& db) {
     db.fileName = ajustes.baseDatos;
     db.fijaParametros(ajustes.parametrosBase());
     db.connect();
 }
-
-}  // namespace
 
 bool baseServidorLista(const AjustesServidor& ajustes, std::string& mensaje) {
     try {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Bitacora.h"
+#include "db/fb/Conexion.h"
 #include "servidor/AjustesServidor.h"
 
 namespace vx::servidor {
@@ -20,6 +21,9 @@ namespace vx::servidor {
 // none. 0 when done.
 int instalaServidor(const AjustesServidor& ajustes, const std::filesystem::path& archivo,
                     const std::string& administrador, Bitacora& log);
+
+// Connects `db` to head office's database as the server's own user.
+void conectaBaseServidor(const AjustesServidor& ajustes, fb::Database& db);
 
 // True when head office's database opens with the server's settings and has
 // the replication structure of this version; else `mensaje` says what to do.

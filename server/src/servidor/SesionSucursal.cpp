@@ -220,6 +220,9 @@ bool SesionSucursal::anuncio() {
                                     EsperaConLatido(transporte_, ajustes_.latido));
     sql_->maximoCatalogos = ajustes_.maximoCatalogos;
     datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, copias_, bitacora_);
+    configuracion_ = std::make_unique<IntercambioConfiguracion>(dm_.fbDB, transporte_, sucursal_, ajustes_.archivoClaves,
+                                                                bitacora_);
+    datos_->setConfiguracion(configuracion_.get());
     return true;
 }
 
@@ -254,6 +257,17 @@ void SesionSucursal::ciclo() {
     }
 }
 
+bool SesionSucursal::despachaConfiguracion(const std::string& palabra, const std::vector<std::string>& p) {
+    // "ENVIA" names the table first; "MAX" the branch, then the table.
+    const std::size_t i = palabra == "ENVIA" ? 0 : 1;
+    long long tabla = 0, sucursal = 0;
+    if (p.size() <= i || !esEntero(recorta(p[i]), tabla) || !IntercambioConfiguracion::esConfiguracion(tabla))
+        return false;
+    if (palabra == "ENVIA") configuracion_->envia(static_cast<int>(tabla));
+    else if (esEntero(recorta(p[0]), sucursal) && sucursal == sucursal_) configuracion_->confirma(static_cast<int>(tabla));
+    return true;
+}
+
 bool SesionSucursal::despacha(const std::string& palabra) {
     if (palabra == "PING") return true;
     if (palabra == "ESTATUS") {
@@ -268,12 +282,19 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         datos_->listaTablas();
         return true;
     }
-    if (palabra == "ENVIA") {
-        datos_->envia(transporte_.leeListaParams());
+    if (palabra == "ENVIA" || palabra == "MAX") {
+        const auto p = transporte_.leeListaParams();
+        if (despachaConfiguracion(palabra, p)) return true;
+        if (palabra == "ENVIA") datos_->envia(p);
+        else datos_->marca(p);
         return true;
     }
-    if (palabra == "MAX") {
-        datos_->marca(transporte_.leeListaParams());
+    if (palabra == "si" || palabra == "no") {
+        configuracion_->respuesta(palabra);
+        return true;
+    }
+    if (palabra == "nosys") {
+        Log("<> La sucursal rechazó la contraseña del administrador de su base de datos.");
         return true;
     }
     if (palabra == "LISTOENV") {
@@ -282,6 +303,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
     }
     if (palabra == "RECIBE_DATOS") {
         datos_->recibe();
+        configuracion_->finDePasada();
         return true;
     }
     if (palabra == "DOCDET2") {
@@ -298,6 +320,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
     }
     if (palabra == "FIN") {
         Log("Fin de la pasada");
+        configuracion_->finDePasada();
         return true;
     }
     if (palabra == "MSG") {

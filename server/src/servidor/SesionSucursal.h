@@ -18,6 +18,7 @@
 #include "servidor/BitacoraSucursal.h"
 #include "servidor/DatosSucursal.h"
 #include "servidor/GuardiaSaludos.h"
+#include "servidor/IntercambioConfiguracion.h"
 
 namespace vx::servidor {
 
@@ -51,6 +52,8 @@ private:
     void enviaEstatus();
     void ciclo();
     bool despacha(const std::string& palabra);
+    // "ENVIA" and "MAX" of the configuration tables go to their exchange.
+    bool despachaConfiguracion(const std::string& palabra, const std::vector<std::string>& p);
     void rechaza(const std::string& motivo);
     void Log(const std::string& texto);
 
@@ -65,6 +68,7 @@ private:
     Trdata dm_;
     std::unique_ptr<TorbSQL> sql_;
     std::unique_ptr<DatosSucursal> datos_;
+    std::unique_ptr<IntercambioConfiguracion> configuracion_;
     AdmisionConexiones& admision_;
     std::string direccion_;
     std::atomic<int> sucursal_{-1};

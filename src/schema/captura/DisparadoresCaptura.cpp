@@ -15,8 +15,7 @@
 namespace vx::esquema {
 namespace {
 
-// Capture triggers are the ones whose name begins with this.
-constexpr std::string_view kPrefijoCaptura = "TR_S";
+constexpr std::string_view kPrefijosCaptura[] = {"TR_SYNC_", "TR_SDEL_"};
 
 std::string paresEstandar() {
     std::string r;
@@ -96,28 +95,43 @@ ResultadoCaptura creaDisparadoresCaptura(fb::Database& db, const OpcionesCaptura
     return r;
 }
 
+bool esDisparadorCaptura(std::string_view nombre) {
+    return std::any_of(std::begin(kPrefijosCaptura), std::end(kPrefijosCaptura),
+                       [&](std::string_view p) { return nombre.substr(0, p.size()) == p; });
+}
+
+std::string condicionCaptura(std::string_view columna) {
+    std::string r = "(";
+    for (const auto p : kPrefijosCaptura)
+        r += (r.size() > 1 ? " OR " : "") + std::string(columna) + " STARTING WITH '" + std::string(p) + "'";
+    return r + ")";
+}
+
 std::vector<std::string> tablasCapturadas(fb::Database& db) {
     auto r = primeraColumna(db,
                             "SELECT DISTINCT TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS"
-                            " WHERE RDB$TRIGGER_NAME STARTING WITH :PREFIJO AND RDB$RELATION_NAME IS NOT NULL"
+                            " WHERE " + condicionCaptura("RDB$TRIGGER_NAME") + " AND RDB$RELATION_NAME IS NOT NULL"
                             " AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
-                            [](fb::Statement& q) { q.param("PREFIJO").setString(kPrefijoCaptura); });
+                            [](fb::Statement&) {});
     std::sort(r.begin(), r.end());
     return r;
 }
 
 void activaCaptura(fb::Database& db, std::string_view tabla, bool activa) {
+    activaCapturas(db, {{mayusculas(tabla), activa}});
+}
+
+void activaCapturas(fb::Database& db, const std::vector<EstadoCaptura>& estados) {
     ConexionPropia propia(db);
-    const auto disparadores =
-        primeraColumna(propia.db(),
-                       "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS"
-                       " WHERE RDB$RELATION_NAME = :TABLA AND RDB$TRIGGER_NAME STARTING WITH :PREFIJO",
-                       [&](fb::Statement& q) {
-                           q.param("TABLA").setString(mayusculas(tabla));
-                           q.param("PREFIJO").setString(kPrefijoCaptura);
-                       });
-    for (const auto& d : disparadores)
-        propia.db().ejecutaDirecto("ALTER TRIGGER " + comillas(d) + (activa ? " ACTIVE" : " INACTIVE"));
+    for (const auto& e : estados) {
+        const auto disparadores = primeraColumna(
+            propia.db(),
+            "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS"
+            " WHERE RDB$RELATION_NAME = :TABLA AND " + condicionCaptura("RDB$TRIGGER_NAME"),
+            [&](fb::Statement& q) { q.param("TABLA").setString(e.tabla); });
+        for (const auto& d : disparadores)
+            propia.db().ejecutaDirecto("ALTER TRIGGER " + comillas(d) + (e.activa ? " ACTIVE" : " INACTIVE"));
+    }
 }
 
 }  // namespace vx::esquema

@@ -57,10 +57,25 @@ struct ResultadoCaptura {
 // other users hold the tables and the upgrade must stop.
 ResultadoCaptura creaDisparadoresCaptura(fb::Database& db, const OpcionesCaptura& opciones = {});
 
+// Capture triggers are exactly those named TR_SYNC_... or TR_SDEL_...: the
+// ERP has triggers of its own whose names begin with "TR_" (and a LIKE would
+// take "_" for any character), and those are never touched.
+bool esDisparadorCaptura(std::string_view nombre);
+// The same as a condition on a column of RDB$TRIGGERS (literal prefixes, no
+// wildcard), for the statements that look capture triggers up.
+std::string condicionCaptura(std::string_view columna);
+
 // Tables (in capitals, sorted) with at least one active capture trigger.
 std::vector<std::string> tablasCapturadas(fb::Database& db);
 
 // Switches every capture trigger of a table on or off.
 void activaCaptura(fb::Database& db, std::string_view tabla, bool activa);
+
+// The same for several tables (in capitals) on one attachment of its own.
+struct EstadoCaptura {
+    std::string tabla;
+    bool activa;
+};
+void activaCapturas(fb::Database& db, const std::vector<EstadoCaptura>& estados);
 
 }  // namespace vx::esquema

@@ -149,6 +149,20 @@ CREATE TABLE ORB_SYNC_ERRORES (
   CONSTRAINT PK_ORB_SYNC_ERRORES PRIMARY KEY (CONSECUTIVO)
 );
 
+/* Head office: the configuration each branch last reported ('R') and the
+   configuration queued for it ('E': settings 2000, series 2001, replication
+   tree 2002; 'L' asks the branch for its configuration). Each part is one
+   dataset in the wire's text. */
+CREATE TABLE ORB_SYNC_CONFIG (
+  SUCURSAL_ID  INTEGER NOT NULL,
+  SENTIDO      CHAR(1) NOT NULL CHECK (SENTIDO IN ('R', 'E', 'L')),
+  TABLA_ID     INTEGER NOT NULL,
+  PARTE        VARCHAR(31) NOT NULL,
+  DATOS        BLOB SUB_TYPE 0,
+  FECHA        TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT PK_ORB_SYNC_CONFIG PRIMARY KEY (SUCURSAL_ID, SENTIDO, TABLA_ID, PARTE)
+);
+
 /* The settings tree. */
 CREATE TABLE ORB_REGISTRO (
   REGISTRO_ID  INTEGER NOT NULL,
