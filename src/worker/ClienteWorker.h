@@ -102,6 +102,7 @@ private:
     void listaEnvio();
     void envia();
     bool enviaServida();
+    bool lotesAvanzaron();
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).
     void configuracionNoDisponible();
@@ -136,6 +137,10 @@ private:
     // The receive phase stopped because the server had more rows than it
     // sends at once: when the pass ends, the next one starts at once.
     bool masPendiente_ = false;
+    // Tables whose send stopped at the batch limit in this pass, with the
+    // mark head office had acknowledged for them right after it: when the
+    // server acknowledges more, the next pass starts at once.
+    std::map<int, int> lotesIncompletos_;
     FinConexion fin_;
     std::vector<std::string> Prm;
     protocolo::Saludo saludo_;  // the values of this connection's handshake
