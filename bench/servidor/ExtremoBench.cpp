@@ -21,6 +21,7 @@
 
 #include "Medicion.h"
 #include "servidor/Hub.h"
+#include "support/AjustesServidorPrueba.h"
 #include "support/ServidorPruebas.h"
 #include "support/Consultas.h"
 #include "support/ProgramaPrueba.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
     // The number of changes (100 000 unless given).
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     Hub hub(false);
+    estampaOficina(hub.oficina.db());  // the server program starts only on an installed head office
     CarpetaTemporal datosServidor;
     auto ajustes = hub.ajustesServidor();
     const std::string puerto = std::to_string(puertoLibre());
