@@ -6,25 +6,17 @@
 // Then the same number of changes queued at once drains with the product's
 // timings (a pass every 10 s, ten passes per connection), against the time
 // end to end: a backlog must not wait for the interval between batches.
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
 #include "Medicion.h"
-#include "servidor/Hub.h"
+#include "servidor/ServidorAparte.h"
 #include "support/AjustesServidorPrueba.h"
-#include "support/ServidorPruebas.h"
 #include "support/Consultas.h"
-#include "support/ProgramaPrueba.h"
 
 using namespace vx;
 using namespace vx::pruebas;
@@ -33,27 +25,6 @@ using namespace std::chrono_literals;
 namespace {
 
 int numero(fb::Database& db, const std::string& sql) { return std::stoi(filas(db, sql)); }
-
-// A loopback port nobody listens on now.
-int puertoLibre() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-double memoriaPicoMiB(int pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string linea;
-    while (std::getline(f, linea))
-        if (linea.rfind("VmHWM:", 0) == 0) return std::stod(linea.substr(6)) / 1024.0;
-    return 0;
-}
 
 // The line every benchmark article belongs to (a reference by name).
 void creaLinea(fb::Database& db) {
@@ -149,13 +120,8 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     Hub hub(false);
     estampaOficina(hub.oficina.db());  // the server program starts only on an installed head office
-    CarpetaTemporal datosServidor;
-    auto ajustes = hub.ajustesServidor();
-    const std::string puerto = std::to_string(puertoLibre());
-    ajustes.puerto = puerto;
-    ajustes.escribe(datosServidor.ruta() / servidor::AjustesServidor::kNombreArchivo);
-    ProgramaPrueba servidor({VEXLOR_SERVIDOR_EXE, "--dir", datosServidor.ruta().string()}, datosServidor.ruta() / "salida.txt");
-    std::this_thread::sleep_for(500ms);
+    bench::ServidorAparte servidor(hub);
+    const std::string& puerto = servidor.puerto();
     creaLinea(hub.norte.db());
     hub.pasada(hub.norte, 3, puerto);  // the initial load, and the line reaches head office
     creaArticulos(hub.norte.db(), n, "Bench ");
@@ -170,15 +136,14 @@ int main(int argc, char** argv) {
     }
     const double extremo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double memoriaCliente = bench::memoriaPicoMiB();
-    const double memoriaServidor = memoriaPicoMiB(servidor.pid());
+    const double memoriaServidor = servidor.memoriaPicoMiB();
     creaArticulos(hub.norte.db(), n, "Drenado ");
     const double drenado = drena(hub, puerto, llegan(hub, "Drenado ", n));
     if (drenado < 0) {
         std::cerr << "el rezago de " << n << " cambios no se vació\n" << servidor.salida();
         return 1;
     }
-    servidor.senal(SIGTERM);
-    servidor.espera(30s);
+    servidor.termina();
     // Where the time went, as the server logged it.
     std::istringstream registro(servidor.salida());
     for (std::string l; std::getline(registro, l);)

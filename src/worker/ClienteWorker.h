@@ -103,6 +103,7 @@ private:
     void envia();
     bool enviaServida();
     bool lotesAvanzaron();
+    bool enviaDocumentos(long long familia);
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).
     void configuracionNoDisponible();

@@ -284,6 +284,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         datos_->recibe();
         return true;
     }
+    if (palabra == "DOCDET2") {
+        datos_->enviaDetalle(transporte_.leeListaParams());
+        return true;
+    }
     if (palabra == "ARTICULO") {
         datos_->enviaArticulo(transporte_.leeListaParams());
         return true;
