@@ -1,6 +1,7 @@
 // Dataset codec: encoding + compression, and decompression + decoding, of a
-// 20 000-row catalogue-like table, against raw zlib level 9 compression and
-// inflate of the same dataset text in the same blocks.
+// 20 000-row catalogue-like table, against zlib's own level 9 compression and
+// inflate of the same dataset text in the same blocks (what the wire used
+// before, and what deployed peers still use).
 #include <cstdio>
 #include <random>
 
@@ -8,6 +9,7 @@
 #include "core/Compresion.h"
 #include "link/CodificadorDatos.h"
 #include "link/TablaMemoria.h"
+#include "support/Zlib.h"
 
 using namespace vx;
 
@@ -92,18 +94,25 @@ int main() {
     }
     std::printf("dataset: %d filas, %zu bytes de texto, %zu bloques\n", kFilas, bytes, bloques.size());
 
-    const double zlib = bench::mejorTiempo(kRepeticiones, [&] {
-        for (const auto& t : textos) (void)comprimeBytes(t);
-    });
-    const double envio = bench::mejorTiempo(kRepeticiones, [&] { (void)codifica(tabla, nullptr); });
-    const double inflate = bench::mejorTiempo(kRepeticiones, [&] {
-        for (const auto& b : bloques) (void)descomprimeBytes(b, 64u << 20);
-    });
-    const double recepcion = bench::mejorTiempo(kRepeticiones, [&] { (void)decodifica(bloques, recibida); });
+    std::vector<std::string> bloquesZlib;
+    std::size_t bytesZlib = 0, bytesProducto = 0;
+    for (const auto& t : textos) bytesZlib += bloquesZlib.emplace_back(prueba::conZlib(t, 9)).size();
+    for (const auto& b : bloques) bytesProducto += b.size();
 
-    std::printf("zlib nivel 9: %.1f ms; codificar+comprimir: %.1f ms; inflate: %.1f ms; descomprimir+decodificar: %.1f ms\n",
-                zlib * 1e3, envio * 1e3, inflate * 1e3, recepcion * 1e3);
+    const double zlib = bench::mejorTiempoCpu(kRepeticiones, [&] {
+        for (const auto& t : textos) (void)prueba::conZlib(t, 9);
+    });
+    const double envio = bench::mejorTiempoCpu(kRepeticiones, [&] { (void)codifica(tabla, nullptr); });
+    const double inflate = bench::mejorTiempoCpu(kRepeticiones, [&] {
+        for (std::size_t i = 0; i < bloquesZlib.size(); ++i) (void)prueba::inflaConZlib(bloquesZlib[i], textos[i].size());
+    });
+    const double recepcion = bench::mejorTiempoCpu(kRepeticiones, [&] { (void)decodifica(bloques, recibida); });
+
+    std::printf("zlib nivel 9: %.1f ms, %zu bytes; codificar+comprimir: %.1f ms, %zu bytes; inflate: %.1f ms; "
+                "descomprimir+decodificar: %.1f ms\n",
+                zlib * 1e3, bytesZlib, envio * 1e3, bytesProducto, inflate * 1e3, recepcion * 1e3);
     bench::figura("dataset_codifica_vs_zlib", envio / zlib, "x");
+    bench::figura("dataset_bytes_vs_zlib", static_cast<double>(bytesProducto) / static_cast<double>(bytesZlib), "x");
     bench::figura("dataset_decodifica_vs_inflate", recepcion / inflate, "x");
     bench::figura("dataset_codifica_rate", static_cast<double>(bytes) / envio / (1 << 20), "MB/s");
     bench::figura("dataset_decodifica_rate", static_cast<double>(bytes) / recepcion / (1 << 20), "MB/s");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,26 @@ double mejorTiempo(int repeticiones, F&& f) {
         tiempos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return *std::min_element(tiempos.begin(), tiempos.end());
+}
+
+// The same in CPU seconds of the calling thread: for work that runs on one
+// thread and waits for nothing, the figure then does not depend on how busy
+// the machine's other cores are.
+template <typename F>
+double mejorTiempoCpu(int repeticiones, F&& f) {
+    const auto ahora = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double mejor = 0;
+    for (int i = 0; i < repeticiones; ++i) {
+        const double t0 = ahora();
+        f();
+        const double t = ahora() - t0;
+        if (i == 0 || t < mejor) mejor = t;
+    }
+    return mejor;
 }
 
 inline void figura(const std::string& nombre, double valor, const std::string& unidad) {

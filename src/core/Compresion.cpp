@@ -1,64 +1,73 @@
 #include "core/Compresion.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "core/Texto.h"
 
 namespace vx {
 namespace {
 
-struct Deflador {
-    z_stream z{};
-    Deflador() {
-        if (deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw ErrorCompresion("deflateInit2");
-    }
-    ~Deflador() { deflateEnd(&z); }
+struct LiberaCompresor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct LiberaDescompresor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-struct Inflador {
-    z_stream z{};
-    Inflador() {
-        if (inflateInit2(&z, 15) != Z_OK) throw ErrorCompresion("inflateInit2");
-    }
-    ~Inflador() { inflateEnd(&z); }
-};
+// One compressor and one decompressor per thread: libdeflate's are not
+// shared between threads, and allocating the compressor's tables for every
+// block would cost more than small blocks take to compress.
+libdeflate_compressor& compresor() {
+    thread_local const std::unique_ptr<libdeflate_compressor, LiberaCompresor> c(
+        libdeflate_alloc_compressor(kNivelCompresion));
+    if (!c) throw ErrorCompresion("no hay memoria para comprimir");
+    return *c;
+}
+
+libdeflate_decompressor& descompresor() {
+    thread_local const std::unique_ptr<libdeflate_decompressor, LiberaDescompresor> d(
+        libdeflate_alloc_decompressor());
+    if (!d) throw ErrorCompresion("no hay memoria para descomprimir");
+    return *d;
+}
+
+// The stream does not carry its inflated size: the first try gets room for
+// what a block of the wire usually holds, and each failed try four times as
+// much, never more than the caller's bound (so the tries together cost less
+// than twice the bound).
+std::size_t primerEspacio(std::size_t comprimidos, std::size_t limite) {
+    return std::min(limite, std::max<std::size_t>(comprimidos * 8, 64u << 10));
+}
 
 }  // namespace
 
 std::string comprimeBytes(std::string_view bytes) {
-    Deflador d;
-    std::string out(deflateBound(&d.z, static_cast<uLong>(bytes.size())), '\0');
-    d.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    d.z.avail_in = static_cast<uInt>(bytes.size());
-    d.z.next_out = reinterpret_cast<Bytef*>(out.data());
-    d.z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&d.z, Z_FINISH) != Z_STREAM_END) throw ErrorCompresion("deflate");
-    out.resize(d.z.total_out);
+    libdeflate_compressor& c = compresor();
+    std::string out(libdeflate_zlib_compress_bound(&c, bytes.size()), '\0');
+    const std::size_t n = libdeflate_zlib_compress(&c, bytes.data(), bytes.size(), out.data(), out.size());
+    if (n == 0) throw ErrorCompresion("deflate");
+    out.resize(n);
     return out;
 }
 
 std::string descomprimeBytes(std::string_view bytes, std::size_t limite) {
-    Inflador f;
+    libdeflate_decompressor& d = descompresor();
     std::string out;
-    out.resize(std::min<std::size_t>(limite, std::max<std::size_t>(bytes.size() * 4, 256)));
-    f.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    f.z.avail_in = static_cast<uInt>(bytes.size());
-    while (true) {
-        if (f.z.total_out == out.size()) {
-            if (out.size() >= limite) throw ErrorLimiteCompresion("datos comprimidos demasiado grandes");
-            out.resize(std::min(limite, out.size() * 2));
+    for (std::size_t espacio = primerEspacio(bytes.size(), limite);; espacio = std::min(limite, espacio * 4)) {
+        out.resize(espacio);
+        std::size_t escritos = 0;
+        const libdeflate_result r =
+            libdeflate_zlib_decompress_ex(&d, bytes.data(), bytes.size(), out.data(), out.size(), nullptr, &escritos);
+        if (r == LIBDEFLATE_SUCCESS) {
+            out.resize(escritos);
+            return out;
         }
-        f.z.next_out = reinterpret_cast<Bytef*>(out.data() + f.z.total_out);
-        f.z.avail_out = static_cast<uInt>(out.size() - f.z.total_out);
-        const int r = inflate(&f.z, Z_NO_FLUSH);
-        if (r == Z_STREAM_END) break;
-        if (r == Z_BUF_ERROR && f.z.avail_out > 0) throw ErrorCompresion("datos comprimidos incompletos");
-        if (r != Z_OK && r != Z_BUF_ERROR)
-            throw ErrorCompresion(std::string("datos comprimidos dañados: ") + (f.z.msg ? f.z.msg : "zlib"));
+        if (r != LIBDEFLATE_INSUFFICIENT_SPACE) throw ErrorCompresion("datos comprimidos dañados o incompletos");
+        if (espacio >= limite) throw ErrorLimiteCompresion("datos comprimidos demasiado grandes");
     }
-    out.resize(f.z.total_out);
-    return out;
 }
 
 std::string comprime(std::string_view texto) { return cp1252AUtf8(comprimeBytes(utf8ACp1252(texto))); }

@@ -1,6 +1,8 @@
 #pragma once
-// zlib stream compression of the wire: deflate level 9, window bits 15,
-// memory level 8, default strategy.
+// zlib stream compression of the wire (RFC 1950: deflate with a 32 KiB
+// window and the Adler-32 trailer), through libdeflate's whole-buffer codec.
+// Any zlib inflate reads what this writes, and this reads what zlib's
+// deflate writes at any level.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,10 @@ public:
 
 // Largest inflated size accepted unless a caller asks for another bound.
 inline constexpr std::size_t kLimiteDescompresion = 16u << 20;
+
+// libdeflate's level 6 writes smaller streams of the dataset text than zlib's
+// level 9, at a fifth of its time (bench_datos).
+inline constexpr int kNivelCompresion = 6;
 
 std::string comprimeBytes(std::string_view bytes);
 // Throws ErrorCompresion on corrupt or truncated data, ErrorLimiteCompresion

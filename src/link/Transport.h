@@ -89,6 +89,9 @@ public:
     // at its row limit and has more).
     bool pendiente() const { return pendiente_; }
     void setPendiente(bool p) { pendiente_ = p; }
+    // Set when the last dataset sent ended with "ZZ" (this side stopped at
+    // its row limit and has more).
+    bool envioIncompleto() const { return envioIncompleto_; }
     LimitesTransporte limites;
     TiemposTransporte tiempos;
     SocketTcp& socket() { return socket_; }
@@ -163,6 +166,7 @@ private:
     std::int32_t sucursal_ = -1;
     bool confirmar_ = false;
     bool pendiente_ = false;
+    bool envioIncompleto_ = false;
     int excesos_ = 0;
 };
 

@@ -133,6 +133,7 @@ void TTransport::envioDatosFallido(int paso, const std::exception& e, fb::Statem
 std::size_t TTransport::enviaQuery(fb::Statement* q, int colInicio, int limite, bool esCatalogo,
                                    const std::function<void(fb::Statement&)>& alEnviar) {
     int paso = 2;
+    envioIncompleto_ = false;
     try {
         if (q && q->tieneTexto() && !q->open()) OpenQuery(*q, true);
         if (!q || !q->tieneTexto() || (q->open() && q->eof()) || !q->open()) {
@@ -206,7 +207,8 @@ std::size_t TTransport::enviaQuery(fb::Statement* q, int colInicio, int limite, 
                 paso = 16;
                 if (esCatalogo) {
                     grupo.vuelca(w);
-                    enviaData(w.texto, q->eof() ? "FF" : "ZZ", confirmar_);
+                    envioIncompleto_ = !q->eof();
+                    enviaData(w.texto, envioIncompleto_ ? "ZZ" : "FF", confirmar_);
                     ultimoEnviado = true;
                 }
                 break;

@@ -102,6 +102,7 @@ private:
     void listaEnvio();
     void envia();
     bool enviaServida();
+    bool lotesAvanzaron();
     bool enviaDocumentos(long long familia);
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).
@@ -141,6 +142,10 @@ private:
     // Head office sent new settings: the connection ends after the pass so
     // that the owner applies them (fpCheckConfig) while no worker runs.
     bool configuracionRecibida_ = false;
+    // Tables whose send stopped at the batch limit in this pass, with the
+    // mark head office had acknowledged for them right after it: when the
+    // server acknowledges more, the next pass starts at once.
+    std::map<int, int> lotesIncompletos_;
     FinConexion fin_;
     std::vector<std::string> Prm;
     protocolo::Saludo saludo_;  // the values of this connection's handshake

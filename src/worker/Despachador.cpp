@@ -217,9 +217,12 @@ void TClienteWorker::estatusServidor() {
 
 void TClienteWorker::fin() {
     replicando = false;
-    if (masPendiente_) {
-        // The server still has rows for this branch: the next round of the
-        // connection loop starts the next pass at once.
+    const bool alcanza = lotesAvanzaron();
+    if (masPendiente_ || alcanza) {
+        // The server still has rows for this branch, or this branch has more
+        // than one batch for the server and the last one was taken: the next
+        // round of the connection loop starts the next pass at once, so a
+        // backlog drains without waiting for the interval.
         masPendiente_ = false;
         primeraRep = true;
     }
@@ -367,7 +370,22 @@ bool TClienteWorker::enviaServida() {
     }
     if (legible && id == kIdPuntoDeVenta) return enviaDocumentos(id);
     // Catalogue tables; the engine also refuses what is not a valid request.
-    return eSQL->EnviaCatalogo(iSucursal, Prm);
+    const bool enviada = eSQL->EnviaCatalogo(iSucursal, Prm);
+    // The server acknowledges a batch only after this send: its mark now is
+    // the one before the batch.
+    if (enviada && eTsp->envioIncompleto())
+        lotesIncompletos_[static_cast<int>(id)] = eSQL->getMaxTabla(iSucursal, static_cast<int>(id));
+    return enviada;
+}
+
+// A batch that the server did not acknowledge (it failed to apply it) is not
+// sent again at once: that would repeat the failure back to back.
+bool TClienteWorker::lotesAvanzaron() {
+    bool avanzaron = false;
+    for (const auto& [id, marca] : lotesIncompletos_)
+        avanzaron = avanzaron || (baseUsable() && eSQL->getMaxTabla(iSucursal, id) > marca);
+    lotesIncompletos_.clear();
+    return avanzaron;
 }
 
 // A document family: its pending changes, or the one document whose id the

@@ -84,8 +84,6 @@ void Hub::configuraSucursal(EmpresaPrueba& e, int id, const std::string& nombre)
           "(select registro_id from orb_registro where nombre = 'Config_Cliente')");
 }
 
-namespace {
-
 TiemposWorker tiemposHub() {
     TiemposWorker t;
     t.sondeo = 50ms;
@@ -98,8 +96,6 @@ TiemposWorker tiemposHub() {
     return t;
 }
 
-}  // namespace
-
 bool Hub::replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
                        std::chrono::seconds limite, BitacoraMemoria& bitacora, std::string* final) {
     fijaRutaEmpresa(sucursal.ruta());
@@ -110,7 +106,7 @@ bool Hub::replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& lis
                          [final](TablaMemoria*, const FinConexion& f) {
                              if (final && final->empty()) *final = f.MsgFin;
                          },
-                         alConfigurar, &bitacora, tiemposHub());
+                         alConfigurar, &bitacora, tiemposWorker.value_or(tiemposHub()));
         w.inicia();
         for (auto fin = std::chrono::steady_clock::now() + limite;
              !(hecho = listo()) && !w.terminado() && std::chrono::steady_clock::now() < fin;)

@@ -20,6 +20,7 @@
 #include "support/CertificadoPrueba.h"
 #include "support/Enlace.h"
 #include "support/UsuarioPrueba.h"
+#include "worker/ClienteWorker.h"
 
 namespace vx::pruebas {
 
@@ -38,6 +39,8 @@ public:
     BitacoraMemoria logServidor;
 
     static constexpr int kNorte = 2, kSur = 3;
+    // The branches' workers' timings, when set; by default tiemposHub().
+    std::optional<TiemposWorker> tiemposWorker;
     std::string puertoServidor() const;
     // The server's settings for head office's database (port 0: any free one).
     servidor::AjustesServidor ajustesServidor() const;
@@ -69,6 +72,10 @@ private:
     std::optional<UsuarioReplicaPrueba> replica_;
     std::unique_ptr<servidor::ServidorVexlor> servidor_;
 };
+
+// Short polls, the next pass as soon as one ends, no limit of passes per
+// connection.
+TiemposWorker tiemposHub();
 
 // The opening handshake as branch `sucursal` holding `clave`, over `t`;
 // true when the server proved the same key. `s` keeps the handshake's values.

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "db/ConfigCliente.h"
 #include "servidor/Hub.h"
 #include "support/Consultas.h"
 
@@ -78,4 +79,46 @@ TEST(Hub, LosCambiosRecorrenLaRedSinVolverAlOrigen) {
     EXPECT_EQ(cola(hub.sur), colaSur) << "what the branch applied queued nothing";
     if (::testing::Test::HasFailure())
         for (const auto& l : hub.logServidor.lineas()) std::cerr << "servidor: " << l << "\n";
+}
+
+// A backlog of several batches at a branch drains in one connection: each
+// pass follows the last as soon as head office has taken its batch, without
+// waiting for the interval (an hour here), and every change arrives once.
+TEST(Hub, UnRezagoDeVariosLotesSeVaciaEnUnaConexion) {
+    Hub hub;
+    // Head office and the branch hold the same data: each takes what the
+    // other queued so far as received (no initial load).
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) {
+        ejecuta(e->db(), "delete from orb_sync_tmax where sucursal_id = " + std::to_string(Hub::kNorte));
+        ejecuta(e->db(), "insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) select " +
+                             std::to_string(Hub::kNorte) + ", t.id, coalesce((select max(x.vexlor_orden)"
+                             " from orb_sync_id x where x.tabla_id = t.id), 0) from orb_sync_tablas t");
+    }
+    const TConfigCliente antes = ConfigCliente();
+    TConfigCliente config = antes;
+    config.maximoCatalogos = 10;
+    fijaConfigCliente(config);
+    for (int i = 0; i < 35; ++i) ejecuta(hub.norte.db(), articulo("Hub Rezago " + std::to_string(100 + i)));
+    TiemposWorker tiempos = tiemposHub();
+    tiempos.intervalo = [] { return 3600; };
+    tiempos.pasesMaximos = TiemposWorker{}.pasesMaximos;
+    hub.tiemposWorker = tiempos;
+    const std::string rezago =
+        "select count(*), count(distinct nombre) from articulos where nombre starting with 'Hub Rezago '";
+    const std::string marca = "select max_vexlor from orb_sync_tmax where sucursal_id = 2 and tabla_id ="
+                              " (select id from orb_sync_tablas where nombre = 'ARTICULOS')";
+    const std::string ultima = "select max(vexlor_orden) from orb_sync_id where tabla_id ="
+                               " (select id from orb_sync_tablas where nombre = 'ARTICULOS')";
+    const auto vaciado = [&] {
+        return en(hub.oficina, rezago) == "35,35" && en(hub.norte, marca) == en(hub.norte, ultima);
+    };
+    BitacoraMemoria log;
+    std::string final;
+    const bool vacio = hub.replicaHasta(hub.norte, vaciado, {}, std::chrono::seconds(60), log, &final);
+    fijaConfigCliente(antes);
+    EXPECT_TRUE(vacio) << en(hub.oficina, rezago) << " final: " << final;
+    EXPECT_EQ(en(hub.oficina, rezago), "35,35");
+    int lotes = 0;
+    for (const auto& l : log.lineas()) lotes += l == "Enviando: ARTICULOS";
+    EXPECT_EQ(lotes, 4);
 }

@@ -174,6 +174,53 @@ TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {
     }
 }
 
+// A send that stopped at the batch limit ("ZZ") is followed by the next pass
+// as soon as the server has acknowledged it; a batch the server did not
+// acknowledge, or the last one, waits for the interval (an hour here).
+TEST_F(Fases, LoteEnviadoAlLimiteSigueEnSeguidaSiElServidorLoTomo) {
+    TConfigCliente c = ConfigCliente();
+    c.maximoCatalogos = 10;
+    fijaConfigCliente(c);
+    fb::Database& db = sucursal.db();
+    const std::string idArticulos = filas(db, "select id from orb_sync_tablas where nombre = 'ARTICULOS'");
+    for (int i = 0; i < 15; ++i)
+        ejecuta(db, "insert into articulos (articulo_id, nombre) values (-1, 'Lote " + std::to_string(i) + "')");
+    struct Caso {
+        const char* nombre;
+        bool confirma;        // the server answers "MAX" for the batch
+        int ultimoLote;       // 0 for the first batch, 1 for the rest of the rows
+        const char* trailer;  // how the client ended the batch
+        const char* trasFin;  // its next line after "FIN"
+    };
+    int marca = 0;  // what the last acknowledged batch reached
+    for (const Caso& caso : {Caso{"sin confirmar", false, 0, "ZZ", "PING"}, Caso{"confirmado", true, 0, "ZZ", "LISTATB"},
+                             Caso{"el último", true, 1, "FF", "PING"}}) {
+        conversa([&](TTransport& t) {
+            enviaLista(t, {});
+            EXPECT_EQ(siguiente(t), "LISTOENV");
+            t.enviaStr("LISTATBCTE");
+            EXPECT_EQ(siguiente(t), "RECIBE_DATOS");
+            TablaMemoria lista("lista");
+            t.recibeDataSet(lista, true, false);
+            TablaMemoria lote("lote");
+            pide(t, {idArticulos, "ARTICULOS", "0"}, lote);
+            EXPECT_EQ(t.pendiente() ? "ZZ" : "FF", std::string(caso.trailer)) << caso.nombre;
+            EXPECT_EQ(lote.numFilas(), caso.ultimoLote ? 5u : 10u) << caso.nombre;
+            if (caso.confirma) {
+                lote.irA(lote.numFilas() - 1);
+                marca = lote.campo(0u).asInt();
+                t.enviaMax(1, std::stoi(idArticulos), marca, static_cast<std::int64_t>(lote.numFilas()));
+            }
+            t.enviaStr("FIN");
+            std::string despues = t.leeString();
+            if (despues == "PING") despues = t.leeString();
+            EXPECT_EQ(despues, caso.trasFin) << caso.nombre;
+        });
+    }
+    EXPECT_EQ(filas(db, "select max_vexlor from orb_sync_tmax where sucursal_id = 1 and tabla_id = " + idArticulos),
+              std::to_string(marca));
+}
+
 // ---- stock totals ("ENVIA" 1004) ------------------------------------------------------------
 
 TEST_F(Fases, ExistenciasEnLotesPorMarcaHastaLaMarcaSegura) {
