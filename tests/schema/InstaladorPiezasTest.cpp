@@ -145,11 +145,11 @@ TEST(VerificaBase, ResultadosComoTabla) {
     const Caso casos[] = {
         {nullptr, "", 2, "Es necesario actualizar la base de datos."},
         {"000902", "", 2, "Es necesario actualizar la base de datos."},
-        {"000905", "", 4, "La base de datos no es compatible, es necesario actualizar el sistema."},
-        {"000904", "", 1, "No hay sucursales, ejecute el asistente de configuración."},
-        {"000904", "(1, 'S1', 'A', 'N')", 3, "Falta asignar una sucursal principal."},
-        {"000904", "(1, 'S1', 'I', 'P')", 3, "Falta asignar una sucursal principal."},
-        {"000904", "(1, 'S1', 'A', 'P')", 0, ""},
+        {"000906", "", 4, "La base de datos no es compatible, es necesario actualizar el sistema."},
+        {"000905", "", 1, "No hay sucursales, ejecute el asistente de configuración."},
+        {"000905", "(1, 'S1', 'A', 'N')", 3, "Falta asignar una sucursal principal."},
+        {"000905", "(1, 'S1', 'I', 'P')", 3, "Falta asignar una sucursal principal."},
+        {"000905", "(1, 'S1', 'A', 'P')", 0, ""},
     };
     for (const Caso& c : casos) {
         // A usable database without a message has every procedure and trigger.

@@ -98,7 +98,7 @@ TEST(Instalador, InstalaTodoDosVecesYElUsuarioNoSeCaptura) {
     fb::Database& db = i.empresa.db();
     std::string mensaje;
     EXPECT_EQ(esquema::VerificaBase(db, mensaje), 1) << mensaje;
-    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), "000904");
+    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), "000905");
 
     // The generated password is kept in the settings file, readable by its owner only.
     ArchivoAjustes ajustes;
@@ -170,7 +170,7 @@ TEST(Instalador, UnObjetoSinSuTablaSeOmiteYSeReporta) {
     pruebas::ejecuta(db, "drop table comprom_articulos");
     ASSERT_TRUE(i.corre()) << (i.log.empty() ? "" : i.log.back());
     EXPECT_TRUE(i.dijo("<> procedimientos.sql, línea "));
-    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), "000904");
+    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), "000905");
     EXPECT_EQ(filas(db, "select count(*) from rdb$procedures where rdb$procedure_name = 'DESAPLICA_FAC_PV'"), "1");
     pruebas::ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre, tipo, estatus) values (1, 'Matriz', 'P', 'A')");
     std::string mensaje;
@@ -192,8 +192,8 @@ TEST(Instalador, RechazaLaBaseDelServidorYUnaEstructuraMasNueva) {
         const char* dice;
     };
     const Caso casos[] = {
-        {"Server_DB", "000904", esquema::InstaladorEstructura::Rechazo::BaseDeServidor, 3, "configurada como Servidor Vexlor"},
-        {"Cliente_DB", "000905", esquema::InstaladorEstructura::Rechazo::EstructuraMasNueva, 4, "más nueva que la 000904"},
+        {"Server_DB", "000905", esquema::InstaladorEstructura::Rechazo::BaseDeServidor, 3, "configurada como Servidor Vexlor"},
+        {"Cliente_DB", "000906", esquema::InstaladorEstructura::Rechazo::EstructuraMasNueva, 4, "más nueva que la 000905"},
     };
     for (const Caso& c : casos) {
         pruebas::ejecuta(db, "delete from orb_registro where padre_id = 0");

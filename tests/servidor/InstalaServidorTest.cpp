@@ -29,8 +29,8 @@ TEST(InstalaServidor, SinLaEstructuraNoArrancaNiRegistraSucursales) {
         {NivelEmpresa::Erp, "", false, "ejecute VexlorServidor --instalar"},
         {NivelEmpresa::Estructura, "", false, "ejecute VexlorServidor --instalar"},
         {NivelEmpresa::Estructura, "000902", false, "ejecute VexlorServidor --instalar"},
-        {NivelEmpresa::Estructura, "000905", false, "más nueva que este programa"},
-        {NivelEmpresa::Estructura, "000904", true, ""},
+        {NivelEmpresa::Estructura, "000906", false, "más nueva que este programa"},
+        {NivelEmpresa::Estructura, "000905", true, ""},
     };
     for (const Caso& c : casos) {
         EmpresaPrueba oficina(c.nivel);

@@ -4,6 +4,8 @@
 #include "core/Texto.h"
 #include "core/Version.h"
 #include "db/Proceso.h"
+#include "db/Util.h"
+#include "db/fb/Error.h"
 #include "link/Protocolo.h"
 #include "servidor/EsperaConLatido.h"
 #include "servidor/ClavesSucursales.h"
@@ -19,6 +21,7 @@ SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesS
       copias_(copias),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
       transporte_(*socket_),
+      cerrojo_(ajustes.baseDatos, ajustes.parametrosBase()),
       admision_(admision),
       direccion_(AdmisionConexiones::direccion(socket_->direccionRemota())) {
     transporte_.fThisLog = &bitacora_;
@@ -72,6 +75,7 @@ void SesionSucursal::atiende() {
     admision_.contadores().limitesExcedidos += transporte_.excesos();
     if (const std::string fallo = socket_->falloTls(); !fallo.empty()) Log("<> " + fallo);
     detiene();
+    cerrojo_.suelta();
     Log("<i>Desconectado");
 }
 
@@ -199,6 +203,8 @@ bool SesionSucursal::anuncio() {
         dm_.TranUPD.rollback();
         return false;
     }
+    dm_.TranUPD.commit();
+    if (!tomaCerrojo(static_cast<int>(id))) return false;
     sucursal_ = static_cast<int>(id);
     bitacora_.setPrefijo("[Sucursal " + std::to_string(id) + " " + nombre + "] ");
     fb::Statement u(dm_.TranUPD, "qConexion");
@@ -221,6 +227,23 @@ bool SesionSucursal::anuncio() {
     sql_->maximoCatalogos = ajustes_.maximoCatalogos;
     datos_ = std::make_unique<DatosSucursal>(*sql_, transporte_, sucursal_, copias_, bitacora_);
     return true;
+}
+
+// A second connection of a branch that has a session, here or at another
+// server process on the same database, is refused: two sessions of one
+// branch would apply its rows into head office twice.
+bool SesionSucursal::tomaCerrojo(int sucursal) {
+    try {
+        if (cerrojo_.toma(sucursal, socket_->direccionLocal())) return true;
+        ++admision_.contadores().sesionesDuplicadas;
+        rechaza("La sucursal " + std::to_string(sucursal) +
+                " ya tiene una sesión abierta en el servidor; se rechaza esta conexión y la sucursal se conectará "
+                "en su siguiente intento.");
+    } catch (const fb::Error& e) {
+        rechaza("El servidor no pudo registrar la sesión de la sucursal " + std::to_string(sucursal) + ": " +
+                TraduceError(e.what()));
+    }
+    return false;
 }
 
 // The branch logged in: it takes a session slot, or is told the server is busy.
@@ -254,6 +277,16 @@ void SesionSucursal::ciclo() {
     }
 }
 
+// A pass ends with the branch's "FIN" when it has nothing to send, else
+// with head office's after what it sent is applied; its time is logged.
+void SesionSucursal::finPasada() {
+    if (!enPasada_) return Log("Fin de la pasada");
+    enPasada_ = false;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicioPasada_);
+    Log("Fin de la pasada (" + std::to_string(ms.count()) + " ms)");
+}
+
 bool SesionSucursal::despacha(const std::string& palabra) {
     if (palabra == "PING") return true;
     if (palabra == "ESTATUS") {
@@ -265,6 +298,8 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "LISTATB") {
+        inicioPasada_ = std::chrono::steady_clock::now();
+        enPasada_ = true;
         datos_->listaTablas();
         return true;
     }
@@ -282,6 +317,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
     }
     if (palabra == "RECIBE_DATOS") {
         datos_->recibe();
+        finPasada();
         return true;
     }
     if (palabra == "ARTICULO") {
@@ -293,7 +329,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "FIN") {
-        Log("Fin de la pasada");
+        finPasada();
         return true;
     }
     if (palabra == "MSG") {
