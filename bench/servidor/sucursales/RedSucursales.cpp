@@ -21,12 +21,23 @@ namespace fs = std::filesystem;
 using pruebas::ejecuta;
 using pruebas::ServidorPruebas;
 
+constexpr auto kLecturaEscritura = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+
 // A copy of the template that the test server (its own user) may write.
 void copiaPlantilla(const fs::path& origen, const fs::path& destino) {
     fs::create_directories(destino.parent_path());
     fs::permissions(destino.parent_path(), fs::perms::all);
     fs::copy_file(origen, destino, fs::copy_options::overwrite_existing);
-    fs::permissions(destino, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    fs::permissions(destino, kLecturaEscritura);
+}
+
+// A copy of a folder of databases that the test server (its own user) may write.
+void copiaCarpeta(const fs::path& origen, const fs::path& destino) {
+    fs::copy(origen, destino, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::recursive_directory_iterator(destino))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : kLecturaEscritura);
+    fs::permissions(destino, fs::perms::all);
 }
 
 // The replication structure with the capture triggers of the bench's replication user.
@@ -94,27 +105,27 @@ void RedSucursales::construye(int articulosDemo) const {
     }
 }
 
-// A branch as the client program finds it, with its own seed (ids differ).
-void RedSucursales::construyeSucursal(const SucursalRed& s) const {
-    copiaPlantilla(pruebas::plantillaEmpresa(pruebas::NivelEmpresa::Estructura, static_cast<std::uint32_t>(s.id)),
-                   s.carpeta / "empresa.fdb");
+// What every branch of a seed starts from: the company with the replication
+// structure of the bench's replication user, and the ERP's configuration
+// database beside it. Made once per seed; each branch copies it.
+fs::path RedSucursales::modelo(std::uint32_t semilla) const {
+    const fs::path carpeta = carpeta_ / ("modelo-" + std::to_string(semilla));
+    if (fs::exists(carpeta / "listo")) return carpeta;
+    copiaPlantilla(pruebas::plantillaEmpresa(pruebas::NivelEmpresa::Estructura, semilla), carpeta / "empresa.fdb");
     fb::Database db;
-    abreComoAdministrador(db, s.ruta);
+    abreComoAdministrador(db, ServidorPruebas::actual().ruta(carpeta / "empresa.fdb"));
     creaEstructura(db);
-    ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo, almacen_id) values (" +
-                    std::to_string(s.id) + ", '" + s.nombre +
-                    "', 'A', 'P', (select first 1 almacen_id from almacenes where es_predet = 'S'))");
     ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) values ('Vexlor', 'F', 0)");
     ejecuta(db, "insert into orb_registro (nombre, tipo, padre_id) select 'Config_Cliente', 'F', registro_id"
                 " from orb_registro where nombre = 'Vexlor' and padre_id = 0");
     fijaAjuste(db, "Cliente_DB", esquema::kVersionEstructura, true);
-    fijaAjuste(db, "Sucursal", std::to_string(s.id), true);
     fijaAjuste(db, "servidor", "127.0.0.1");
     fijaAjuste(db, "segundos", "10");
     fijaAjuste(db, "Vexlor_password", CifraContrasena(Secreto(kAcceso)));
     fijaAjuste(db, "huella_servidor", pruebas::certificadoPrueba().huella);
+    db.disconnect();
 
-    const fs::path sistema = s.carpeta / "System";
+    const fs::path sistema = carpeta / "System";
     fs::create_directories(sistema);
     fs::permissions(sistema, fs::perms::all);
     fb::Database config;
@@ -124,12 +135,26 @@ void RedSucursales::construyeSucursal(const SucursalRed& s) const {
     config.fijaParametros(parametros);
     config.crea();
     erp::creaConfiguracion(config, {"empresa"});
+    config.disconnect();
+    std::ofstream(carpeta / "listo") << "modelo\n";
+    return carpeta;
+}
+
+// A branch as the client program finds it: neighbouring branches have
+// different seeds, so their ids differ.
+void RedSucursales::construyeSucursal(const SucursalRed& s) const {
+    copiaCarpeta(modelo(1 + static_cast<std::uint32_t>(s.id % 2)), s.carpeta);
+    fs::remove(s.carpeta / "listo");
+    fb::Database db;
+    abreComoAdministrador(db, s.ruta);
+    ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo, almacen_id) values (" +
+                    std::to_string(s.id) + ", '" + s.nombre +
+                    "', 'A', 'P', (select first 1 almacen_id from almacenes where es_predet = 'S'))");
+    fijaAjuste(db, "Sucursal", std::to_string(s.id), true);
 }
 
 RedSucursales RedSucursales::copia(const fs::path& destino) const {
-    fs::copy(carpeta_, destino, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const auto& e : fs::recursive_directory_iterator(destino))
-        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    copiaCarpeta(carpeta_, destino);
     fs::remove(destino / "lista");
     return RedSucursales(destino, static_cast<int>(sucursales_.size()));
 }

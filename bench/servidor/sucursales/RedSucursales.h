@@ -5,6 +5,7 @@
 // database, the ERP's configuration database beside the company, a data
 // folder). Made once in a cache folder and brought in step there; every run
 // works on a copy of it.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ public:
     static constexpr const char* kAcceso = "acceso del banco de sucursales";
 
 private:
+    std::filesystem::path modelo(std::uint32_t semilla) const;
     void construyeSucursal(const SucursalRed& s) const;
 
     std::filesystem::path carpeta_;

@@ -11,6 +11,18 @@
 #include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
+namespace {
+
+// A logged-in branch's bounds: one dataset at most `megabytesConjunto` MiB.
+LimitesTransporte limitesSesion(const AjustesServidor& a) {
+    LimitesTransporte l;
+    l.totalDatos = static_cast<std::size_t>(a.megabytesConjunto) << 20;
+    l.bloqueDatos = std::min(l.bloqueDatos, l.totalDatos);
+    l.textoDatos = std::min(l.textoDatos, l.totalDatos);
+    return l;
+}
+
+}  // namespace
 
 SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes,
                                GuardiaSaludos& guardia, CopiasPorLotes& copias, Bitacora& bitacora,
@@ -27,6 +39,7 @@ SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesS
     transporte_.fThisLog = &bitacora_;
     // Until the branch has proved itself it may cost only a few kilobytes.
     transporte_.limites = LimitesTransporte::previos();
+    transporte_.tiempos.recepcion = ajustes_.plazoLectura;
 }
 
 SesionSucursal::~SesionSucursal() {
@@ -254,7 +267,7 @@ bool SesionSucursal::identifica() {
         return false;
     }
     identificada_ = true;
-    transporte_.limites = LimitesTransporte{};
+    transporte_.limites = limitesSesion(ajustes_);
     return true;
 }
 
