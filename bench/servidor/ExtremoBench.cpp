@@ -17,6 +17,7 @@
 
 #include "Medicion.h"
 #include "servidor/Hub.h"
+#include "servidor/ServidorProceso.h"
 #include "support/ServidorPruebas.h"
 #include "support/Consultas.h"
 #include "support/ProgramaPrueba.h"
@@ -28,19 +29,6 @@ using namespace std::chrono_literals;
 namespace {
 
 int numero(fb::Database& db, const std::string& sql) { return std::stoi(filas(db, sql)); }
-
-// A loopback port nobody listens on now.
-int puertoLibre() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 double memoriaPicoMiB(int pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");

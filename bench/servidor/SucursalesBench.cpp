@@ -80,7 +80,7 @@ bool esperaIguales(CorridaRed& corrida, std::chrono::seconds limite, F&& muestra
             for (const auto& l : d) std::cerr << "desigual: " << l << "\n";
             return false;
         }
-        std::cerr << d.size() << " sucursales aún no están al día\n";
+        std::cerr << d.size() << " sucursales aún no están al día (" << d.front() << ")\n";
         muestra();
         std::this_thread::sleep_for(5s);
     }

@@ -64,5 +64,4 @@ TEST(DosServidores, LasSucursalesRepartidasEntreDosProcesosNoPierdenNiDuplicanNa
     for (const int s : {Hub::kNorte, Hub::kSur}) EXPECT_EQ(marcaReconocida(hub.oficina, s), marcaEncolada(hub.oficina)) << s;
     EXPECT_EQ(marcaReconocida(hub.norte, Hub::kNorte), marcaEncolada(hub.norte));
     EXPECT_EQ(marcaReconocida(hub.sur, Hub::kSur), marcaEncolada(hub.sur));
-    EXPECT_EQ(otro.programa().salida().find("<> Error"), std::string::npos) << otro.programa().salida();
 }

@@ -37,9 +37,12 @@ const char* const kValores[][2] = {
 };
 
 // Tables whose rows are each database's own: the branches' registry
-// (head office lists every branch, a branch its own) and the warehouses,
-// not replicated when each branch keeps its own.
-bool propiaDeCadaBase(std::string_view tabla) { return tabla == "ORB_SYNC_SUCURSALES" || tabla == "ALMACENES"; }
+// (head office lists every branch, a branch its own), the warehouses, not
+// replicated when each branch keeps its own, and the monthly stock balances,
+// worked out from each database's own inventory documents.
+bool propiaDeCadaBase(std::string_view tabla) {
+    return tabla == "ORB_SYNC_SUCURSALES" || tabla == "ALMACENES" || tabla == "SALDOS_IN";
+}
 
 }  // namespace
 

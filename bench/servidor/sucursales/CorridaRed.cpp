@@ -7,6 +7,7 @@
 
 #include "db/ArchivoAjustes.h"
 #include "support/AjustesServidorPrueba.h"
+#include "support/CertificadoPrueba.h"
 #include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
 #include "servidor/sucursales/Comparacion.h"
@@ -54,9 +55,12 @@ void CorridaRed::preparaSucursal(const SucursalRed& s) {
     sucursales_.push_back(std::make_unique<fb::Database>());
     fb::Database& db = *sucursales_.back();
     abreComoAdministrador(db, s.ruta);
+    // This run's server: its port, and the test certificate of this process.
     fijaAjuste(db, "puerto", servidor_->puerto());
+    fijaAjuste(db, "huella_servidor", pruebas::certificadoPrueba().huella);
     fs::create_directories(s.datos);
     ArchivoAjustes ini(s.datos / "VexlorCliente.ini");
+    ini.lee();  // keeps the access key the client moved here from the database
     ini.fija("vexlor_cliente", "conexion", "Bench");
     ini.fija("vexlor_cliente", "empresa", "empresa");
     ini.fijaReplica(replica_->nombre(), Secreto(replica_->password()));

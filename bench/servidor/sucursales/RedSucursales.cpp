@@ -122,7 +122,6 @@ fs::path RedSucursales::modelo(std::uint32_t semilla) const {
     fijaAjuste(db, "servidor", "127.0.0.1");
     fijaAjuste(db, "segundos", "10");
     fijaAjuste(db, "Vexlor_password", CifraContrasena(Secreto(kAcceso)));
-    fijaAjuste(db, "huella_servidor", pruebas::certificadoPrueba().huella);
     db.disconnect();
 
     const fs::path sistema = carpeta / "System";
