@@ -77,7 +77,7 @@ bool esperaIguales(CorridaRed& corrida, std::chrono::seconds limite, F&& muestra
     std::vector<std::string> d;
     while (!(d = corrida.desiguales()).empty()) {
         if (std::chrono::steady_clock::now() >= fin) {
-            for (const auto& l : d) std::cerr << "desigual: " << l << "\n";
+            for (const auto& l : corrida.desiguales(true)) std::cerr << "desigual: " << l << "\n";
             return false;
         }
         std::cerr << d.size() << " sucursales aún no están al día (" << d.front() << ")\n";

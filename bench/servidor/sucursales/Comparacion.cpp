@@ -20,14 +20,8 @@ bool tieneNombre(fb::Database& db, std::string_view tabla) {
                          "' and rdb$field_name = 'NOMBRE'") == "1";
 }
 
-// What identifies the table's rows across databases: their names, or how
-// many there are when the rows have no name of their own.
-std::string contenido(fb::Database& db, std::string_view tabla) {
-    return tieneNombre(db, tabla) ? filas(db, "select nombre from " + citado(tabla) + " order by nombre")
-                                  : filas(db, "select count(*) from " + citado(tabla));
-}
-
-// What the load changes, every value with its references by name.
+// What identifies a table's rows across databases: their names, or how many
+// there are when the rows have no name of their own. What the load changes, every value with its references by name.
 const char* const kValores[][2] = {
     {"articulos", "select nombre, estatus from articulos order by 1"},
     {"precios", "select a.nombre, l.nombre, p.precio from precios_articulos p"
@@ -46,17 +40,28 @@ bool propiaDeCadaBase(std::string_view tabla) {
 
 }  // namespace
 
-std::vector<std::string> diferencias(fb::Database& oficina, fb::Database& sucursal) {
-    std::vector<std::string> r;
+ComparacionCatalogo::ComparacionCatalogo(fb::Database& oficina) : oficina_(oficina) {
     for (const auto& t : esquema::tablasReplicadas()) {
         if (t.id == 0 || esquema::claseTabla(t.id) != esquema::ClaseTabla::Catalogo ||
-            esquema::perteneceADocumento(t.id) || propiaDeCadaBase(t.nombre) || !esTabla(oficina, t.nombre) ||
-            !esTabla(sucursal, t.nombre))
+            esquema::perteneceADocumento(t.id) || propiaDeCadaBase(t.nombre) || !esTabla(oficina, t.nombre))
             continue;
-        if (contenido(oficina, t.nombre) != contenido(sucursal, t.nombre)) r.emplace_back(t.nombre);
+        consultas_.emplace_back(t.nombre, tieneNombre(oficina, t.nombre)
+                                              ? "select nombre from " + citado(t.nombre) + " order by nombre"
+                                              : "select count(*) from " + citado(t.nombre));
     }
-    for (const auto& [nombre, sql] : kValores)
-        if (filas(oficina, sql) != filas(sucursal, sql)) r.emplace_back(std::string("valores de ") + nombre);
+    for (const auto& [nombre, sql] : kValores) consultas_.emplace_back(std::string("valores de ") + nombre, sql);
+    actualiza();
+}
+
+void ComparacionCatalogo::actualiza() {
+    referencia_.clear();
+    for (const auto& c : consultas_) referencia_.push_back(filas(oficina_, c.second));
+}
+
+std::vector<std::string> ComparacionCatalogo::diferencias(fb::Database& sucursal, bool todas) const {
+    std::vector<std::string> r;
+    for (std::size_t i = 0; i < consultas_.size() && (todas || r.empty()); ++i)
+        if (filas(sucursal, consultas_[i].second) != referencia_[i]) r.push_back(consultas_[i].first);
     return r;
 }
 

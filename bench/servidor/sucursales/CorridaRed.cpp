@@ -10,7 +10,6 @@
 #include "support/CertificadoPrueba.h"
 #include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
-#include "servidor/sucursales/Comparacion.h"
 
 namespace vx::bench {
 namespace {
@@ -42,6 +41,9 @@ CorridaRed::CorridaRed(RedSucursales& red) : red_(red) {
     ajustes.maxPrevias = n + 8;
     ajustes.maxPorDireccion = n + 8;
     ajustes.opciones = {"ConfirmarTCP:S", "UsarAlm:N"};
+    // Fifty client programs starting at once on a small machine may take
+    // longer than the product's 10 s to greet.
+    ajustes.plazoSaludo = std::chrono::seconds(60);
     servidor_ = std::make_unique<pruebas::ServidorProceso>(ajustes);
     if (!servidor_->escuchando()) return;
     for (const auto& s : red.sucursales()) preparaSucursal(s);
@@ -72,10 +74,12 @@ void CorridaRed::preparaSucursal(const SucursalRed& s) {
         std::vector<std::string>{VEXLOR_CLIENTE_EXE, "--headless", "--dir", s.datos.string()}, s.datos / "salida.txt"));
 }
 
-std::vector<std::string> CorridaRed::desiguales() {
+std::vector<std::string> CorridaRed::desiguales(bool todas) {
+    if (!comparacion_) comparacion_ = std::make_unique<ComparacionCatalogo>(oficina_);
+    else comparacion_->actualiza();
     std::vector<std::string> r;
     for (std::size_t i = 0; i < sucursales_.size(); ++i) {
-        const auto d = diferencias(oficina_, *sucursales_[i]);
+        const auto d = comparacion_->diferencias(*sucursales_[i], todas);
         if (d.empty()) continue;
         std::string texto = red_.sucursales()[i].nombre + ":";
         for (const auto& t : d) texto += " " + t;

@@ -8,6 +8,7 @@
 
 #include "db/fb/Conexion.h"
 #include "servidor/ServidorProceso.h"
+#include "servidor/sucursales/Comparacion.h"
 #include "servidor/sucursales/RedSucursales.h"
 #include "support/ProgramaPrueba.h"
 #include "support/UsuarioPrueba.h"
@@ -26,8 +27,9 @@ public:
     ~CorridaRed();
 
     bool inicio() const;
-    // The branches whose catalogue is not yet head office's ("name: tables").
-    std::vector<std::string> desiguales();
+    // The branches whose catalogue is not yet head office's ("name: tables";
+    // with `todas` false only the first table of each).
+    std::vector<std::string> desiguales(bool todas = false);
     MuestraServidor muestra();
     double memoriaPicoServidorMiB();
     // How long each pass took at head office, in ms, as the server logged it.
@@ -42,6 +44,7 @@ private:
 
     RedSucursales& red_;
     fb::Database oficina_;
+    std::unique_ptr<ComparacionCatalogo> comparacion_;
     std::vector<std::unique_ptr<fb::Database>> sucursales_;
     std::unique_ptr<pruebas::UsuarioPrueba> replica_;
     std::unique_ptr<pruebas::ServidorProceso> servidor_;
