@@ -3,24 +3,14 @@
 // pipeline of the same rows: one select at the branch and the same inserts
 // with the ids known, in one transaction, at a copy of head office.
 // Figures: the rate, the ratio, and the peak memory of client and server.
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "Medicion.h"
-#include "servidor/Hub.h"
-#include "servidor/ServidorProceso.h"
-#include "support/ServidorPruebas.h"
+#include "servidor/ServidorAparte.h"
 #include "support/Consultas.h"
-#include "support/ProgramaPrueba.h"
 
 using namespace vx;
 using namespace vx::pruebas;
@@ -29,14 +19,6 @@ using namespace std::chrono_literals;
 namespace {
 
 int numero(fb::Database& db, const std::string& sql) { return std::stoi(filas(db, sql)); }
-
-double memoriaPicoMiB(int pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string linea;
-    while (std::getline(f, linea))
-        if (linea.rfind("VmHWM:", 0) == 0) return std::stod(linea.substr(6)) / 1024.0;
-    return 0;
-}
 
 // The line every benchmark article belongs to (a reference by name).
 void creaLinea(fb::Database& db) {
@@ -101,13 +83,8 @@ int main(int argc, char** argv) {
     // The number of changes (100 000 unless given).
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     Hub hub(false);
-    CarpetaTemporal datosServidor;
-    auto ajustes = hub.ajustesServidor();
-    const std::string puerto = std::to_string(puertoLibre());
-    ajustes.puerto = puerto;
-    ajustes.escribe(datosServidor.ruta() / servidor::AjustesServidor::kNombreArchivo);
-    ProgramaPrueba servidor({VEXLOR_SERVIDOR_EXE, "--dir", datosServidor.ruta().string()}, datosServidor.ruta() / "salida.txt");
-    std::this_thread::sleep_for(500ms);
+    bench::ServidorAparte servidor(hub);
+    const std::string& puerto = servidor.puerto();
     creaLinea(hub.norte.db());
     hub.pasada(hub.norte, 3, puerto);  // the initial load, and the line reaches head office
     creaArticulos(hub.norte.db(), n);
@@ -124,9 +101,8 @@ int main(int argc, char** argv) {
     }
     const double extremo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double memoriaCliente = bench::memoriaPicoMiB();
-    const double memoriaServidor = memoriaPicoMiB(servidor.pid());
-    servidor.senal(SIGTERM);
-    servidor.espera(30s);
+    const double memoriaServidor = servidor.memoriaPicoMiB();
+    servidor.termina();
     // Where the time went, as the server logged it.
     std::istringstream registro(servidor.salida());
     for (std::string l; std::getline(registro, l);)

@@ -3,29 +3,54 @@
 // esquema::kUltimoIdCatalogo; 0 is a request by key values) and the special
 // families in kFamiliasServidas. Only these are offered in the send list and
 // sent when the server asks; any other id gets an empty answer. A family
-// joins the list when its sender and its apply are built.
+// joins the list when its sender and its apply are built. The document
+// families (kFamiliasDocumentos) also travel from head office to the
+// branches, document by document.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/Texto.h"
 #include "schema/CatalogoTablas.h"
 
 namespace vx {
 
-inline constexpr std::array kFamiliasServidas{1004};
+inline constexpr int kIdPuntoDeVenta = 1005;
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
+
+inline bool esFamiliaDocumentos(long long id) {
+    return std::find(kFamiliasDocumentos.begin(), kFamiliasDocumentos.end(), id) != kFamiliasDocumentos.end();
+}
 
 inline bool familiaServida(long long id) {
     return esIdCatalogo(id) || std::find(kFamiliasServidas.begin(), kFamiliasServidas.end(), id) !=
                                    kFamiliasServidas.end();
 }
 
-// The served families as a comma text of numbers, for a statement's "in (...)".
-inline std::string textoFamiliasServidas() {
+// Families as a comma text of numbers, for a statement's "in (...)".
+template <std::size_t N>
+std::string textoIds(const std::array<int, N>& ids) {
     std::string r;
-    for (const int id : kFamiliasServidas) r += (r.empty() ? "" : ",") + std::to_string(id);
+    for (const int id : ids) r += (r.empty() ? "" : ",") + std::to_string(id);
     return r;
+}
+
+inline std::string textoFamiliasServidas() { return textoIds(kFamiliasServidas); }
+
+// The document an "ENVIA" of a document family asks for: its third parameter
+// (0 or none: every pending change). Nothing when that is not a document id.
+inline std::optional<int> documentoPedido(const std::vector<std::string>& prm) {
+    long long id = 0;
+    if (prm.size() > 2 && (!esEntero(recorta(prm[2]), id) || id < 0 || id > std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int>(id);
 }
 
 }  // namespace vx

@@ -19,6 +19,7 @@
 #include "db/ListaUQ.h"
 #include "db/fb/Conexion.h"
 #include "db/fb/Sentencia.h"
+#include "engine/documentos/CreditosCC.h"
 #include "engine/extraccion/CotaMarcas.h"
 #include "engine/extraccion/VigiaMarcas.h"
 #include "engine/metadatos/AliasTablas.h"
@@ -256,8 +257,8 @@ public:
     std::vector<std::string> dato;  // key value lines of the lookup in progress
     int totalIns = 0;               // rows applied since the connection was opened
     int iAlm = 0;                   // the branch's warehouse when warehouses are not replicated
-    std::string fLocalMasterFF;     // master key column of the document being applied
-    int fLocalDocID = 0;
+    std::string fLocalMasterFF = "-";  // master key column of the document being applied ("-": none)
+    int fLocalDocID = -2;  // local id of the document master being applied (-2: none)
     std::chrono::milliseconds intervaloAvance{3000};  // progress to the server at least this often
     int filasPorConexion = 30000;                     // rows before the connection is recycled
 
@@ -303,6 +304,45 @@ public:
     // Sets Q's text to S with the branch's price factors applied; the branch
     // and its zone are Q's parameters SUC and ZON, set here.
     void SQLPreciosArticulos(fb::Statement& Q, const std::string& S, int iSucursal);
+
+    // ---- whole documents (engine/documentos; TorbSQL_Documentos.cpp)
+    // Sends the pending point-of-sale changes (`ID` < 1) or the one ticket
+    // `ID`, and registers its detail queries in listaRDet for "DOCDET2".
+    void EnviaPV(int iSucursal, int ID);
+    // Applies received point-of-sale master rows ticket by ticket, each one
+    // transaction; with `registraMax` the mark of each committed ticket is
+    // reported ("MAX" 1005). The walk stops at the first ticket that fails.
+    void RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax);
+    // Answers "DOCDET2": "<go>", name and rows of each registered detail
+    // query (of `lst`, or listaRDet) whose name occurs in `Tablas` (all when
+    // empty), then "<fin>".
+    void EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst = nullptr);
+    // The same from the request's parameters (document id, folio, list): an
+    // id that is not a whole number is refused with a log line and answered
+    // with "<fin>" alone.
+    void EnviaRDetalle(const std::vector<std::string>& Prm);
+    // A point-of-sale kind's display name and its inventory concept code.
+    static std::string NombrePV(const std::string& Tipo, std::string& idIN);
+    // The local ticket of that kind and folio: its id (-1 when absent),
+    // whether it is cancelled and its creation time (day number).
+    int ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC);
+    std::atomic<bool> sinError{true};  // no step of the document being received failed
+    int idDepositoCC = 0;  // deposit that held a receivables document removed for a replacement
+    int iConcepto = 0;     // the concept of the last receivables document looked up
+    // How long a document's apply step may run before the document fails
+    // (the apply is then cancelled on the server).
+    std::chrono::milliseconds limiteAplicacion{240000};
+    // While the apply step runs, progress and "PING" at least this often.
+    std::chrono::milliseconds latidoAplicacion{2000};
+    // Rows whose write or deletion the database refused (a document with
+    // one is not committed).
+    int filasRechazadas = 0;
+    // Credits saved by EliminaCC for ReInsertaImpDocCC.
+    std::vector<CreditoCC> mImpCC;
+    // Documents being requested (family id ":" sender's id), never asked twice at once.
+    std::set<std::string> documentosSolicitados;
+    // The statements behind listaRDet (the detail queries of the last send).
+    std::vector<std::unique_ptr<fb::Statement>> consultasRDet;
 
     void Ping();
     // Reports the text to the server ("ERROR") and logs it.

@@ -63,11 +63,12 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
                                  "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
                                  "      and completa=1)", "    join orb_sync_tablas t on t.id=tabla_id",
                                  "    join orb_sync_grupos g on g.nombre=t.grupo"};
-    // Head office serves the catalogue tables here (without those of the
-    // documents' details); the other families have their own exchanges. A
-    // branch offers only what it can send.
+    // Head office serves the catalogue tables (without those of the
+    // documents' details) and the document families; the other families have
+    // their own exchanges. A branch offers only what it can send.
     const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
-    sql.push_back(oficina ? "where " + tablasCatalogoOficina() : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
+    sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or t.id in (" + textoIds(kFamiliasDocumentos) + ")"
+                          : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);
     // Every change up to the watermark has been committed: a read transaction

@@ -102,6 +102,7 @@ private:
     void listaEnvio();
     void envia();
     bool enviaServida();
+    bool enviaDocumentos(long long familia);
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).
     void configuracionNoDisponible();

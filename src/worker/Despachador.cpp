@@ -16,9 +16,15 @@
 namespace vx {
 namespace {
 
+// Point-of-sale documents, each committed on its own with its mark reported.
+int aplicaPuntoDeVenta(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+    sql.RecibePV(sucursal, datos, true);
+    return sql.fConectado ? 0 : -2;
+}
+
 struct Aplicadores {
     std::mutex candado;
-    std::map<int, Aplicador> porId;
+    std::map<int, Aplicador> porId{{kIdPuntoDeVenta, aplicaPuntoDeVenta}};
     Aplicador catalogo;
 };
 
@@ -131,6 +137,12 @@ void TClienteWorker::despacha(const std::string& palabra) {
         const std::string nombre = Prm.empty() ? std::string() : Prm.front();
         if (palabra == "ARTICULO") eSQL->enviaArticulo(iSucursal, nombre);
         else eSQL->enviaCliente(iSucursal, nombre);
+    } else if (palabra == "DOCDET2") {
+        // The server asks a document's detail tables: "<fin>" alone when
+        // there is nothing to answer with.
+        if (!leeParametrosRevisados()) return;
+        if (baseUsable()) eSQL->EnviaRDetalle(Prm);
+        else eTsp->enviaStr("<fin>");
     } else if (palabra == "FIN") {
         fin();
     } else if (PalabrasPendientes::esPendiente(palabra)) {
@@ -326,8 +338,21 @@ bool TClienteWorker::enviaServida() {
         eSQL->EnviaExistencias(iSucursal);
         return true;
     }
+    if (legible && id == kIdPuntoDeVenta) return enviaDocumentos(id);
     // Catalogue tables; the engine also refuses what is not a valid request.
     return eSQL->EnviaCatalogo(iSucursal, Prm);
+}
+
+// A document family: its pending changes, or the one document whose id the
+// third parameter gives (a receiver missing a linked document asks so).
+bool TClienteWorker::enviaDocumentos(long long familia) {
+    const auto documento = documentoPedido(Prm);
+    if (!documento) {
+        Log("<> El servidor pidió un documento inválido: " + textoImprimible(Prm[2], 40));
+        return false;
+    }
+    if (familia == kIdPuntoDeVenta) eSQL->EnviaPV(iSucursal, *documento);
+    return true;
 }
 
 }  // namespace vx

@@ -15,10 +15,9 @@ struct Pendiente {
     std::vector<const char*> respuesta;
 };
 
-const std::array<Pendiente, 8>& pendientes() {
-    static const std::array<Pendiente, 8> p{{
+const std::array<Pendiente, 7>& pendientes() {
+    static const std::array<Pendiente, 7> p{{
         {"TRSP", {"<FF>", "<FF>", "<FF>"}},  // a transfer's detail: three datasets
-        {"DOCDET2", {"<fin>"}},               // a document's detail tables
         {"TINV_CTO", {"<FF>", "<FF>"}},       // a physical count's entry and exit costs
         {"CUADRA_CxC", {}},
         {"TRMAX", {}},

@@ -412,7 +412,7 @@ TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
     cliente.sucursal.ajuste("huella_servidor", pruebas::certificadoPrueba().huella);
     fb::Database& db = cliente.sucursal.db();
     ejecuta(db, "insert into articulos (articulo_id, nombre, es_almacenable) values (500001, 'Uno', 'S')");
-    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1005, 1, 'U')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1014, 1, 'U')");
     ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (2000, 1, 'U')");
     TiemposControlador t = tiemposCortos();
     t.worker.intervalo = [] { return 0; };  // a pass whenever none runs
@@ -424,7 +424,7 @@ TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
     EXPECT_EQ(oficina.conexiones(), 2);
     ASSERT_EQ(oficina.errores().size(), 1u);
     EXPECT_NE(oficina.errores()[0].find("Valor inválido en [ARTICULOS]"), std::string::npos);
-    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): Punto de Venta, Configuración de Vexlor, CxC"),
+    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): Ventas, Configuración de Vexlor, CxC"),
               14);
     EXPECT_EQ(cliente.cuenta("Error general"), 0);
 }

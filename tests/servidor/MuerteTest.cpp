@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "db/ArchivoAjustes.h"
@@ -16,6 +18,7 @@
 #include "support/Enlace.h"
 #include "support/ProgramaPrueba.h"
 #include "support/SucursalPrueba.h"
+#include "support/TicketPrueba.h"
 #include "support/UsuarioPrueba.h"
 
 using namespace vx;
@@ -41,16 +44,55 @@ ProgramaPrueba lanza(SucursalPrueba& s, const std::string& nombre) {
 
 }  // namespace
 
-TEST(Muerte, LaSucursalMuertaAMitadDeAplicarTerminaEnLaSiguienteCorrida) {
-    SucursalPrueba sucursal;
-    UsuarioReplicaPrueba replica(sucursal.db());
-    ArchivoAjustes ini;
-    ini.lee();
-    ini.fijaReplica(replica.nombre(), replica.usuario().password);
-    ini.escribe();
+// The branch program against the server in this process: killed once
+// after `aplicados` first moves (then `trasMuerte` checks what it left), and
+// run again until `aplicados` reaches `total`.
+class Muerte : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ArchivoAjustes ini;
+        ini.lee();
+        ini.fijaReplica(replica.nombre(), replica.usuario().password);
+        ini.escribe();
+        ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (1, 'Matriz', 'A')");
+        servidor.inicia();
+        sucursal.ajuste("servidor", "127.0.0.1");
+        sucursal.ajuste("puerto", std::to_string(servidor.puerto()));
+        sucursal.ajuste("segundos", "10");
+        sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto(kAcceso)));
+        sucursal.ajuste("huella_servidor", certificadoPrueba().huella);
+    }
 
-    EmpresaPrueba oficina(NivelEmpresa::Captura, 1);
-    ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (1, 'Matriz', 'A')");
+    void TearDown() override { servidor.detiene(); }
+
+    void mataYReanuda(const std::function<int()>& aplicados, int total, const std::function<void()>& trasMuerte) {
+        {
+            ProgramaPrueba primera = lanza(sucursal, "primera.txt");
+            ASSERT_TRUE(primera.inicio());
+            int vistos = 0;
+            for (int i = 0; i < 12000 && (vistos = aplicados()) == 0; ++i) std::this_thread::sleep_for(10ms);
+            primera.senal(SIGKILL);
+            primera.espera(30s);
+            ASSERT_GT(vistos, 0) << primera.salida();
+            std::cerr << "muerta con " << vistos << " de " << total << " aplicados\n";
+        }
+        trasMuerte();
+        ProgramaPrueba segunda = lanza(sucursal, "segunda.txt");
+        ASSERT_TRUE(segunda.inicio());
+        for (int i = 0; i < 12000 && aplicados() < total; ++i) std::this_thread::sleep_for(10ms);
+        segunda.senal(SIGTERM);
+        EXPECT_EQ(segunda.espera(60s), 0) << segunda.salida();
+        EXPECT_EQ(aplicados(), total) << segunda.salida();
+    }
+
+    SucursalPrueba sucursal;
+    UsuarioReplicaPrueba replica{sucursal.db()};
+    EmpresaPrueba oficina{NivelEmpresa::Captura, 1};
+    BitacoraMemoria log;
+    servidor::ServidorVexlor servidor{ajustesServidorPrueba(oficina.ruta(), kAcceso), log};
+};
+
+TEST_F(Muerte, LaSucursalMuertaAMitadDeAplicarTerminaEnLaSiguienteCorrida) {
     {
         fb::Transaction t(oficina.db(), kEscritura);
         fb::Statement q(t, "qMasivo", {.revisaParametros = false});  // a PSQL body
@@ -60,34 +102,39 @@ TEST(Muerte, LaSucursalMuertaAMitadDeAplicarTerminaEnLaSiguienteCorrida) {
         q.exec();
         t.commit();
     }
-    BitacoraMemoria log;
-    servidor::ServidorVexlor servidor(ajustesServidorPrueba(oficina.ruta(), kAcceso), log);
-    servidor.inicia();
-    sucursal.ajuste("servidor", "127.0.0.1");
-    sucursal.ajuste("puerto", std::to_string(servidor.puerto()));
-    sucursal.ajuste("segundos", "10");
-    sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto(kAcceso)));
-    sucursal.ajuste("huella_servidor", certificadoPrueba().huella);
+    const auto sinRepetidos = [&] {
+        EXPECT_EQ(repetidos(sucursal.db()), 0);
+        EXPECT_LE(masivos(sucursal.db()), kArticulos);
+    };
+    mataYReanuda([&] { return masivos(sucursal.db()); }, kArticulos, sinRepetidos);
+    sinRepetidos();
+}
 
-    {
-        ProgramaPrueba primera = lanza(sucursal, "primera.txt");
-        ASSERT_TRUE(primera.inicio());
-        int vistos = 0;
-        for (int i = 0; i < 12000 && (vistos = masivos(sucursal.db())) == 0; ++i) std::this_thread::sleep_for(10ms);
-        primera.senal(SIGKILL);
-        primera.espera(30s);
-        ASSERT_GT(vistos, 0) << primera.salida();
-        std::cerr << "muerta con " << vistos << " de " << kArticulos << " artículos aplicados\n";
+// Killed while it applies head office's tickets: each ticket is whole or
+// absent, and the next run brings the rest, none twice.
+TEST_F(Muerte, LaSucursalMuertaAMitadDeLosTicketsNoPierdeNiDuplica) {
+    constexpr int kTickets = 40;
+    preparaCatalogosTicket(sucursal.db());
+    for (int i = 1; i <= kTickets; ++i) {
+        TicketPrueba t;
+        char folio[16];
+        std::snprintf(folio, sizeof folio, "K%08d", i);
+        t.folio = folio;
+        t.folioFiscal = i;
+        haceTicket(oficina.db(), t);
     }
-    EXPECT_EQ(repetidos(sucursal.db()), 0);
-    EXPECT_LE(masivos(sucursal.db()), kArticulos);
-
-    ProgramaPrueba segunda = lanza(sucursal, "segunda.txt");
-    ASSERT_TRUE(segunda.inicio());
-    for (int i = 0; i < 12000 && masivos(sucursal.db()) < kArticulos; ++i) std::this_thread::sleep_for(10ms);
-    segunda.senal(SIGTERM);
-    EXPECT_EQ(segunda.espera(60s), 0) << segunda.salida();
-    EXPECT_EQ(masivos(sucursal.db()), kArticulos) << segunda.salida();
-    EXPECT_EQ(repetidos(sucursal.db()), 0);
-    servidor.detiene();
+    fb::Database& db = sucursal.db();
+    const auto tickets = [&] { return numero(db, "select count(*) from doctos_pv where folio starting with 'K'"); };
+    // Each ticket there once, with its three lines and its one regenerated inventory exit.
+    const auto enteros = [&] {
+        EXPECT_EQ(numero(db, "select count(*) from (select folio from doctos_pv group by tipo_docto, folio"
+                             " having count(*) > 1)"),
+                  0);
+        EXPECT_EQ(numero(db, "select count(*) from doctos_pv p where p.folio starting with 'K' and"
+                             " (select count(*) from doctos_pv_det d where d.docto_pv_id = p.docto_pv_id) <> 3"),
+                  0);
+        EXPECT_EQ(numero(db, "select count(*) from doctos_in where folio starting with 'K'"), tickets());
+    };
+    mataYReanuda(tickets, kTickets, enteros);
+    enteros();
 }

@@ -2,6 +2,7 @@
 
 #include "core/Texto.h"
 #include "db/Util.h"
+#include "engine/FamiliasServidas.h"
 #include "schema/CatalogoTablas.h"
 
 namespace vx::servidor {
@@ -43,6 +44,7 @@ void DatosSucursal::listaTablas() {
 
 void DatosSucursal::envia(const std::vector<std::string>& prm) {
     long long id = -1;
+    if (!prm.empty() && esEntero(recorta(prm[0]), id) && esFamiliaDocumentos(id) && enviaDocumentos(prm)) return;
     // Tables whose rows belong to documents go only with their documents.
     const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 &&
                           id <= esquema::kUltimoIdCatalogo && !esquema::perteneceADocumento(static_cast<int>(id));
@@ -53,6 +55,20 @@ void DatosSucursal::envia(const std::vector<std::string>& prm) {
     // The branch waits for a dataset: it gets an empty one.
     transporte_.enviaQuery(nullptr, 0, 0, false);
 }
+
+// The point-of-sale changes head office holds for the branch (none of its
+// own), or the one document a branch missing a linked document asks for.
+bool DatosSucursal::enviaDocumentos(const std::vector<std::string>& prm) {
+    const auto documento = documentoPedido(prm);
+    if (!documento) {
+        Log("<> La sucursal pidió un documento inválido: " + textoImprimible(prm[2], 40));
+        return false;
+    }
+    sql_.EnviaPV(sucursal_, *documento);
+    return true;
+}
+
+void DatosSucursal::enviaDetalle(const std::vector<std::string>& prm) { sql_.EnviaRDetalle(prm); }
 
 bool DatosSucursal::enviaCopia(int id, const std::string& nombre) {
     sql_.TStart();
@@ -114,6 +130,11 @@ void DatosSucursal::recibe() {
             continue;
         }
         if (lista.numCampos() > 4 && recorta(lista.campo(4u).asString()) == "N") continue;
+        if (esFamiliaDocumentos(id)) {
+            const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
+            if (!recibeDocumentos(static_cast<int>(id), nombre, marcaVacia)) return;
+            continue;
+        }
         if (id > esquema::kUltimoIdCatalogo && id != kIdExistencias) {
             // Documents and the other families have exchanges of their own.
             Log("  Se deja para después: " + nombre);
@@ -150,6 +171,27 @@ bool DatosSucursal::recibeTabla(int id, const std::string& nombre, bool completa
         return true;
     }
     return sql_.aplicaCatalogo(sucursal_, id, local, datos) != -2;
+}
+
+// The branch's documents, applied at head office one by one with the same
+// receive code as a branch: each document is one transaction, its detail is
+// asked with "DOCDET2" and "MAX" follows each committed one.
+bool DatosSucursal::recibeDocumentos(int id, const std::string& nombre, const std::string& marcaVacia) {
+    std::vector<std::string> pide{std::to_string(id), nombre, "0"};
+    transporte_.enviaStr("ENVIA", pide);
+    Log("Recibiendo: " + nombre);
+    transporte_.Tabla = nombre;
+    TablaMemoria datos(nombre);
+    transporte_.recibeDataSet(datos, true, false);
+    if (!transporte_.fConectado) return false;
+    if (!datos.activa() || datos.numFilas() == 0) {
+        Log(" " + nombre + ":  No hay datos");
+        long long marca = 0;
+        if (esEntero(marcaVacia, marca)) transporte_.enviaMax(sucursal_, id, marca, 0);
+        return true;
+    }
+    sql_.RecibePV(sucursal_, datos, true);
+    return transporte_.fConectado;
 }
 
 void DatosSucursal::enviaArticulo(const std::vector<std::string>& prm) {

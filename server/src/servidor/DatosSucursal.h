@@ -1,10 +1,11 @@
 #pragma once
 // The data of one branch's passes at head office. Head office sends the
-// branch its catalogue changes (and, once, complete copies of the tables it
-// never received), extracted as a branch extracts its own but leaving out
-// what came from that branch; it requests and applies the branch's changes
-// with the same apply code, as its own database user with the branch as the
-// origin, so the capture triggers queue them for every other branch.
+// branch its catalogue and document changes (and, once, complete copies of
+// the catalogue tables it never received), extracted as a branch extracts its
+// own but leaving out what came from that branch; it requests and applies the
+// branch's changes and documents with the same apply and receive code, as its
+// own database user with the branch as the origin, so the capture triggers
+// queue them for every other branch.
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     // "RECIBE_DATOS": requests each table of the branch's list, applies it,
     // then "FIN".
     void recibe();
+    // The branch's "DOCDET2": the detail tables of a document just sent.
+    void enviaDetalle(const std::vector<std::string>& prm);
     // The branch's "ARTICULO" and "CLIENTE" requests (the encoded name).
     void enviaArticulo(const std::vector<std::string>& prm);
     void enviaCliente(const std::vector<std::string>& prm);
@@ -44,6 +47,10 @@ private:
     // Requests one table of the branch's list and applies it; false when
     // the session must end.
     bool recibeTabla(int id, const std::string& nombre, bool completa, const std::string& marcaVacia);
+    // The same for a document family; false when the session must end.
+    bool recibeDocumentos(int id, const std::string& nombre, const std::string& marcaVacia);
+    // "ENVIA" of a document family; false when the request is not valid.
+    bool enviaDocumentos(const std::vector<std::string>& prm);
     void Log(const std::string& texto) { bitacora_.Log(texto); }
 
     TorbSQL& sql_;

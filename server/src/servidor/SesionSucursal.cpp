@@ -333,6 +333,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         finPasada();
         return true;
     }
+    if (palabra == "DOCDET2") {
+        datos_->enviaDetalle(transporte_.leeListaParams());
+        return true;
+    }
     if (palabra == "ARTICULO") {
         datos_->enviaArticulo(transporte_.leeListaParams());
         return true;

@@ -324,6 +324,12 @@ AplicaTabla::Valor AplicaTabla::valorColumna(const Columna& c, fb::Parametro& p)
         return Valor::Listo;
     }
     if (c.ref && c.nombre == p_.fMaster) return valorMaestro(c, p);
+    // A detail row's key to its document is the document being applied.
+    if (p_.docID > 0 && ((!c.ref && !p_.mMaster && c.nombre == p_.fMaster) ||
+                         (c.ref && p_.mMaster && c.nombre == m_.fLocalMasterFF))) {
+        p.setInt(p_.docID);
+        return Valor::Listo;
+    }
     if (c.ref || (datosAdicionales_ && c.nombre == "ELEM_ID")) return valorReferencia(c, p);
     if (documento_ && c.nombre == "SUCURSAL_ID") p.setInt(m_.iSucursalMsp);
     else asignaCelda(p, DD.campo(static_cast<std::size_t>(c.posicion)));
@@ -617,6 +623,7 @@ AplicaTabla::Desenlace AplicaTabla::borraDatosAdicionales(int resultado) {
 }
 
 AplicaTabla::Desenlace AplicaTabla::falloBorrado(const fb::Error& e, int resultado) {
+    ++m_.filasRechazadas;
     if (e.tiene(fb::codigo::kLlaveForanea)) {
         // A row others still refer to stays; the refusal is final, so the
         // change counts as handled.
@@ -634,6 +641,7 @@ AplicaTabla::Desenlace AplicaTabla::falloBorrado(const fb::Error& e, int resulta
 // ---- errors of the write ------------------------------------------------------------------------
 
 AplicaTabla::Desenlace AplicaTabla::fallaEscritura(const fb::Error& e, fb::Statement& q, int previo) {
+    ++m_.filasRechazadas;
     ContextoError c;
     c.id = p_.iTabla;
     c.tabla = p_.tabla;

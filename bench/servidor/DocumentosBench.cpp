@@ -1,0 +1,217 @@
+// Whole documents end to end: point-of-sale tickets of five lines made at a
+// branch reach head office through the server program (its own process) over
+// loopback, each detail asked with "DOCDET2", applied by the ERP's procedure
+// and committed on its own; against the raw pipeline of the same rows: the
+// master and detail rows read at the branch and inserted at a copy of head
+// office with the ids known, plus the same apply procedure, one transaction
+// per document. Figures: documents per second, the ratio, and the peak memory
+// of client and server.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "Medicion.h"
+#include "servidor/ServidorAparte.h"
+#include "support/Consultas.h"
+#include "support/TicketPrueba.h"
+
+using namespace vx;
+using namespace vx::pruebas;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kSerie = "B";
+
+std::string folio(int i) {
+    char f[16];
+    std::snprintf(f, sizeof f, "%s%08d", kSerie, i + 1);
+    return f;
+}
+
+TicketPrueba ticketDeCinco(int i) {
+    TicketPrueba t;
+    t.folio = folio(i);
+    t.folioFiscal = 0;
+    t.lineas.clear();
+    for (int l = 0; l < 5; ++l)
+        t.lineas.push_back({"Bench artículo " + std::to_string(l), 1 + (i + l) % 4, 1000 + 250 * l, ""});
+    return t;
+}
+
+int documentos(fb::Database& db) {
+    return std::stoi(filas(db, std::string("select count(*) from doctos_pv where folio starting with '") + kSerie + "'"));
+}
+
+// Statements of the raw pipeline: what a ticket is at the branch, and its
+// insert at the copy with every reference already resolved to the copy's ids.
+class CanalCrudo {
+public:
+    CanalCrudo(fb::Database& origen, fb::Database& destino) : origen_(origen), destino_(destino) {
+        fb::Transaction t(destino_, kEscritura);
+        for (const char* sql : {"select nombre, articulo_id from articulos",
+                                "select nombre, forma_cobro_id from formas_cobro",
+                                "select nombre, impuesto_id from impuestos"}) {
+            fb::Statement q(t);
+            q.setSQL(sql);
+            for (q.exec(); !q.eof(); q.next()) ids_[q.field(0u).asString()] = q.field(1u).asInt64();
+        }
+        t.commit();
+    }
+
+    // Moves every benchmark ticket; returns how many.
+    int mueve() {
+        fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
+        fb::Statement maestros(lectura);
+        maestros.setSQL(std::string("select docto_pv_id, tipo_docto, folio, fecha, hora, importe_neto, total_impuestos,"
+                                    " fecha_hora_creacion from doctos_pv where folio starting with '") +
+                        kSerie + "' order by folio");
+        int n = 0;
+        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
+        lectura.commit();
+        return n;
+    }
+
+private:
+    void mueveUno(fb::Transaction& lectura, fb::Statement& m) {
+        const auto origen = m.field(0u).asInt64();
+        fb::Transaction t(destino_, kEscritura);
+        fb::Statement alta(t);
+        alta.setSQL(
+            "insert into doctos_pv (docto_pv_id, caja_id, cajero_id, tipo_docto, folio, fecha, hora, cliente_id,"
+            " almacen_id, moneda_id, tipo_cambio, importe_neto, total_impuestos, estatus, aplicado, fecha_hora_creacion)"
+            " select -1, c.caja_id, j.cajero_id, :t, :f, :d, :h, l.cliente_id, c.almacen_id, m.moneda_id, 1, :neto, :imp,"
+            " 'N', 'N', :fh from cajas c, cajeros j, clientes l, monedas m where c.nombre = :caja and j.usuario = :cajero"
+            " and l.nombre = 'CLIENTE DE MOSTRADOR PRUEBA' and m.es_moneda_local = 'S' returning docto_pv_id");
+        alta.param("t").setString(m.field(1u).asString());
+        alta.param("f").setString(m.field(2u).asString());
+        alta.param("d").setDiaNumero(m.field(3u).asDouble());
+        alta.param("h").setDiaNumero(m.field(4u).asDouble());
+        alta.param("neto").setString(m.field(5u).asString());
+        alta.param("imp").setString(m.field(6u).asString());
+        alta.param("fh").setDiaNumero(m.field(7u).asDouble());
+        alta.param("caja").setString(kCajaTicket);
+        alta.param("cajero").setString(kCajeroTicket);
+        alta.exec();
+        const auto docto = alta.field(0u).asInt64();
+        copiaLineas(lectura, t, origen, docto);
+        copiaCobros(lectura, t, origen, docto);
+        fb::Statement aplica(t);
+        aplica.setSQL("execute procedure aplica_vta_pv :id, 'S', 'P', 'S', 0");
+        aplica.param("id").setInt64(docto);
+        aplica.exec();
+        t.commit();
+    }
+
+    void copiaLineas(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
+        fb::Statement q(lectura);
+        q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion,"
+                 " (select x.importe_impuesto from impuestos_doctos_pv_det x where x.docto_pv_det_id = d.docto_pv_det_id)"
+                 " from doctos_pv_det d join articulos a on a.articulo_id = d.articulo_id where d.docto_pv_id = :id");
+        q.param("id").setInt64(origen);
+        fb::Statement linea(t), impuesto(t);
+        linea.setSQL("insert into doctos_pv_det (docto_pv_det_id, docto_pv_id, clave_articulo, articulo_id, unidades,"
+                     " precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total, :pos)"
+                     " returning docto_pv_det_id");
+        impuesto.setSQL("insert into impuestos_doctos_pv_det (docto_pv_det_id, impuesto_id, docto_pv_id, pctje_impuesto,"
+                        " importe_impuesto) values (:det, :iva, :doc, 16, :imp)");
+        for (q.exec(); !q.eof(); q.next()) {
+            linea.param("doc").setInt64(docto);
+            linea.param("clave").setString(q.field(1u).asString());
+            linea.param("art").setInt64(ids_.at(q.field(0u).asString()));
+            linea.param("u").setString(q.field(2u).asString());
+            linea.param("p").setString(q.field(3u).asString());
+            linea.param("total").setString(q.field(4u).asString());
+            linea.param("pos").setInt64(q.field(5u).asInt64());
+            linea.exec();
+            impuesto.param("det").setInt64(linea.field(0u).asInt64());
+            impuesto.param("iva").setInt64(ids_.at("IVA 16%"));
+            impuesto.param("doc").setInt64(docto);
+            impuesto.param("imp").setString(q.field(6u).asString());
+            impuesto.exec();
+        }
+    }
+
+    void copiaCobros(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
+        fb::Statement q(lectura);
+        q.setSQL("select f.nombre, c.importe, (select first 1 r.referencia from doctos_pv_cobros_refer r"
+                 " where r.docto_pv_cobro_id = c.docto_pv_cobro_id) from doctos_pv_cobros c"
+                 " join formas_cobro f on f.forma_cobro_id = c.forma_cobro_id where c.docto_pv_id = :id");
+        q.param("id").setInt64(origen);
+        fb::Statement cobro(t), referencia(t), impuesto(t);
+        cobro.setSQL("insert into doctos_pv_cobros (docto_pv_cobro_id, docto_pv_id, tipo, forma_cobro_id, importe,"
+                     " tipo_cambio, importe_mn) values (-1, :doc, 'C', :forma, :i, 1, :i) returning docto_pv_cobro_id");
+        referencia.setSQL("insert into doctos_pv_cobros_refer (docto_pv_cobro_id, forma_cobro_refer_id, referencia)"
+                          " select :c, forma_cobro_refer_id, :ref from formas_cobro_refer where forma_cobro_id = :forma");
+        for (q.exec(); !q.eof(); q.next()) {
+            const auto forma = ids_.at(q.field(0u).asString());
+            cobro.param("doc").setInt64(docto);
+            cobro.param("forma").setInt64(forma);
+            cobro.param("i").setString(q.field(1u).asString());
+            cobro.exec();
+            if (q.field(2u).isNull()) continue;
+            referencia.param("c").setInt64(cobro.field(0u).asInt64());
+            referencia.param("ref").setString(q.field(2u).asString());
+            referencia.param("forma").setInt64(forma);
+            referencia.exec();
+        }
+        impuesto.setSQL("insert into impuestos_doctos_pv (docto_pv_id, impuesto_id, venta_neta, pctje_impuesto,"
+                        " importe_impuesto) values (:doc, :iva, :neto, 16, :imp)");
+        fb::Statement total(lectura);
+        total.setSQL("select venta_neta, importe_impuesto from impuestos_doctos_pv where docto_pv_id = :id");
+        total.param("id").setInt64(origen);
+        total.exec();
+        impuesto.param("doc").setInt64(docto);
+        impuesto.param("iva").setInt64(ids_.at("IVA 16%"));
+        impuesto.param("neto").setString(total.field(0u).asString());
+        impuesto.param("imp").setString(total.field(1u).asString());
+        impuesto.exec();
+    }
+
+    fb::Database& origen_;
+    fb::Database& destino_;
+    std::map<std::string, std::int64_t> ids_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The number of tickets (300 unless given).
+    const int n = argc > 1 ? std::atoi(argv[1]) : 300;
+    Hub hub(false);
+    bench::ServidorAparte servidor(hub);
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosTicket(e->db(), ticketDeCinco(0));
+    hub.pasada(hub.norte, 3, servidor.puerto());  // the initial load
+    for (int i = 0; i < n; ++i) haceTicket(hub.norte.db(), ticketDeCinco(i));
+
+    const auto t0 = std::chrono::steady_clock::now();
+    BitacoraMemoria cliente;
+    if (!hub.replicaHasta(hub.norte, [&] { return documentos(hub.oficina.db()) >= n; }, servidor.puerto(), 1800s,
+                          cliente, nullptr)) {
+        std::cerr << "no llegaron los " << n << " tickets\n" << servidor.salida();
+        for (const auto& l : cliente.lineas()) std::cerr << "cliente: " << l << "\n";
+        return 1;
+    }
+    const double extremo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double memoriaCliente = bench::memoriaPicoMiB();
+    const double memoriaServidor = servidor.memoriaPicoMiB();
+    servidor.termina();
+
+    EmpresaPrueba copia(NivelEmpresa::Captura, 0);
+    preparaCatalogosTicket(copia.db(), ticketDeCinco(0));
+    int movidos = 0;
+    const double base = bench::mejorTiempo(1, [&] { movidos = CanalCrudo(hub.norte.db(), copia.db()).mueve(); });
+    if (movidos != n || documentos(copia.db()) != n) {
+        std::cerr << "el canal crudo movió " << movidos << " tickets de " << n << "\n";
+        return 1;
+    }
+
+    std::cout << n << " tickets de 5 partidas: de punta a punta " << extremo << " s, canal crudo " << base << " s\n";
+    bench::figura("documentos_por_segundo", n / extremo, "docs/s");
+    bench::figura("documentos_vs_crudo", base / extremo, "x");
+    bench::figura("documentos_memoria_cliente", memoriaCliente, "MiB");
+    bench::figura("documentos_memoria_servidor", memoriaServidor, "MiB");
+    return 0;
+}

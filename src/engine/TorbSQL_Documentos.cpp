@@ -1,0 +1,44 @@
+// Whole documents: the facade's entry points over engine/documentos.
+#include "core/Texto.h"
+#include "engine/TorbSQL.h"
+#include "engine/documentos/EnvioDocumentos.h"
+#include "engine/documentos/IdentidadDocumentos.h"
+#include "engine/documentos/PuntoDeVenta.h"
+#include "engine/documentos/RecepcionDocumentos.h"
+#include "link/TablaMemoria.h"
+#include "link/Transport.h"
+
+namespace vx {
+
+void TorbSQL::EnviaPV(int iSucursal, int ID) { enviaFamilia(*this, envioPV(*this), iSucursal, ID); }
+
+void TorbSQL::RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax) {
+    FamiliaPV familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mPV, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {
+    enviaRDetalle(*this, ID, folio, Tablas, lst);
+}
+
+void TorbSQL::EnviaRDetalle(const std::vector<std::string>& Prm) {
+    long long id = 0;
+    if (Prm.empty() || !esEntero(recorta(Prm[0]), id) || id < 0 || id > 0x7fffffff) {
+        Log("<> Solicitud de detalle con un id no válido: [" +
+            (eTsp && !Prm.empty() ? eTsp->textoPar(Prm[0]) : std::string()) + "]");
+        if (eTsp) eTsp->enviaStr("<fin>");
+        return;
+    }
+    EnviaRDetalle(static_cast<int>(id), Prm.size() > 1 ? Prm[1] : std::string(), Prm.size() > 2 ? Prm[2] : std::string());
+}
+
+std::string TorbSQL::NombrePV(const std::string& Tipo, std::string& idIN) { return nombrePV(Tipo, idIN); }
+
+int TorbSQL::ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC) {
+    const CopiaLocal c = IdentidadDocumentos(*this).pv(Tipo, folio);
+    Cancelado = c.cancelado;
+    FechaC = c.creacion;
+    return c.id;
+}
+
+}  // namespace vx

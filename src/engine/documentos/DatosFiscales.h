@@ -1,0 +1,38 @@
+#pragma once
+// The fiscal (electronic invoice) data stored with a document the family
+// has just applied, inside its transaction: the fiscal folio usages with
+// their stamped XML and cancellation receipts, and the related or
+// substitute fiscal documents. False (with the reason logged) fails the
+// document; nothing to store succeeds.
+#include <string>
+
+namespace vx {
+
+class TorbSQL;
+class TablaMemoria;
+namespace fb {
+class Statement;
+}
+
+class DatosFiscales {
+public:
+    DatosFiscales(TorbSQL& m, int iSucursal) : m_(m), iSucursal_(iSucursal) {}
+
+    // XML rows: usage id, series, first and last folio of the range, folio,
+    // date, XML, provider, stamp time, UUID, then the cancellation's date,
+    // provider, time and receipt. `sistema` is the module ("PV" ...).
+    bool guarda_USOS_FOLIOS_FISCALES(const std::string& sistema, int doctoId, TablaMemoria* DD);
+    // XMLSUST rows: kind (1 related, 2 substitute), UUID, substitute flag,
+    // record kind. `sistema` is the master table ("DOCTOS_PV" ...).
+    bool guardaXMLSustituto(const std::string& sistema, int doctoId, TablaMemoria* DD);
+
+private:
+    int rangoFolios(TablaMemoria& DD);
+    int repositorio(const std::string& uuid, std::size_t columnaUuid, TablaMemoria& DD);
+    bool insertaUso(fb::Statement& ins, const std::string& sistema, int doctoId, TablaMemoria& DD, int rango,
+                    int cfdi, bool& primero, int& usoId);
+    TorbSQL& m_;
+    int iSucursal_;
+};
+
+}  // namespace vx

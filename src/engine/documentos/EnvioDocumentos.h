@@ -1,0 +1,42 @@
+#pragma once
+// The send pattern shared by the document families: the family's master
+// rows (its pending changes, or one document by id) and its detail queries
+// registered in listaRDet, which answer the server's "DOCDET2"
+// (enviaRDetalle) document by document.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class TorbSQL;
+class TListaUQ;
+
+// A detail query of a family: its sub-table name on the wire and its text,
+// whose every parameter takes the master's id.
+struct ConsultaDetalle {
+    std::string nombre;
+    std::string sql;
+};
+
+struct EnvioFamilia {
+    int idTabla = 0;
+    std::string tablaMaestra;    // DOCTOS_PV ...
+    std::string llaveMaestra;    // its key column
+    std::string tituloEnvio;     // logged when every pending document goes
+    std::string estatusEnvio;    // status line
+    // One document's kind and folio by its id (parameter ID).
+    std::vector<std::string> consultaIdentidad;
+    // The display name of a kind (for the log line of one document).
+    std::function<std::string(const std::string& tipo)> nombreTipo;
+    std::vector<ConsultaDetalle> detalles;
+};
+
+// Sends the family's pending changes (`ID` < 1) or the one document `ID`,
+// after registering its detail queries.
+void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID);
+
+// The answer to "DOCDET2" (see TorbSQL::EnviaRDetalle).
+void enviaRDetalle(TorbSQL& m, int ID, const std::string& folio, const std::string& tablas, const TListaUQ* lst);
+
+}  // namespace vx

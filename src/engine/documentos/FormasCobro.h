@@ -1,0 +1,16 @@
+#pragma once
+// The payment forms of a document (FORMAS_COBRO_DOCTOS), received as FMC
+// rows (document id, payment form name as FORMA_COBRO_ID_1, account,
+// module, reference): the document's previous forms are replaced; a form
+// missing here is requested from the sender.
+#include <string>
+
+namespace vx {
+
+class TorbSQL;
+class TablaMemoria;
+
+// False when a form could not be found (the document fails).
+bool GuardaFormasCobroDoctos(TorbSQL& m, int iSucursal, TablaMemoria& M, const std::string& tabla, int ID);
+
+}  // namespace vx
