@@ -1,10 +1,7 @@
 #pragma once
 // The server program in a process of its own on a free loopback port, serving
 // the hub's head office, for the end-to-end benchmarks; and its peak memory.
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,6 +9,7 @@
 #include <thread>
 
 #include "servidor/Hub.h"
+#include "servidor/ServidorProceso.h"
 #include "support/ProgramaPrueba.h"
 #include "support/ServidorPruebas.h"
 
@@ -19,7 +17,7 @@ namespace vx::bench {
 
 class ServidorAparte {
 public:
-    explicit ServidorAparte(const pruebas::Hub& hub) : puerto_(std::to_string(puertoLibre())) {
+    explicit ServidorAparte(const pruebas::Hub& hub) : puerto_(std::to_string(pruebas::puertoLibre())) {
         auto ajustes = hub.ajustesServidor();
         ajustes.puerto = puerto_;
         ajustes.escribe(datos_.ruta() / servidor::AjustesServidor::kNombreArchivo);
@@ -46,19 +44,6 @@ public:
     }
 
 private:
-    // A loopback port nobody listens on now.
-    static int puertoLibre() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t largo = sizeof a;
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo);
-        ::close(s);
-        return ntohs(a.sin_port);
-    }
-
     pruebas::CarpetaTemporal datos_;
     std::string puerto_;
     std::optional<pruebas::ProgramaPrueba> programa_;

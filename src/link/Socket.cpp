@@ -85,6 +85,13 @@ void Despertador::despierta() noexcept {
 
 SocketTcp::SocketTcp() = default;
 
+std::string SocketTcp::direccionLocal() const {
+    sockaddr_storage ss{};
+    socklen_t largo = sizeof ss;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&ss), &largo) != 0) return {};
+    return textoDireccion(reinterpret_cast<sockaddr*>(&ss));
+}
+
 SocketTcp::SocketTcp(int descriptor, std::string remota) : fd_(descriptor), remota_(std::move(remota)) {
     noBloqueante(fd_);
     const int uno = 1;

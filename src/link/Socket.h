@@ -89,6 +89,8 @@ public:
     void cierra() noexcept;
     bool cerrado() const { return cerrado_; }
     std::string direccionRemota() const { return remota_; }
+    // "host:port" of this end ("" when not connected).
+    std::string direccionLocal() const;
 
     // Called on connection, on closing and on every error.
     std::function<void(RazonSocket, int codigo)> alCambiarEstado;

@@ -102,7 +102,7 @@ TEST(Estructura, ElRolDelErpTieneLasTablasYSecuencias) {
     EXPECT_EQ(filas(empresa.db(), "select count(distinct rdb$relation_name) from rdb$user_privileges"
                                   " where rdb$user = 'USUARIO_MICROSIP' and rdb$privilege = 'D'"
                                   " and (rdb$relation_name starting 'ORB_' or rdb$relation_name starting 'VX_')"),
-              "26");  // with ORB_SYNC_CONFIG, head office's record of its branches' configuration
+              "27");  // with ORB_SYNC_CONFIG and ORB_SYNC_SESIONES
     EXPECT_EQ(filas(empresa.db(), "select count(*) from rdb$user_privileges"
                                   " where rdb$user = 'USUARIO_MICROSIP' and rdb$privilege = 'G'"
                                   " and rdb$relation_name starting 'GEN_ORB'"),

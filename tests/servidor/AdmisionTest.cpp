@@ -248,3 +248,25 @@ TEST(Admision, LaSucursalRegistraQueElServidorEstaOcupado) {
     EXPECT_EQ(final, AdmisionConexiones::kOcupado);
     EXPECT_TRUE(log.contiene(AdmisionConexiones::kOcupado));
 }
+
+// With every branch session slot taken a branch that logged in is told the
+// server is busy and its worker ends at once; it is served once a slot frees.
+TEST(Admision, ConTodasLasSesionesOcupadasLaSucursalSeEnteraYEntraDespues) {
+    RedAcotada red([](AjustesServidor& a) { a.maxSesiones = 1; });
+    auto& hub = red.hub;
+    auto& s = *red.servidor;
+    const std::string puerto = std::to_string(s.puerto());
+    auto sur = std::make_unique<pruebas::SesionCruda>(puerto);
+    ASSERT_EQ(sur->anuncia(pruebas::Hub::kSur, "Sur", hub.ajustesServidor().passwordAcceso), "ESTATUS");
+
+    BitacoraMemoria log;
+    hub.pasada(hub.norte, 1, puerto, &log);
+    EXPECT_TRUE(log.contiene(AdmisionConexiones::kOcupado));
+    EXPECT_FALSE(log.contiene("Listo."));
+
+    sur.reset();
+    for (int i = 0; i < 3000 && s.sesionesActivas() > 0; ++i) std::this_thread::sleep_for(10ms);
+    BitacoraMemoria despues;
+    hub.pasada(hub.norte, 1, puerto, &despues);
+    EXPECT_TRUE(despues.contiene("Listo."));
+}

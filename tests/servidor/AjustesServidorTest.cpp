@@ -1,4 +1,4 @@
-// The server's batch limit in its settings file: kept within 10 to 99999.
+// The server's bounded settings in its file: kept within their ranges.
 #include <gtest/gtest.h>
 
 #include "db/ArchivoAjustes.h"
@@ -22,5 +22,38 @@ TEST(AjustesServidor, MaximoCatalogosSeGuardaYSeAcota) {
         f.fija("servidor", "maximo_catalogos", texto);
         f.escribe();
         EXPECT_EQ(servidor::AjustesServidor::lee(ruta).maximoCatalogos, esperado) << texto;
+    }
+}
+
+TEST(AjustesServidor, LosLimitesDeLaSesionSeGuardanYSeAcotan) {
+    pruebas::CarpetaTemporal carpeta;
+    const auto ruta = carpeta.ruta() / servidor::AjustesServidor::kNombreArchivo;
+    servidor::AjustesServidor a;
+    a.plazoLectura = std::chrono::seconds(300);
+    a.megabytesConjunto = 64;
+    a.escribe(ruta);
+    EXPECT_EQ(servidor::AjustesServidor::lee(ruta).plazoLectura, std::chrono::seconds(300));
+    EXPECT_EQ(servidor::AjustesServidor::lee(ruta).megabytesConjunto, 64);
+
+    struct Caso {
+        const char* clave;
+        const char* texto;
+        long long esperado;
+    };
+    const Caso casos[] = {{"segundos_lectura", "", 120},        {"segundos_lectura", "5", 30},
+                          {"segundos_lectura", "99999", 3600},  {"megabytes_conjunto", "", 512},
+                          {"megabytes_conjunto", "0", 1},       {"megabytes_conjunto", "100000", 4096}};
+    for (const auto& c : casos) {
+        ArchivoAjustes f(ruta);
+        ASSERT_TRUE(f.lee());
+        f.fija("servidor", "segundos_lectura", "");
+        f.fija("servidor", "megabytes_conjunto", "");
+        f.fija("servidor", c.clave, c.texto);
+        f.escribe();
+        const auto leidos = servidor::AjustesServidor::lee(ruta);
+        const long long valor = std::string(c.clave) == "segundos_lectura"
+                                    ? std::chrono::duration_cast<std::chrono::seconds>(leidos.plazoLectura).count()
+                                    : leidos.megabytesConjunto;
+        EXPECT_EQ(valor, c.esperado) << c.clave << "=" << c.texto;
     }
 }

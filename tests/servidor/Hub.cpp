@@ -3,9 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "core/EncdDecd_Vexlor.h"
 #include "db/ContrasenaServidor.h"
 #include "db/Proceso.h"
 #include "servidor/ClavesSucursales.h"
+#include "link/tls/ContextoTls.h"
 #include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "worker/ClienteWorker.h"
@@ -39,6 +41,23 @@ bool saludaComo(TTransport& t, int sucursal, const Secreto& clave, protocolo::Sa
     std::vector<std::string> prueba{protocolo::pruebaCliente(clave, s)};
     t.enviaStr(protocolo::kPalabraPrueba, prueba);
     return t.leeMsg() == protocolo::pruebaServidor(clave, s);
+}
+
+SesionCruda::SesionCruda(const std::string& puerto) {
+    socket_.usaTls(ContextoTls::cliente(), certificadoPrueba().huella);
+    socket_.lanzaErrores(false);
+    socket_.conecta("127.0.0.1", puerto);
+    transporte_ = std::make_unique<TTransport>(socket_);
+}
+
+std::string SesionCruda::anuncia(int sucursal, const std::string& nombre, const Secreto& clave) {
+    protocolo::Saludo saludo;
+    if (!saludaComo(*transporte_, sucursal, clave, saludo)) return {};
+    std::vector<std::string> hola{std::to_string(sucursal), codificaTexto(""), "4.12.1.3", "0",
+                                  protocolo::kIdentificacionCliente, "", "",
+                                  protocolo::pruebaNombreSucursal(clave, saludo, nombre)};
+    transporte_->enviaStr("HELLO", hola);
+    return transporte_->leeString();
 }
 
 Hub::Hub(bool servidorPropio) {

@@ -81,6 +81,23 @@ TiemposWorker tiemposHub();
 // true when the server proved the same key. `s` keeps the handshake's values.
 bool saludaComo(TTransport& t, int sucursal, const Secreto& clave, protocolo::Saludo& s);
 
+// A branch's connection driven by hand, over TLS pinning the test
+// certificate: it logs in and announces itself, then the test speaks.
+class SesionCruda {
+public:
+    explicit SesionCruda(const std::string& puerto);
+    // Logs in as branch `sucursal` named `nombre` holding `clave` and
+    // announces it; the server's first word after that ("ESTATUS" when it
+    // serves the branch, "" when the login failed or it closed).
+    std::string anuncia(int sucursal, const std::string& nombre, const Secreto& clave);
+    TTransport& transporte() { return *transporte_; }
+    void cierra() { socket_.cierra(); }
+
+private:
+    SocketTcp socket_;
+    std::unique_ptr<TTransport> transporte_;
+};
+
 // The text of one statement's rows (see Consultas.h) on a company.
 std::string en(EmpresaPrueba& e, const std::string& sql);
 

@@ -4,12 +4,8 @@
 
 #include <thread>
 
-#include "core/EncdDecd_Vexlor.h"
-#include "link/Protocolo.h"
 #include "link/Transport.h"
-#include "link/tls/ContextoTls.h"
 #include "servidor/Hub.h"
-#include "support/CertificadoPrueba.h"
 
 using namespace vx;
 using namespace vx::pruebas;
@@ -20,18 +16,9 @@ TEST(MarcaForjada, HeadOfficeIgnoraUnaMarcaMayorQueLoQueEnvio) {
     const std::string marcas = "select tabla_id, max_vexlor, completa from orb_sync_tmax order by 1";
     const std::string antes = en(hub.oficina, marcas);
 
-    SocketTcp socket;
-    socket.usaTls(ContextoTls::cliente(), pruebas::certificadoPrueba().huella);
-    ASSERT_TRUE(socket.conecta("127.0.0.1", hub.puertoServidor()));
-    TTransport t(socket);
-    const Secreto acceso = hub.ajustesServidor().passwordAcceso;
-    protocolo::Saludo saludo;
-    ASSERT_TRUE(saludaComo(t, Hub::kNorte, acceso, saludo));
-    std::vector<std::string> hola{std::to_string(Hub::kNorte), codificaTexto(""), "4.12.1.3", "0",
-                                  protocolo::kIdentificacionCliente, "", "",
-                                  protocolo::pruebaNombreSucursal(acceso, saludo, "Norte")};
-    t.enviaStr("HELLO", hola);
-    ASSERT_EQ(t.leeString(), "ESTATUS");
+    SesionCruda sesion(hub.puertoServidor());
+    ASSERT_EQ(sesion.anuncia(Hub::kNorte, "Norte", hub.ajustesServidor().passwordAcceso), "ESTATUS");
+    TTransport& t = sesion.transporte();
     t.leeListaParams();
 
     t.enviaMax(Hub::kNorte, 5, 1000000000, 3);

@@ -51,7 +51,9 @@ void creaCaptura(fb::Database& db) {
     esquema::insertaDatos(db);
 }
 
-fs::path plantilla(NivelEmpresa nivel, std::uint32_t semilla) {
+}  // namespace
+
+fs::path plantillaEmpresa(NivelEmpresa nivel, std::uint32_t semilla) {
     const fs::path carpeta = carpetaCompartida();
     const fs::path archivo = carpeta / ("empresa-" + huella(nivel, semilla) + ".fdb");
     Candado candado(carpeta / "candado");
@@ -75,8 +77,6 @@ fs::path plantilla(NivelEmpresa nivel, std::uint32_t semilla) {
     return archivo;
 }
 
-}  // namespace
-
 fs::path carpetaCompartida() {
     const fs::path carpeta = fs::temp_directory_path() / ("vexlor-plantillas-" + std::to_string(::getuid()));
     fs::create_directories(carpeta);
@@ -85,7 +85,7 @@ fs::path carpetaCompartida() {
 }
 
 EmpresaPrueba::EmpresaPrueba(NivelEmpresa nivel, std::uint32_t semilla) : db_(std::make_unique<fb::Database>()) {
-    const auto origen = plantilla(nivel, semilla);
+    const auto origen = plantillaEmpresa(nivel, semilla);
     const auto destino = carpeta_.ruta() / "empresa.fdb";
     fs::copy_file(origen, destino);
     fs::permissions(destino, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |

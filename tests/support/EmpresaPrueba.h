@@ -20,6 +20,10 @@ enum class NivelEmpresa {
     Captura
 };
 
+// The template of a company of that kind and seed (made the first time and
+// shared by every process; named by what it is made of).
+std::filesystem::path plantillaEmpresa(NivelEmpresa nivel, std::uint32_t semilla = 0);
+
 class EmpresaPrueba {
 public:
     explicit EmpresaPrueba(NivelEmpresa nivel = NivelEmpresa::Estructura, std::uint32_t semilla = 0);

@@ -22,6 +22,7 @@ struct ContadoresServidor {
     std::atomic<int> limitesExcedidos{0}; // closed: a peer went over a size or count cap
     std::atomic<int> loginsFallidos{0};
     std::atomic<int> hilosFallidos{0};    // refused: the session's thread could not be created
+    std::atomic<int> sesionesDuplicadas{0};  // refused: the branch has a session already (any process)
 };
 
 class AdmisionConexiones {

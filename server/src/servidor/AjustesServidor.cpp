@@ -47,8 +47,11 @@ AjustesServidor AjustesServidor::lee(const std::filesystem::path& archivo) {
         r.segundosMarcaSegura = static_cast<int>(std::max(0LL, numeroInicial(m)));
     if (const long long t = numeroInicial(a.valor("servidor", "segundos_tolerancia_saludo")); t > 0)
         r.segundosToleranciaSaludo = static_cast<int>(t);
-    r.maximoCatalogos = LeeMaximo([&a](const std::string& clave) { return a.valor("servidor", clave); },
-                                  "maximo_catalogos", 10, r.maximoCatalogos, 99999);
+    const auto lector = [&a](const std::string& clave) { return a.valor("servidor", clave); };
+    r.maximoCatalogos = LeeMaximo(lector, "maximo_catalogos", 10, r.maximoCatalogos, 99999);
+    const auto lectura = std::chrono::duration_cast<std::chrono::seconds>(r.plazoLectura).count();
+    r.plazoLectura = std::chrono::seconds(LeeMaximo(lector, "segundos_lectura", 30, static_cast<int>(lectura), 3600));
+    r.megabytesConjunto = LeeMaximo(lector, "megabytes_conjunto", 1, r.megabytesConjunto, 4096);
     return r;
 }
 
@@ -79,6 +82,9 @@ void AjustesServidor::escribe(const std::filesystem::path& archivo) const {
     a.fija("servidor", "certificado", certificado);
     a.fija("servidor", "clave_certificado", claveCertificado);
     a.fija("servidor", "maximo_catalogos", std::to_string(maximoCatalogos));
+    a.fija("servidor", "segundos_lectura",
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(plazoLectura).count()));
+    a.fija("servidor", "megabytes_conjunto", std::to_string(megabytesConjunto));
     a.escribe();
 }
 

@@ -46,6 +46,12 @@ struct AjustesServidor {
     std::string claveCertificado;  // PEM, mode 0600; empty: VexlorServidor.key there
     // The most queued changes of a table one answer carries (10 to 99999).
     int maximoCatalogos = 10000;
+    // How long a logged-in branch may stay silent before its session ends
+    // (30 to 3600 s; branches send "PING" about every 70 s while idle).
+    std::chrono::milliseconds plazoLectura{120000};
+    // The most one dataset a branch sends may take in memory, in MiB (1 to
+    // 4096): what bounds a session's memory.
+    int megabytesConjunto = 512;
     // How often a session sends "PING" while the branch waits for it (the
     // product's value; only tests change it, it is not in the file).
     std::chrono::milliseconds latido{4000};

@@ -4,11 +4,25 @@
 #include "core/Texto.h"
 #include "core/Version.h"
 #include "db/Proceso.h"
+#include "db/Util.h"
+#include "db/fb/Error.h"
 #include "link/Protocolo.h"
 #include "servidor/EsperaConLatido.h"
 #include "servidor/ClavesSucursales.h"
 
 namespace vx::servidor {
+namespace {
+
+// A logged-in branch's bounds: one dataset at most `megabytesConjunto` MiB.
+LimitesTransporte limitesSesion(const AjustesServidor& a) {
+    LimitesTransporte l;
+    l.totalDatos = static_cast<std::size_t>(a.megabytesConjunto) << 20;
+    l.bloqueDatos = std::min(l.bloqueDatos, l.totalDatos);
+    l.textoDatos = std::min(l.textoDatos, l.totalDatos);
+    return l;
+}
+
+}  // namespace
 
 SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesServidor& ajustes,
                                GuardiaSaludos& guardia, CopiasPorLotes& copias, Bitacora& bitacora,
@@ -19,11 +33,13 @@ SesionSucursal::SesionSucursal(std::unique_ptr<SocketTcp> socket, const AjustesS
       copias_(copias),
       bitacora_(bitacora, "[" + socket_->direccionRemota() + "] "),
       transporte_(*socket_),
+      cerrojo_(ajustes.baseDatos, ajustes.parametrosBase()),
       admision_(admision),
       direccion_(AdmisionConexiones::direccion(socket_->direccionRemota())) {
     transporte_.fThisLog = &bitacora_;
     // Until the branch has proved itself it may cost only a few kilobytes.
     transporte_.limites = LimitesTransporte::previos();
+    transporte_.tiempos.recepcion = ajustes_.plazoLectura;
 }
 
 SesionSucursal::~SesionSucursal() {
@@ -72,6 +88,7 @@ void SesionSucursal::atiende() {
     admision_.contadores().limitesExcedidos += transporte_.excesos();
     if (const std::string fallo = socket_->falloTls(); !fallo.empty()) Log("<> " + fallo);
     detiene();
+    cerrojo_.suelta();
     Log("<i>Desconectado");
 }
 
@@ -199,6 +216,8 @@ bool SesionSucursal::anuncio() {
         dm_.TranUPD.rollback();
         return false;
     }
+    dm_.TranUPD.commit();
+    if (!tomaCerrojo(static_cast<int>(id))) return false;
     sucursal_ = static_cast<int>(id);
     bitacora_.setPrefijo("[Sucursal " + std::to_string(id) + " " + nombre + "] ");
     fb::Statement u(dm_.TranUPD, "qConexion");
@@ -226,6 +245,23 @@ bool SesionSucursal::anuncio() {
     return true;
 }
 
+// A second connection of a branch that has a session, here or at another
+// server process on the same database, is refused: two sessions of one
+// branch would apply its rows into head office twice.
+bool SesionSucursal::tomaCerrojo(int sucursal) {
+    try {
+        if (cerrojo_.toma(sucursal, socket_->direccionLocal())) return true;
+        ++admision_.contadores().sesionesDuplicadas;
+        rechaza("La sucursal " + std::to_string(sucursal) +
+                " ya tiene una sesión abierta en el servidor; se rechaza esta conexión y la sucursal se conectará "
+                "en su siguiente intento.");
+    } catch (const fb::Error& e) {
+        rechaza("El servidor no pudo registrar la sesión de la sucursal " + std::to_string(sucursal) + ": " +
+                TraduceError(e.what()));
+    }
+    return false;
+}
+
 // The branch logged in: it takes a session slot, or is told the server is busy.
 bool SesionSucursal::identifica() {
     admision_.exitoLogin(direccion_);
@@ -234,7 +270,7 @@ bool SesionSucursal::identifica() {
         return false;
     }
     identificada_ = true;
-    transporte_.limites = LimitesTransporte{};
+    transporte_.limites = limitesSesion(ajustes_);
     return true;
 }
 
@@ -268,6 +304,16 @@ bool SesionSucursal::despachaConfiguracion(const std::string& palabra, const std
     return true;
 }
 
+// A pass ends with the branch's "FIN" when it has nothing to send, else
+// with head office's after what it sent is applied; its time is logged.
+void SesionSucursal::finPasada() {
+    if (!enPasada_) return Log("Fin de la pasada");
+    enPasada_ = false;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicioPasada_);
+    Log("Fin de la pasada (" + std::to_string(ms.count()) + " ms)");
+}
+
 bool SesionSucursal::despacha(const std::string& palabra) {
     if (palabra == "PING") return true;
     if (palabra == "ESTATUS") {
@@ -279,6 +325,8 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "LISTATB") {
+        inicioPasada_ = std::chrono::steady_clock::now();
+        enPasada_ = true;
         datos_->listaTablas();
         return true;
     }
@@ -304,6 +352,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
     if (palabra == "RECIBE_DATOS") {
         datos_->recibe();
         configuracion_->finDePasada();
+        finPasada();
         return true;
     }
     if (palabra == "DOCDET2") {
@@ -319,7 +368,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         return true;
     }
     if (palabra == "FIN") {
-        Log("Fin de la pasada");
+        finPasada();
         configuracion_->finDePasada();
         return true;
     }

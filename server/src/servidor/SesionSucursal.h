@@ -4,6 +4,7 @@
 // passes. Runs on a thread of its own; `detiene` from another thread ends it
 // at once.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "servidor/AdmisionConexiones.h"
 #include "servidor/AjustesServidor.h"
 #include "servidor/BitacoraSucursal.h"
+#include "servidor/CerrojoSucursal.h"
 #include "servidor/DatosSucursal.h"
 #include "servidor/GuardiaSaludos.h"
 #include "servidor/IntercambioConfiguracion.h"
@@ -47,6 +49,7 @@ private:
     Secreto claveDe(int sucursal) const;
     void rechazaSaludo(const std::string& registro, const char* respuesta);
     bool anuncio();
+    bool tomaCerrojo(int sucursal);
     bool identifica();
     bool conectaBase();
     void enviaEstatus();
@@ -54,6 +57,7 @@ private:
     bool despacha(const std::string& palabra);
     // "ENVIA" and "MAX" of the configuration tables go to their exchange.
     bool despachaConfiguracion(const std::string& palabra, const std::vector<std::string>& p);
+    void finPasada();
     void rechaza(const std::string& motivo);
     void Log(const std::string& texto);
 
@@ -69,10 +73,13 @@ private:
     std::unique_ptr<TorbSQL> sql_;
     std::unique_ptr<DatosSucursal> datos_;
     std::unique_ptr<IntercambioConfiguracion> configuracion_;
+    CerrojoSucursal cerrojo_;  // this branch's one session, held from the announcement on
     AdmisionConexiones& admision_;
     std::string direccion_;
     std::atomic<int> sucursal_{-1};
     std::atomic<bool> identificada_{false};
+    std::chrono::steady_clock::time_point inicioPasada_;  // the branch's last "LISTATB"
+    bool enPasada_ = false;
 };
 
 }  // namespace vx::servidor

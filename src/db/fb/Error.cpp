@@ -35,6 +35,11 @@ Error::Error(std::string mensaje, std::vector<long> codigos)
 
 bool Error::tiene(long c) const { return std::find(codigos_.begin(), codigos_.end(), c) != codigos_.end(); }
 
+bool esBloqueo(const Error& e) {
+    return e.tiene(codigo::kConflictoBloqueo) || e.tiene(codigo::kDeadlock) ||
+           e.tiene(codigo::kConflictoActualizacion) || e.tiene(codigo::kTransaccionConcurrente);
+}
+
 Error Error::deEstado(const Firebird::IStatus* estado) {
     char texto[4096];
     auto* copia = maestro()->getStatus();

@@ -58,4 +58,7 @@ private:
     std::vector<long> codigos_;
 };
 
+// The row is locked by another transaction (the transaction does not wait).
+bool esBloqueo(const Error& e);
+
 }  // namespace vx::fb

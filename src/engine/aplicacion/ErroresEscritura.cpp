@@ -14,11 +14,6 @@ bool duplicado(const fb::Error& e) {
     return e.tiene(fb::codigo::kDuplicado) || e.tiene(335544548) || e.tiene(fb::codigo::kLlaveUnica);
 }
 
-bool bloqueo(const fb::Error& e) {
-    return e.tiene(fb::codigo::kConflictoBloqueo) || e.tiene(fb::codigo::kDeadlock) ||
-           e.tiene(fb::codigo::kConflictoActualizacion) || e.tiene(fb::codigo::kTransaccionConcurrente);
-}
-
 bool conexionCaida(const fb::Error& e) {
     namespace c = fb::codigo;
     for (const long k : {c::kErrorRed, c::kConexionPerdida, c::kLecturaRed, c::kEscrituraRed, c::kConexionCerrada,
@@ -93,7 +88,7 @@ DecisionError excepcionDisparador(const fb::Error& e, const ContextoError& c) {
 
 }  // namespace
 
-bool esTransitorio(const fb::Error& e) { return bloqueo(e) || conexionCaida(e); }
+bool esTransitorio(const fb::Error& e) { return fb::esBloqueo(e) || conexionCaida(e); }
 
 bool esIdDocumento(int id) {
     static const std::array<int, 8> kMaestros = {1005, 1009, 1011, 1012, 1013, 1014, 1015, 1018};
@@ -130,7 +125,7 @@ DecisionError decisionPorCodigo(const fb::Error& e, const ContextoError& c) {
     } else {
         d.reportaAvance = true;
         d.texto = "<> Error al guardar el registro: (" + codigo + ")" + kCrLf +
-                  (bloqueo(e) ? "<> El registro está bloqueado por otro usuario." + kCrLf : TraduceError(e.what()));
+                  (fb::esBloqueo(e) ? "<> El registro está bloqueado por otro usuario." + kCrLf : TraduceError(e.what()));
     }
     return d;
 }

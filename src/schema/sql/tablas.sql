@@ -378,6 +378,18 @@ CREATE TABLE VX_REQ_JUEGOS (
   ORDEN        INTEGER
 );
 
+/* Head office: one row per branch that has logged in. A session holds its
+   branch's row locked with a transaction of its own for as long as it lasts,
+   so a branch has at most one session at a time, whichever server process
+   serves it; the lock goes with the session's connection, also when the
+   process dies. The last session that ended records where and when it ran. */
+CREATE TABLE ORB_SYNC_SESIONES (
+  SUCURSAL_ID  INTEGER NOT NULL,
+  SERVIDOR     VARCHAR(100),
+  INICIO       TIMESTAMP,
+  CONSTRAINT PK_ORB_SYNC_SESIONES PRIMARY KEY (SUCURSAL_ID)
+);
+
 /* Tables of other programs that open the same database. */
 CREATE TABLE ORB_MENUBOTONDEF (
   TAG     INTEGER NOT NULL,
