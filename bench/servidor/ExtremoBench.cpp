@@ -92,17 +92,11 @@ int main(int argc, char** argv) {
     const auto llegaron = [&] {
         return numero(hub.oficina.db(), "select count(*) from articulos where nombre starting with 'Bench '") >= n;
     };
-    const auto t0 = std::chrono::steady_clock::now();
-    BitacoraMemoria cliente;
-    if (!hub.replicaHasta(hub.norte, llegaron, puerto, 1800s, cliente, nullptr)) {
-        std::cerr << "no llegaron los " << n << " artículos\n" << servidor.salida();
-        for (const auto& l : cliente.lineas()) std::cerr << "cliente: " << l << "\n";
+    const auto medida = servidor.replicaHasta(hub, hub.norte, llegaron);
+    if (!medida) {
+        std::cerr << "no llegaron los " << n << " artículos\n";
         return 1;
     }
-    const double extremo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double memoriaCliente = bench::memoriaPicoMiB();
-    const double memoriaServidor = servidor.memoriaPicoMiB();
-    servidor.termina();
     // Where the time went, as the server logged it.
     std::istringstream registro(servidor.salida());
     for (std::string l; std::getline(registro, l);)
@@ -117,10 +111,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::cout << n << " cambios de artículos: de punta a punta " << extremo << " s, canal crudo " << base << " s\n";
-    bench::figura("extremo_cambios_por_segundo", n / extremo, "rows/s");
-    bench::figura("extremo_vs_crudo", base / extremo, "x");
-    bench::figura("extremo_memoria_cliente", memoriaCliente, "MiB");
-    bench::figura("extremo_memoria_servidor", memoriaServidor, "MiB");
+    std::cout << n << " cambios de artículos: de punta a punta " << medida->segundos << " s, canal crudo " << base << " s\n";
+    bench::ServidorAparte::figuras("extremo_", "cambios_por_segundo", n, "rows/s", *medida, base);
     return 0;
 }

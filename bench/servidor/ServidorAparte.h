@@ -8,9 +8,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "Medicion.h"
 #include "servidor/Hub.h"
 #include "support/ProgramaPrueba.h"
 #include "support/ServidorPruebas.h"
@@ -43,6 +47,37 @@ public:
     void termina() {
         programa_->senal(SIGTERM);
         programa_->espera(std::chrono::seconds(30));
+    }
+
+    struct Medida {
+        double segundos, memoriaCliente, memoriaServidor;
+    };
+
+    // Passes of the branch until `listo` holds (at most 30 minutes), timed;
+    // then the peak memory of both ends and the server stopped. Nothing (and
+    // both logs on standard error) when it never held.
+    std::optional<Medida> replicaHasta(pruebas::Hub& hub, pruebas::EmpresaPrueba& sucursal,
+                                       const std::function<bool()>& listo) {
+        const auto t0 = std::chrono::steady_clock::now();
+        pruebas::BitacoraMemoria cliente;
+        if (!hub.replicaHasta(sucursal, listo, puerto_, std::chrono::seconds(1800), cliente, nullptr)) {
+            std::cerr << salida();
+            for (const auto& l : cliente.lineas()) std::cerr << "cliente: " << l << "\n";
+            return std::nullopt;
+        }
+        Medida m{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                 bench::memoriaPicoMiB(), memoriaPicoMiB()};
+        termina();
+        return m;
+    }
+
+    // The figures of an end-to-end run of `n` items against the raw pipeline's `base` seconds.
+    static void figuras(const std::string& prefijo, const std::string& tasa, int n, const std::string& unidad,
+                        const Medida& m, double base) {
+        bench::figura(prefijo + tasa, n / m.segundos, unidad);
+        bench::figura(prefijo + "vs_crudo", base / m.segundos, "x");
+        bench::figura(prefijo + "memoria_cliente", m.memoriaCliente, "MiB");
+        bench::figura(prefijo + "memoria_servidor", m.memoriaServidor, "MiB");
     }
 
 private:
