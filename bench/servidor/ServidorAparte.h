@@ -1,6 +1,8 @@
 #pragma once
 // The server program in a process of its own on a free loopback port, serving
-// the hub's head office, for the end-to-end benchmarks; and its peak memory.
+// the hub's head office (stamped as installed), for the end-to-end
+// benchmarks: a timed run of a branch's passes, and the peak memory of both
+// ends.
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -15,7 +17,9 @@
 #include <thread>
 
 #include "Medicion.h"
+#include "schema/VerificaBase.h"
 #include "servidor/Hub.h"
+#include "support/Consultas.h"
 #include "support/ProgramaPrueba.h"
 #include "support/ServidorPruebas.h"
 
@@ -23,7 +27,11 @@ namespace vx::bench {
 
 class ServidorAparte {
 public:
-    explicit ServidorAparte(const pruebas::Hub& hub) : puerto_(std::to_string(puertoLibre())) {
+    explicit ServidorAparte(pruebas::Hub& hub) : puerto_(std::to_string(puertoLibre())) {
+        // The program serves only a database stamped as head office's, as its installer leaves it.
+        pruebas::ejecuta(hub.oficina.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor)"
+                                                       " values ('Server_DB', 'V', 0, '") +
+                                               esquema::kVersionEstructura + "')");
         auto ajustes = hub.ajustesServidor();
         ajustes.puerto = puerto_;
         ajustes.escribe(datos_.ruta() / servidor::AjustesServidor::kNombreArchivo);
