@@ -328,6 +328,7 @@ public:
     int ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC);
     std::atomic<bool> sinError{true};  // no step of the document being received failed
     int idDepositoCC = 0;  // deposit that held a receivables document removed for a replacement
+    int iConcepto = 0;     // the concept of the last receivables document looked up
     // How long a document's apply step may run before the document fails
     // (the apply is then cancelled on the server).
     std::chrono::milliseconds limiteAplicacion{240000};

@@ -2,6 +2,7 @@
 #include "core/Texto.h"
 #include "engine/TorbSQL.h"
 #include "engine/documentos/EnvioDocumentos.h"
+#include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
 #include "link/TablaMemoria.h"
@@ -34,21 +35,10 @@ void TorbSQL::EnviaRDetalle(const std::vector<std::string>& Prm) {
 std::string TorbSQL::NombrePV(const std::string& Tipo, std::string& idIN) { return nombrePV(Tipo, idIN); }
 
 int TorbSQL::ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC) {
-    fb::Statement& q = sentenciaAplicacion(uneLineas({"select docto_pv_id, estatus, fecha_hora_creacion", "from doctos_pv",
-                                                      "where tipo_docto=:tipo", "  and folio=:folio"}));
-    q.param("tipo").setString(Tipo);
-    q.param("folio").setString(folio);
-    q.exec();
-    int id = -1;
-    Cancelado = false;
-    FechaC = 0;
-    if (!q.eof() && !q.field(0u).isNull() && q.field(0u).asInt() != 0) {
-        id = q.field(0u).asInt();
-        Cancelado = recorta(q.field(1u).asString()) == "C";
-        FechaC = q.field(2u).isNull() ? 0 : q.field(2u).asDiaNumero();
-    }
-    q.close();
-    return id;
+    const CopiaLocal c = IdentidadDocumentos(*this).pv(Tipo, folio);
+    Cancelado = c.cancelado;
+    FechaC = c.creacion;
+    return c.id;
 }
 
 }  // namespace vx

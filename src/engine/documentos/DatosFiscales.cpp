@@ -4,22 +4,12 @@
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "engine/aplicacion/ValoresFila.h"
 #include "link/TablaMemoria.h"
 
 namespace vx {
 namespace {
-
-fb::Statement& sentencia(TorbSQL& m, const std::vector<std::string>& lineas) {
-    return m.sentenciaAplicacion(uneLineas(lineas));
-}
-
-int primerId(fb::Statement& q) {
-    q.exec();
-    const int r = q.eof() || q.field(0u).isNull() ? 0 : q.field(0u).asInt();
-    q.close();
-    return r;
-}
 
 std::string texto(TablaMemoria& t, std::size_t i) {
     return i < t.numCampos() && !t.campo(i).isNull() ? recorta(t.campo(i).asString()) : std::string();
@@ -121,7 +111,9 @@ bool DatosFiscales::insertaUso(fb::Statement& ins, const std::string& sistema, i
         ins.close();
     } catch (const fb::Error& e) {
         usoId = 0;
-        if (!e.tiene(fb::codigo::kExcepcion)) return true;
+        // A usage that cannot be written (a lock, a conversion) fails the
+        // document rather than leave it without its fiscal data.
+        if (!e.tiene(fb::codigo::kExcepcion)) throw;
         const std::string t = e.what();
         if (t.find("EX_LLAVE_DUPLICADA") != std::string::npos) {
             m_.Log("<> Ya existe otro documento fiscal con el mismo folio\r\n"

@@ -4,14 +4,11 @@
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "engine/documentos/PuntoGuardado.h"
 
 namespace vx {
 namespace {
-
-fb::Statement& sentencia(TorbSQL& m, const std::vector<std::string>& lineas) {
-    return m.sentenciaAplicacion(uneLineas(lineas));
-}
 
 bool folioCv(const std::string& folio) { return empiezaCon(folio, "cv") || empiezaCon(folio, "XC"); }
 
@@ -19,14 +16,6 @@ bool soloMayusculas(const std::string& s) {
     for (const char c : s)
         if (c >= 'a' && c <= 'z') return false;
     return true;
-}
-
-// The first column of a one-row query with its id parameter; 0 when none.
-int primerId(fb::Statement& q) {
-    q.exec();
-    const int r = q.eof() || q.field(0u).isNull() ? 0 : q.field(0u).asInt();
-    q.close();
-    return r;
 }
 
 }  // namespace
@@ -70,6 +59,11 @@ bool Eliminaciones::EliminaIN(int ID, std::string naturaleza, int& nDel) {
         del.param("id").setInt(ID);
         del.exec();
         nDel = static_cast<int>(del.rowsAffected());
+        // Its links as the document another module produced go with it.
+        fb::Statement& ligas = sentencia(m_, {"DELETE FROM doctos_entre_sis", "WHERE clave_sis_dest = 'IN'",
+                                              "  and docto_dest_id = :id"});
+        ligas.param("id").setInt(ID);
+        ligas.exec();
         punto.libera();
         return true;
     } catch (const fb::Error& e) {

@@ -3,20 +3,19 @@
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "link/Transport.h"
 
 namespace vx {
 namespace {
 
-void estatus(TorbSQL& m, const std::string& texto) {
-    if (m.fThisLog) m.fThisLog->Estatus(texto, kColorNormal);
-}
-
+// On the update transaction: read committed, so a document committed
+// after the transaction started is seen whole.
 void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles) {
     m.listaRDet.clear();
     m.consultasRDet.clear();
     for (const auto& d : detalles) {
-        m.consultasRDet.push_back(m.creaQueryTemporal(true, "qDet" + d.nombre));
+        m.consultasRDet.push_back(m.creaQueryTemporal(false, "qDet" + d.nombre));
         m.consultasRDet.back()->setSQL(d.sql);
         m.listaRDet.addUQ(d.nombre, m.consultasRDet.back().get());
     }
@@ -33,7 +32,7 @@ std::string maestroDeUno(TorbSQL& m, const EnvioFamilia& f) {
 }
 
 bool anunciaDocumento(TorbSQL& m, const EnvioFamilia& f, int ID) {
-    auto q = m.creaQueryTemporal(true, "qDocEnvio");
+    auto q = m.creaQueryTemporal(false, "qDocEnvio");
     q->setSQL(f.consultaIdentidad);
     q->param("ID").setInt(ID);
     q->exec();
@@ -51,7 +50,7 @@ void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID) {
     m.TStart();
     registraDetalles(m, f.detalles);
     if (!m.eTsp) return;
-    auto q = m.creaQueryTemporal(true, "qDocMaestro");
+    auto q = m.creaQueryTemporal(false, "qDocMaestro");
     if (ID < 1) {
         q->setSQL(m.getSQL(iSucursal, f.idTabla, f.tablaMaestra, m.maximoCatalogos));
     } else {

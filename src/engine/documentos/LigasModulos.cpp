@@ -2,23 +2,9 @@
 
 #include "core/Texto.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 
 namespace vx {
-namespace {
-
-fb::Statement& sentencia(TorbSQL& m, const std::vector<std::string>& lineas) {
-    return m.sentenciaAplicacion(uneLineas(lineas));
-}
-
-int primerId(fb::Statement& q) {
-    q.exec();
-    const int r = q.eof() || q.field(0u).isNull() ? 0 : q.field(0u).asInt();
-    q.close();
-    return r;
-}
-
-}  // namespace
-
 void LigasModulos::Guarda_DOCTOS_ENTRE_SIS(int idDest, int idFuente, const std::string& cveDest,
                                             const std::string& cveFte, const std::string& Tipo) {
     fb::Statement& a = sentencia(m_, {"DELETE fROM doctos_entre_sis", "WHERE docto_fte_id=:id", "  and clave_sis_dest=:cve"});

@@ -6,6 +6,7 @@
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "engine/documentos/DatosFiscales.h"
 #include "engine/documentos/Eliminaciones.h"
 #include "engine/documentos/FormasCobro.h"
@@ -22,13 +23,6 @@ const std::string kCrLf = "\r\n";
 // Inventory and receivables concept codes of what a kind produces.
 std::string codigoIN(const std::string& tipo) { return tipo == "V" ? "M" : tipo == "D" ? "m" : ""; }
 std::string codigoCC(const std::string& tipo) { return tipo == "V" ? "f" : tipo == "D" ? "d" : tipo == "P" ? "p" : ""; }
-
-int primerId(fb::Statement& q) {
-    q.exec();
-    const int r = q.eof() || q.field(0u).isNull() ? 0 : q.field(0u).asInt();
-    q.close();
-    return r;
-}
 
 // ---- what is sent -----------------------------------------------------------------------------
 
@@ -221,6 +215,9 @@ bool FamiliaPV::noTienePartidas(int id) {
 }
 
 bool FamiliaPV::reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) {
+    // Linked tickets missing here come first, before this one has written
+    // anything their apply could wait on.
+    pideLigadas(r);
     bool listo = false;
     if (d.tipo == "P" || d.tipo == "p") {
         fb::Statement& q = r.sentencia({"delete from doctos_pv_cobros", "where docto_pv_id=:id"});
@@ -401,6 +398,26 @@ void FamiliaPV::ligasYAplicacion(RecepcionDocumentos& r, DocumentoRecibido& d) {
     ligaCxC(r, d);
 }
 
+// The sender's id of the linked ticket of the current LIGAS row (0: none).
+std::int64_t FamiliaPV::idRemotoLigado(TablaMemoria& ligas) {
+    const int col = ligas.indiceCampo("DOCTO_PV_ID");
+    return col < 0 || ligas.campo(static_cast<std::size_t>(col)).isNull() ? 0 : ligas.campo(static_cast<std::size_t>(col)).asInt64();
+}
+
+void FamiliaPV::pideLigadas(RecepcionDocumentos& r) {
+    TRTabla* ligas = r.tabla("LIGAS");
+    if (!ligas || !r.conFilas("LIGAS")) return;
+    for (std::size_t fila = 0; fila < ligas->numFilas() && m_.fConectado && m_.sinError; ++fila) {
+        ligas->irA(fila);
+        const std::string tipo = textoCampo(*ligas, "TIPO_DOCTO"), folio = textoCampo(*ligas, "FOLIO");
+        bool cancelado = false;
+        double creado = 0;
+        if (m_.ID_doctoPV(tipo, folio, cancelado, creado) > 0) continue;
+        std::string idIN;
+        r.solicitaDocumento(idRemotoLigado(*ligas), nombrePV(tipo, idIN) + ": " + FolioVisible(folio));
+    }
+}
+
 void FamiliaPV::restauraLigas(RecepcionDocumentos& r, int id) {
     TRTabla* ligas = r.tabla("LIGAS");
     m_.Log("  #Doc Ligados: " + std::to_string(ligas->numFilas()));
@@ -408,15 +425,11 @@ void FamiliaPV::restauraLigas(RecepcionDocumentos& r, int id) {
                                         "  or docto_pv_dest_id = :id"});
     borra.param("id").setInt(id);
     borra.exec();
-    const int colRemoto = ligas->indiceCampo("DOCTO_PV_ID");
     for (std::size_t fila = 0; fila < ligas->numFilas() && m_.fConectado && m_.sinError; ++fila) {
         ligas->irA(fila);
         const std::string tipoLiga = textoCampo(*ligas, "TIPO"), tipo = textoCampo(*ligas, "TIPO_DOCTO"),
                           folio = textoCampo(*ligas, "FOLIO");
-        const std::int64_t remoto =
-            colRemoto < 0 || ligas->campo(static_cast<std::size_t>(colRemoto)).isNull()
-                ? 0
-                : ligas->campo(static_cast<std::size_t>(colRemoto)).asInt64();
+        const std::int64_t remoto = idRemotoLigado(*ligas);
         std::string idIN;
         const std::string nombre = nombrePV(tipo, idIN);
         m_.Log("  + [" + nombre + " " + FolioVisible(folio) + "]");

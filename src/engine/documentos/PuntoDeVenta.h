@@ -4,6 +4,7 @@
 // and what it produced in inventory and receivables removed, lines,
 // taxes, payments, serial units, fiscal data and links stored, the ERP's
 // apply procedures run, the links to receivables rebuilt.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace vx {
 
 class TorbSQL;
+class TablaMemoria;
 
 // The company preferences the apply step passes to the ERP.
 struct PreferenciasPV {
@@ -55,6 +57,8 @@ private:
     void topaCobro(RecepcionDocumentos& r, const DocumentoRecibido& d);
     void guardaTablas(RecepcionDocumentos& r, DocumentoRecibido& d);
     void ligasYAplicacion(RecepcionDocumentos& r, DocumentoRecibido& d);
+    void pideLigadas(RecepcionDocumentos& r);
+    static std::int64_t idRemotoLigado(TablaMemoria& ligas);
     void restauraLigas(RecepcionDocumentos& r, int id);
     void aplicaPV(RecepcionDocumentos& r, DocumentoRecibido& d);
     void ligaCxC(RecepcionDocumentos& r, DocumentoRecibido& d);

@@ -7,16 +7,13 @@
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Consultas.h"
 #include "engine/aplicacion/AmbitoSolicitud.h"
 #include "link/RComps.h"
 #include "link/Transport.h"
 
 namespace vx {
 namespace {
-
-void estatus(TorbSQL& m, const std::string& texto) {
-    if (m.fThisLog) m.fThisLog->Estatus(texto, kColorNormal);
-}
 
 // "#,##0.00"
 std::string importeTexto(double v) {
@@ -68,15 +65,18 @@ private:
 class DocumentoSolicitado {
 public:
     DocumentoSolicitado(std::set<std::string>& activos, std::string clave) : activos_(activos), clave_(std::move(clave)) {
-        activos_.insert(clave_);
+        propia_ = activos_.insert(clave_).second;
     }
-    ~DocumentoSolicitado() { activos_.erase(clave_); }
+    ~DocumentoSolicitado() {
+        if (propia_) activos_.erase(clave_);
+    }
     DocumentoSolicitado(const DocumentoSolicitado&) = delete;
     DocumentoSolicitado& operator=(const DocumentoSolicitado&) = delete;
 
 private:
     std::set<std::string>& activos_;
     std::string clave_;
+    bool propia_ = false;
 };
 
 }  // namespace
@@ -136,7 +136,7 @@ bool RecepcionDocumentos::conFilas(const std::string& nombre) {
 }
 
 fb::Statement& RecepcionDocumentos::sentencia(const std::vector<std::string>& lineas) {
-    return m_.sentenciaAplicacion(uneLineas(lineas));
+    return vx::sentencia(m_, lineas);
 }
 
 void RecepcionDocumentos::vaciaTablas() {
@@ -161,6 +161,8 @@ bool RecepcionDocumentos::documento() {
     m_.fLocalDocID = d.idLocal;
     m_.fLocalMasterFF = f_.llaveMaestra();
     m_.transaccionAplicacion().asegura();
+    // A document this one asks for never asks for this one in turn.
+    DocumentoSolicitado enCurso(m_.documentosSolicitados, claveSolicitud(d.idRemoto));
     try {
         return procesa(d);
     } catch (const std::exception& e) {
@@ -262,6 +264,10 @@ void RecepcionDocumentos::falloGeneral(const std::exception& e, int paso) {
 
 // ---- helpers of the family's steps -----------------------------------------------------------
 
+std::string RecepcionDocumentos::claveSolicitud(std::int64_t idRemoto) const {
+    return std::to_string(f_.idTabla()) + ":" + std::to_string(idRemoto);
+}
+
 int RecepcionDocumentos::aplicaMaestro(const DocumentoRecibido& d, int idLocal) {
     maestro_.irA(maestro_.posicion());
     const int r = m_.guardaDatos(f_.idTabla(), f_.tablaMaestra(), *d.maestro, "", iSucursal_, false, idLocal, nullptr,
@@ -293,7 +299,7 @@ void RecepcionDocumentos::aplicaDetalle(const std::string& nombre, int idTabla, 
 }
 
 bool RecepcionDocumentos::solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion) {
-    const std::string clave = std::to_string(f_.idTabla()) + ":" + std::to_string(idRemoto);
+    const std::string clave = claveSolicitud(idRemoto);
     if (idRemoto <= 0 || m_.documentosSolicitados.count(clave) || !m_.fConectado || !m_.eTsp->fConectado)
         return false;
     DocumentoSolicitado marca(m_.documentosSolicitados, clave);

@@ -70,6 +70,7 @@ private:
     void confirma();
     void revierte();
     void falloGeneral(const std::exception& e, int paso);
+    std::string claveSolicitud(std::int64_t idRemoto) const;
 
     TorbSQL& m_;
     FamiliaDocumentos& f_;
