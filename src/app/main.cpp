@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actualizacion/AjustesActualizacion.h"
 #include "app/Configurar.h"
 #include "app/Instalar.h"
 #include "app/ReiniciaMarcas.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
         std::cerr << "VexlorCliente: " << e.what() << "\n";
         return 2;
     }
+    // An update started from here restarts the program as it was started.
+    fijaArgumentosPrograma(args);
     if (sinVentanas) return ejecutaSinVentanas(argv);
 
     const LimiteArchivo limiteLogs = leeLimiteLogs();

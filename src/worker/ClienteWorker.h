@@ -108,6 +108,7 @@ private:
     void configuracionNoDisponible();
     void actualizaPrograma();
     void actualizaBase();
+    std::string rutaBase();
     void concilia(const std::string& palabra);
     void reencola(int familia);
     bool baseUsable();

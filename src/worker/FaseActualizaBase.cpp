@@ -11,9 +11,8 @@
 #include "schema/Instalador.h"
 
 namespace vx {
-namespace {
 
-Secreto descifra(const std::vector<std::string>& prm) {
+Secreto descifraPassword(const std::vector<std::string>& prm) {
     if (prm.empty()) return {};
     try {
         return DescifraPrograma(prm.front());
@@ -21,8 +20,6 @@ Secreto descifra(const std::vector<std::string>& prm) {
         return {};
     }
 }
-
-}  // namespace
 
 bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::string& administrador,
                           const Secreto& password, std::string& error) {
@@ -41,6 +38,17 @@ bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::
     }
 }
 
+bool administradorAceptado(TTransport& transporte, Bitacora* log, fb::Database& admin, const std::string& ruta,
+                           const std::string& administrador, const Secreto& password) {
+    std::string error;
+    if (conectaAdministrador(admin, ruta, administrador, password, error)) return true;
+    transporte.enviaStr("nosys");
+    registra(log, "<> La contraseña del SYSDBA es incorrecta.");
+    if (!error.empty()) registra(log, "  " + error);
+    registra(log, "");
+    return false;
+}
+
 bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance) {
     esquema::InstaladorEstructura instalador(admin);
     instalador.CPass = password;
@@ -57,17 +65,10 @@ std::optional<std::string> FaseActualizaBase::ejecuta(const std::vector<std::str
                                                       const std::string& administrador) {
     Log("");
     Log("Se va a actualizar la base de datos.");
-    const Secreto password = descifra(prm);
+    const Secreto password = descifraPassword(prm);
     // Closed on every path when it goes.
     fb::Database admin;
-    std::string error;
-    if (!conectaAdministrador(admin, ruta, administrador, password, error)) {
-        tsp_.enviaStr("nosys");
-        Log("<> La contraseña del SYSDBA es incorrecta.");
-        if (!error.empty()) Log("  " + error);
-        Log("");
-        return std::nullopt;
-    }
+    if (!administradorAceptado(tsp_, log_, admin, ruta, administrador, password)) return std::nullopt;
     const bool completa = actualiza_(admin, password, [this](const std::string& texto) { progreso(texto); });
     progreso(completa ? "Se actualizó la base de datos." : "<> No se completó la actualización de la base de datos.");
     return finConexion_;

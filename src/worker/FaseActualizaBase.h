@@ -24,10 +24,20 @@ class Database;
 using ActualizaEstructura =
     std::function<bool(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance)>;
 
+// The administrator's password of a server's order (the first parameter,
+// under the program's cipher); empty when there is none or it does not read.
+Secreto descifraPassword(const std::vector<std::string>& prm);
+
 // Connects `db` to `ruta` as the administrator; false (with the reason in
 // `error` when it is not a refused login) when the server refuses it.
 bool conectaAdministrador(fb::Database& db, const std::string& ruta, const std::string& administrador,
                           const Secreto& password, std::string& error);
+
+// The check of a server's order that needs the administrator: connects
+// `admin`; when the server refuses the login, answers "nosys", logs why and
+// returns false.
+bool administradorAceptado(TTransport& transporte, Bitacora* log, fb::Database& admin, const std::string& ruta,
+                           const std::string& administrador, const Secreto& password);
 
 // The structure installer's upgrade.
 bool actualizaEstructura(fb::Database& admin, const Secreto& password, std::function<void(const std::string&)> avance);

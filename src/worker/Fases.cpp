@@ -1,6 +1,8 @@
 // The worker's side of the phases the server orders outside a pass: it reads
 // their parameters and hands the results back to the connection.
+#include "actualizacion/AjustesActualizacion.h"
 #include "core/Secreto.h"
+#include "db/ArchivoAjustes.h"
 #include "db/ConfigCliente.h"
 #include "db/Proceso.h"
 #include "db/Trdata.h"
@@ -8,21 +10,27 @@
 #include "link/Transport.h"
 #include "worker/ClienteWorker.h"
 #include "worker/FaseActualizaBase.h"
+#include "worker/FaseActualizaPrograma.h"
 #include "worker/FaseConciliacion.h"
 #include "worker/FaseReencolado.h"
 
 namespace vx {
 
-void TClienteWorker::actualizaBase() {
-    Prm = eTsp->leeListaParams();
+// The company database an order of the administrator applies to; nothing of
+// this connection stays open meanwhile.
+std::string TClienteWorker::rutaBase() {
     std::string ruta = rutaEmpresa();
     if (baseUsable()) {
         if (!dm->fbDB.fileName.empty()) ruta = dm->fbDB.fileName;
-        // Nothing of this connection stays open while the structure changes.
         eSQL->TCommit();
     }
+    return ruta;
+}
+
+void TClienteWorker::actualizaBase() {
+    Prm = eTsp->leeListaParams();
     FaseActualizaBase fase(*eTsp, fThisLog);
-    const auto final = fase.ejecuta(Prm, ruta, ConfigCliente().usuarioAdministrador);
+    const auto final = fase.ejecuta(Prm, rutaBase(), ConfigCliente().usuarioAdministrador);
     for (auto& p : Prm) borraMemoria(p);
     Prm.clear();
     if (final) {
@@ -41,17 +49,30 @@ void TClienteWorker::configuracionNoDisponible() {
     eTsp->enviaStr("no", p);
 }
 
-// "updsis": the program update ordered by the server is not built yet; the
-// server gets the refusal it knows ("nosys"). The enciphered password read
-// with the order is wiped.
+// "updsis": the program update the server orders, from this branch's own
+// update settings. A build that is ready ends the connection with the
+// command that starts the restart helper.
 void TClienteWorker::actualizaPrograma() {
-    Log("");
-    Log("Se va a actualizar la versión de Vexlor.");
     Prm = eTsp->leeListaParams();
+    FaseActualizaPrograma fase(*eTsp, fThisLog, [this] {
+        ArchivoAjustes ajustes;
+        ajustes.lee();
+        ParametrosActualizacion p = parametrosPrograma(ajustes);
+        // Ending the worker stops the download.
+        p.detener = &terminar_;
+        return p;
+    });
+    const auto comando = fase.ejecuta(Prm, rutaBase(), ConfigCliente().usuarioAdministrador, [this] {
+        FConectado = false;
+        eTsp->fConectado = false;
+        fSocket->cierra();
+    });
     for (auto& p : Prm) borraMemoria(p);
     Prm.clear();
-    Log("<> Este cliente aún no se actualiza por orden del servidor.");
-    eTsp->enviaStr("nosys");
+    if (comando) {
+        fin_.comando = comando;
+        FConectado = false;
+    }
 }
 
 void TClienteWorker::concilia(const std::string& palabra) {

@@ -23,34 +23,13 @@ sockaddr_in loopback(int puerto) {
 
 }  // namespace
 
-ProxyCorte::ProxyCorte(int puertoDestino) : destino_(puertoDestino) {
-    escucha_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = loopback(0);
-    socklen_t largo = sizeof a;
-    if (escucha_ < 0 || ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(escucha_, 8) != 0 || ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &largo) != 0)
-        throw std::runtime_error("el relevo de pruebas no pudo escuchar");
-    puerto_ = ntohs(a.sin_port);
-    hilo_ = std::thread([this] { acepta(); });
-}
+// One connection at a time: the worker opens one per pass.
+ProxyCorte::ProxyCorte(int puertoDestino)
+    : destino_(puertoDestino), escucha_("el relevo de pruebas", [this](int cliente) { relevo(cliente); }) {}
 
 ProxyCorte::~ProxyCorte() {
     fin_ = true;
-    ::shutdown(escucha_, SHUT_RDWR);
-    ::close(escucha_);
-    hilo_.join();
-}
-
-// One connection at a time: the worker opens one per pass.
-void ProxyCorte::acepta() {
-    while (!fin_) {
-        pollfd p{escucha_, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        const int cliente = ::accept(escucha_, nullptr, nullptr);
-        if (cliente < 0) continue;
-        relevo(cliente);
-        ::close(cliente);
-    }
+    escucha_.para();
 }
 
 void ProxyCorte::relevo(int cliente) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "support/EscuchaLoopback.h"
+
 namespace vx::pruebas {
 
 class ProxyCorte {
@@ -20,7 +22,7 @@ public:
     ProxyCorte(const ProxyCorte&) = delete;
     ProxyCorte& operator=(const ProxyCorte&) = delete;
 
-    std::string puerto() const { return std::to_string(puerto_); }
+    std::string puerto() const { return std::to_string(escucha_.puerto()); }
     // The next connection is cut after `bytes` bytes (none: relayed whole).
     void cortaEn(std::optional<std::size_t> bytes) { corte_ = bytes ? static_cast<long long>(*bytes) : -1; }
     enum class Sentido { AlServidor, AlCliente };
@@ -39,7 +41,6 @@ public:
     std::size_t relevados() const { return relevados_; }
 
 private:
-    void acepta();
     struct Alteracion {
         int destino = -1;  // index of the receiving end: 0 client, 1 server
         std::size_t posicion = 0;
@@ -51,8 +52,6 @@ private:
     bool pasa(int i, const int (&fds)[2], char* buffer, std::size_t n);
     static bool manda(int fd, const char* datos, std::size_t n);
 
-    int escucha_ = -1;
-    int puerto_ = 0;
     int destino_;
     std::atomic<long long> corte_{-1};
     std::atomic<bool> corto_{false};
@@ -62,7 +61,8 @@ private:
     std::mutex candado_;
     Alteracion siguiente_;
     std::atomic<std::size_t> pasados_[2] = {0, 0};
-    std::thread hilo_;
+    // Last: its thread goes first.
+    EscuchaLoopback escucha_;
 };
 
 }  // namespace vx::pruebas
