@@ -30,6 +30,13 @@ std::string leeAjusteCliente(const std::string& dato) {
 constexpr const char* kDebesConfigurar = "Debes configurar el sistema para continuar";
 constexpr const char* kSinPrincipal = "Configura una sucursal principal usando el asistente de configuración.";
 
+// What the caption and the tray hint say before the company's name.
+constexpr const char* kTituloVentana = "Vexlor Cliente - ";
+constexpr const char* kTituloBandeja = "Vexlor Sucursal - ";
+// Left by a program update whose downloads all arrived; a load that
+// succeeds afterwards means the update is in place.
+constexpr const char* kMarcaActualizacion = "VexlorCliente.upd";
+
 std::string segundos(std::chrono::milliseconds d) {
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count());
 }
@@ -45,7 +52,9 @@ TControladorCliente::TControladorCliente(TPlanificador& planificador, Bitacora& 
       tSync_(planificador, tiempos_.primeraConexion, [this] { tSyncTimer(); }),
       tReconecta_(planificador, tiempos_.reintentos.at(0), [this] { tReconectaTimer(); }),
       tExiste_(planificador, tiempos_.primerServicio, [this] { tExisteTimer(); }),
-      tPurge_(planificador, tiempos_.primerServicio, [this] { tPurgeTimer(); }) {
+      tPurge_(planificador, tiempos_.primerServicio, [this] { tPurgeTimer(); }),
+      tReinicio_(planificador, tiempos_.esperaReinicio, [this] { reiniciaPrograma(); }) {
+    carpetaPrograma_ = rutaEjecutable().parent_path();
     if (!eventos_.salir) eventos_.salir = [this] { planificador_.detiene(); };
     instalaRegistroGlobal(&dm_.fbDB);
 }
@@ -95,9 +104,31 @@ void TControladorCliente::desconecta() {
     entrega([this] { terminaWorker(); });
 }
 
+void TControladorCliente::pausaReconexion() {
+    entrega([this] {
+        if (reconexionPausada_) return;
+        reconexionPausada_ = true;
+        reconexionActiva_ = tReconecta_.enabled();
+        tReconecta_.setEnabled(false);
+    });
+}
+
+void TControladorCliente::reanudaReconexion() {
+    entrega([this] {
+        if (!reconexionPausada_) return;
+        reconexionPausada_ = false;
+        // A load in between that succeeded needs no retry.
+        if (reconexionActiva_ && !estado_.cargado && !cerrando_) tReconecta_.setEnabled(true);
+    });
+}
+
+bool TControladorCliente::siempreVisible() {
+    return existeMarca(kMarcaSiempreVisible);
+}
+
 bool TControladorCliente::cierra() {
     cerrando_ = true;
-    for (TTemporizador* t : {&tSync_, &tReconecta_, &tExiste_, &tPurge_}) t->setEnabled(false);
+    for (TTemporizador* t : {&tSync_, &tReconecta_, &tExiste_, &tPurge_, &tReinicio_}) t->setEnabled(false);
     if (TT) TT->Termina();
     return planificador_.ejecutaHasta([this] { return hilosTerminados(); }, tiempos_.esperaCierre);
 }
@@ -126,6 +157,8 @@ void TControladorCliente::CargaSistema() {
         paso = 10;
         if (!estructuraLista(paso)) return;
         cargaAjustes();
+        paso = 21;
+        if (eventos_.titulos) eventos_.titulos(kTituloVentana + empresa_, kTituloBandeja + empresa_);
         paso = 22;
         if (!sucursalPrincipal(paso)) return;
         paso = 31;
@@ -167,8 +200,12 @@ void TControladorCliente::concluyeCarga(int& paso) {
     });
     tSync_.setEnabled(true);
     paso = 40;
-    if (ocultaAlCargar_ && eventos_.primeraCarga) eventos_.primeraCarga();
+    if (!cargadoAntes_ && eventos_.primeraCarga) eventos_.primeraCarga(ocultaAlCargar_);
+    cargadoAntes_ = true;
     ocultaAlCargar_ = false;
+    paso = 45;
+    std::error_code ec;
+    std::filesystem::remove(carpetaDatos() / kMarcaActualizacion, ec);
 }
 
 bool TControladorCliente::AbreEmpresa() {
@@ -186,8 +223,10 @@ bool TControladorCliente::AbreEmpresa() {
     dm_.fbDB.fileName = rutas.empresa;
     dm_.fbConfig.fileName = rutas.config;
     std::string msg;
-    if (ConectaBase(dm_.fbDB, "Config_1 fdb", msg, false, false, true) &&
-        ConectaBase(dm_.fbConfig, "Config_2 fdb", msg, false, false, true)) {
+    const bool abiertas = ConectaBase(dm_.fbDB, "Config_1 fdb", msg, false, false, true) &&
+                          ConectaBase(dm_.fbConfig, "Config_2 fdb", msg, false, false, true);
+    empresaConectada_ = dm_.fbDB.connected();
+    if (abiertas) {
         empresa_ = ini.empresa();
         Log(" Empresa: " + empresa_);
         puertoArchivo_ = ini.puertoTcp();
@@ -218,13 +257,19 @@ bool TControladorCliente::actualizaConRelevo() {
     if (password.vacio() || !ActualizaBase(password)) return false;
     Log("");
     Log("Se reiniciará Vexlor...");
+    // The line stays in view for a moment before the program goes.
+    tReinicio_.setEnabled(true);
+    return true;
+}
+
+void TControladorCliente::reiniciaPrograma() {
+    tReinicio_.setEnabled(false);
     if (eventos_.reinicia && eventos_.reinicia()) {
         esFin = true;
         eventos_.salir();
     } else {
         Log("No fue posible reiniciar el sistema, por favor cierre el sistema y ábralo manualmente.");
     }
-    return true;
 }
 
 bool TControladorCliente::ActualizaBase(const Secreto& password) {
@@ -232,6 +277,7 @@ bool TControladorCliente::ActualizaBase(const Secreto& password) {
     // The main connection keeps nothing open that the upgrade must change.
     const std::string ruta = dm_.fbDB.fileName;
     dm_.fbDB.disconnect();
+    empresaConectada_ = false;
     fb::Database db;
     std::string error;
     if (!conectaAdministrador(db, ruta, administrador, password, error)) {
@@ -331,10 +377,7 @@ void TControladorCliente::recogeWorkers() {
 
 void TControladorCliente::FinConexion(TablaMemoria*, const vx::FinConexion& fin) {
     if (cerrando_ || esFin) return;
-    if (fin.comando) {
-        ejecutaComando(*fin.comando);
-        return;
-    }
+    if (fin.comando && iniciaActualizacion(*fin.comando)) return;
     cambiaEstado([](EstadoControlador& e) {
         e.conectado = false;
         e.bConecta = e.bTools = true;
@@ -343,6 +386,31 @@ void TControladorCliente::FinConexion(TablaMemoria*, const vx::FinConexion& fin)
     tSync_.setInterval(fin.MsgFin == "-Continua-" ? tiempos_.continua
                                                   : std::chrono::seconds(ConfigCliente().tiempoReconexion));
     tSync_.setEnabled(true);
+}
+
+void TControladorCliente::actualizaPrograma(std::string comando) {
+    entrega([this, comando = std::move(comando)] {
+        if (!cerrando_ && !esFin) iniciaActualizacion(comando);
+    });
+}
+
+bool TControladorCliente::iniciaActualizacion(const std::string& comando) {
+    if (!comandoLocal(divideComando(comando))) {
+        Log("<> No se ejecuta la actualización: su programa no está en la carpeta de Vexlor.");
+        return false;
+    }
+    ejecutaComando(comando);
+    return true;
+}
+
+// Only a program of the program's own folder (the update helper) is started,
+// with its arguments as they are, never through a shell.
+bool TControladorCliente::comandoLocal(const std::vector<std::string>& argumentos) const {
+    if (argumentos.empty() || carpetaPrograma_.empty()) return false;
+    const std::filesystem::path programa(argumentos.front());
+    std::error_code ec;
+    return programa.is_absolute() && programa.lexically_normal().parent_path() == carpetaPrograma_.lexically_normal() &&
+           std::filesystem::is_regular_file(programa, ec);
 }
 
 // The update the local update path prepared: started once, then the program ends.

@@ -11,7 +11,9 @@
 // their ends over as queued tasks and never wait for the controller. The
 // desktop window shows what the events report and calls the actions; the
 // headless program logs the banner text instead.
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +39,7 @@ struct TiemposControlador {
     std::chrono::milliseconds primerServicio{1000};  // first tick of tExiste and tPurge after a load
     std::chrono::milliseconds purga{std::chrono::hours(12)};  // between purge runs
     std::chrono::milliseconds esperaCierre{500};     // for the threads to end when closing
+    std::chrono::milliseconds esperaReinicio{1000};  // after an automatic upgrade, before the program starts again
     TiemposWorker worker;                            // the worker's own timings
 };
 
@@ -54,9 +57,13 @@ struct EventosControlador {
     // The status banner's text; without it non-empty texts go to the log.
     std::function<void(const std::string&)> mensaje;
     std::function<void(const EstadoControlador&)> estado;
-    // The first load of this run succeeded without an earlier failure (the
-    // window hides itself in the tray).
-    std::function<void()> primeraCarga;
+    // After each load that read the settings: the window's caption and the
+    // tray icon's hint, both naming the company.
+    std::function<void(const std::string& titulo, const std::string& indicacion)> titulos;
+    // The first successful load of this run: the tray icon appears; with
+    // `ocultar` (no load of this run failed before it) the window hides
+    // itself in the tray.
+    std::function<void(bool ocultar)> primeraCarga;
     // After an automatic upgrade: arranges for the program to start again
     // once it has ended; false when it cannot.
     std::function<bool()> reinicia;
@@ -79,6 +86,21 @@ public:
     void conecta();       // "Conectar"
     void replicaAhora();  // "Replicar": the running worker starts a pass at its next round
     void desconecta();    // "Desconectar"
+    // Around the configuration windows: the database retries wait until
+    // `reanudaReconexion` puts them back as they were.
+    void pausaReconexion();
+    void reanudaReconexion();
+    // The update window's build is ready: its restart command is started
+    // (only a program of the program's folder) and the program ends.
+    void actualizaPrograma(std::string comando);
+
+    // Any thread: whether the company database is open, and its file.
+    bool empresaConectada() const { return empresaConectada_; }
+    // Any thread: the marker file "always_show" keeps the window in view.
+    static bool siempreVisible();
+    // Where the program's update helper must be for its command to run; by
+    // default the folder of the executable.
+    void fijaCarpetaPrograma(std::filesystem::path carpeta) { carpetaPrograma_ = std::move(carpeta); }
 
     // On the scheduler's thread, when the program ends: timers off, the
     // worker told to end (Termina), then what the threads hand over is run
@@ -113,6 +135,10 @@ private:
     void iniciaWorker();
     void terminaWorker();
     void ejecutaComando(const std::string& comando);
+    bool comandoLocal(const std::vector<std::string>& argumentos) const;
+    // Starts the update command when it is local; false (logged) when refused.
+    bool iniciaActualizacion(const std::string& comando);
+    void reiniciaPrograma();
     void tSyncTimer();
     void tReconectaTimer();
     void tExisteTimer();
@@ -142,11 +168,15 @@ private:
     int puertoArchivo_ = 0;
     std::size_t reintento_ = 0;
     bool ocultaAlCargar_ = true;  // no load of this run has failed or succeeded yet
+    bool cargadoAntes_ = false;   // a load of this run has succeeded
     bool RepExistencias = false;
     bool esFin = false;
     bool cerrando_ = false;
+    std::atomic<bool> empresaConectada_{false};
+    bool reconexionPausada_ = false, reconexionActiva_ = false;
+    std::filesystem::path carpetaPrograma_;
 
-    TTemporizador tSync_, tReconecta_, tExiste_, tPurge_;
+    TTemporizador tSync_, tReconecta_, tExiste_, tPurge_, tReinicio_;
 
     int generacion_ = 0;  // of the current worker; the ends of older ones are not news
     std::unique_ptr<TClienteWorker> TT;

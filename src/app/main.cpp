@@ -1,6 +1,6 @@
-// VexlorCliente: the branch replication client. This build runs it without
-// windows: --headless runs it as a service, --instalar runs the structure
-// installer.
+// VexlorCliente: the branch replication client. Without options it is the
+// desktop program (in builds with the windows); --headless runs it as a
+// service, --instalar runs the structure installer.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +10,7 @@
 
 #include "actualizacion/AjustesActualizacion.h"
 #include "app/Configurar.h"
+#include "app/ConVentanas.h"
 #include "app/Instalar.h"
 #include "app/ReiniciaMarcas.h"
 #include "app/SinVentanas.h"
@@ -24,7 +25,8 @@
 namespace {
 
 const char* kAyuda =
-    "Uso: VexlorCliente --headless [--dir CARPETA]\n"
+    "Uso: VexlorCliente [--dir CARPETA]    (el programa de escritorio)\n"
+    "     VexlorCliente --headless [--dir CARPETA]\n"
     "     VexlorCliente --instalar --empresa RUTA [--usuario USUARIO] [--captura-completa]\n"
     "                    [--nueva-contrasena-replica] [--dir CARPETA]\n"
     "     VexlorCliente --configurar OPCIONES [--usuario USUARIO] [--dir CARPETA]\n"
@@ -101,10 +103,13 @@ int main(int argc, char** argv) {
         std::cerr << "VexlorCliente: --instalar necesita --empresa RUTA\n";
         return 2;
     }
-    if (!sinVentanas && !instalar && !configurar && !reiniciar) {
+    const bool escritorio = !sinVentanas && !instalar && !configurar && !reiniciar;
+#ifndef VEXLOR_CON_VENTANAS
+    if (escritorio) {
         std::cerr << "VexlorCliente: esta compilación no incluye las ventanas; use --headless o --instalar.\n";
         return 2;
     }
+#endif
     try {
         fijaCarpetaDatos(resuelveCarpetaDatos(dir));
     } catch (const std::exception& e) {
@@ -114,6 +119,9 @@ int main(int argc, char** argv) {
     // An update started from here restarts the program as it was started.
     fijaArgumentosPrograma(args);
     if (sinVentanas) return ejecutaSinVentanas(argv);
+#ifdef VEXLOR_CON_VENTANAS
+    if (escritorio) return ejecutaConVentanas(argc, argv);
+#endif
 
     const LimiteArchivo limiteLogs = leeLimiteLogs();
     fijaLimiteDepuracion(limiteLogs);

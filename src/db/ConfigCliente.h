@@ -17,8 +17,8 @@ struct TConfigCliente {
     int maximoPV = 100, maximoCompras = 100, maximoCxP = 100, maximoInventarios = 100, maximoVentas = 100,
         maximoCxC = 100, maximoExistencias = 2500, maximoCatalogos = 10000;
     std::string sufijoReplica;  // "_s" for the alternate branch of the database
-    // Seconds a queued change's mark must be old before it is sent: longer
-    // than any commit of the database takes (see VigiaMarcas).
+    // Seconds a queued change's mark must be old before it is sent, where the
+    // database has no registry of commits in progress (see VigiaMarcas).
     int segundosMarcaSegura = 5;
     // The database administrator as whom an upgrade ordered by the server
     // connects ("usuario_administrador").
@@ -52,6 +52,8 @@ TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo);
 // The marker files of the data folder (only their existence counts).
 inline constexpr const char* kMarcaSiempreLocal = "always_localhost";
 inline constexpr const char* kMarcaSucursalAlterna = "config_sucursal_alterna";
+// Keeps the desktop window in view, at the left of the screen, never hidden in the tray.
+inline constexpr const char* kMarcaSiempreVisible = "always_show";
 bool existeMarca(const char* nombre);
 
 }  // namespace vx

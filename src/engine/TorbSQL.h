@@ -164,11 +164,11 @@ public:
     // Marks are given at commit inside the committing transaction, so a lower
     // mark can become visible after a higher one. Only marks up to the
     // watermark are listed and sent: the generator's value bounded by the
-    // commits still numbering their rows, as the monitoring tables show them
-    // (MarcaMonitoreada). A connection that cannot see the other attachments
-    // falls back to the generator's value read at least
-    // `vigiaMarcas.intervalo()` earlier (the "segundos_marca_segura"
-    // setting), safe as long as no commit takes longer than that.
+    // commits still numbering their rows, as their registry shows them
+    // (MarcaCompromisos). A database without the registry falls back to the
+    // generator's value read at least `vigiaMarcas.intervalo()` earlier (the
+    // "segundos_marca_segura" setting), safe as long as no commit takes
+    // longer than that.
     VigiaMarcas vigiaMarcas;
     // The most queued changes one answer to "ENVIA" carries ("ZZ" tells the
     // peer there are more); the client's setting unless the owner sets it.

@@ -5,7 +5,7 @@
 #include "db/Util.h"
 #include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
-#include "engine/extraccion/MarcaMonitoreada.h"
+#include "engine/extraccion/MarcaCompromisos.h"
 #include "schema/CatalogoTablas.h"
 
 namespace vx {
@@ -23,7 +23,7 @@ std::string tablasCatalogoOficina() {
 }  // namespace
 
 std::int64_t TorbSQL::MarcaSegura() {
-    fMarcaSegura = MarcaMonitoreada::lee(fbDB);
+    fMarcaSegura = MarcaCompromisos::lee(fbDB);
     if (!fMarcaSegura) fMarcaSegura = marcaPorIntervalo();
     return *fMarcaSegura;
 }

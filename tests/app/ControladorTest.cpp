@@ -4,8 +4,10 @@
 // program update, and replication against the real server.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
+#include "TiemposPrueba.h"
 #include "OficinaPrueba.h"
 #include "app/ControladorCliente.h"
 #include "core/Carpeta.h"
@@ -21,6 +23,7 @@
 #include "support/SucursalPrueba.h"
 
 using namespace vx;
+using pruebas::tiemposCortos;
 using namespace std::chrono_literals;
 using pruebas::ejecuta;
 using pruebas::filas;
@@ -28,19 +31,6 @@ using pruebas::filas;
 namespace {
 
 constexpr const char* kSinPrincipal = "Configura una sucursal principal usando el asistente de configuración.";
-
-TiemposControlador tiemposCortos() {
-    TiemposControlador t;
-    t.primeraConexion = 20ms;
-    t.reintentos = {1s, 2s, 3s};
-    t.primerServicio = 10ms;
-    t.esperaCierre = 60s;
-    t.worker.sondeo = 50ms;
-    t.worker.rondasPing = 5;
-    t.worker.recepcion = 10s;
-    t.worker.intervalo = [] { return 3600; };
-    return t;
-}
 
 // A branch and the controller over it, run on the test's thread. Banner
 // texts go to the log, as in the headless program; "end the program" and
@@ -172,17 +162,125 @@ TEST(Controlador, ElSiguienteWorkerSegunComoTerminoLaConexion) {
     EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 0);
 }
 
+// The update helper of the program's folder: a script that appends its
+// argument to a file.
+std::filesystem::path ayudante(const std::filesystem::path& carpeta, const std::filesystem::path& marca) {
+    std::filesystem::create_directories(carpeta);
+    const auto ruta = carpeta / "vexlor-ayudante";
+    {
+        std::ofstream f(ruta);
+        f << "#!/bin/sh\necho \"$1\" >> '" << marca.string() << "'\n";
+    }
+    std::filesystem::permissions(ruta, std::filesystem::perms::owner_all);
+    return ruta;
+}
+
 TEST(Controlador, ElComandoDeActualizacionSeIniciaUnaVezYElProgramaTermina) {
     Cliente cliente;
     TControladorCliente& c = cliente.cargado();
     const auto marca = cliente.sucursal.datos() / "actualizado";
-    const vx::FinConexion fin{"exe:", "/bin/sh -c \"echo hecho >> " + marca.string() + "\""};
+    const auto programa = cliente.sucursal.datos() / "programa";
+    c.fijaCarpetaPrograma(programa);
+    const vx::FinConexion fin{"exe:", "\"" + ayudante(programa, marca).string() + "\" \"hecho y; rm -rf x\""};
     // The worker reports its end up to three times.
     for (int i = 0; i < 3; ++i) c.FinConexion(nullptr, fin);
     ASSERT_TRUE(cliente.espera([&] { return !pruebas::leeArchivo(marca).empty(); }));
-    EXPECT_EQ(pruebas::leeArchivo(marca), "hecho\n");
+    // One argument, as it was given: no shell read it.
+    EXPECT_EQ(pruebas::leeArchivo(marca), "hecho y; rm -rf x\n");
     EXPECT_EQ(cliente.salidas, 1);
     EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 1);
+}
+
+// Only the helper in the program's own folder is ever started: any other
+// program is refused, and the connection ends as any other.
+TEST(Controlador, SoloSeIniciaElAyudanteDeLaCarpetaDelPrograma) {
+    Cliente cliente;
+    cliente.sucursal.ajuste("TiempoReconexión", "15");
+    TControladorCliente& c = cliente.cargado();
+    const auto marca = cliente.sucursal.datos() / "actualizado";
+    const auto programa = cliente.sucursal.datos() / "programa";
+    const auto otro = ayudante(cliente.sucursal.datos() / "otra", marca);
+    c.fijaCarpetaPrograma(programa);
+    ayudante(programa, marca);
+    for (const std::string& comando : {"/bin/sh -c \"echo mal >> " + marca.string() + "\"", otro.string() + " mal",
+                                      (programa / ".." / "otra" / "vexlor-ayudante").string() + " mal",
+                                      (programa / "no-existe").string(), std::string("vexlor-ayudante mal")}) {
+        SCOPED_TRACE(comando);
+        c.FinConexion(nullptr, {"exe:", comando});
+        EXPECT_TRUE(c.tSync().enabled());
+        EXPECT_EQ(c.tSync().interval(), 15s);
+    }
+    // The update window's ready build goes through the same check.
+    c.actualizaPrograma(otro.string() + " mal");
+    ASSERT_TRUE(cliente.espera([&] {
+        return cliente.cuenta("<> No se ejecuta la actualización: su programa no está en la carpeta de Vexlor.") == 6;
+    }));
+    EXPECT_EQ(cliente.cuenta("Se inicia la actualización del programa."), 0);
+    EXPECT_EQ(cliente.salidas, 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(std::filesystem::exists(marca));
+}
+
+// What the window learns from each load: the caption and the tray hint; the
+// tray icon after the first successful load even when an earlier one failed
+// (then without hiding); the update marker goes once a load succeeds.
+TEST(Controlador, LoQueLaVentanaSabeDeCadaCarga) {
+    Cliente cliente;
+    const auto ini = cliente.sucursal.datos() / "VexlorCliente.ini";
+    const std::string ajustes = pruebas::leeArchivo(ini);
+    std::filesystem::remove(ini);
+    std::vector<bool> primeras;
+    std::vector<std::string> titulos;
+    EventosControlador e;
+    e.primeraCarga = [&](bool ocultar) { primeras.push_back(ocultar); };
+    e.titulos = [&](const std::string& t, const std::string& i) { titulos.push_back(t + "|" + i); };
+    TControladorCliente c(cliente.planificador, cliente.log, e, tiemposCortos());
+    c.CargaSistema();
+    EXPECT_FALSE(c.empresaConectada());
+    EXPECT_TRUE(primeras.empty());
+    { std::ofstream(ini) << ajustes; }
+    { std::ofstream(cliente.sucursal.datos() / "VexlorCliente.upd"); }
+    c.CargaSistema();
+    c.CargaSistema();
+    EXPECT_TRUE(c.estado().cargado);
+    EXPECT_TRUE(c.empresaConectada());
+    EXPECT_EQ(primeras, std::vector<bool>{false});
+    EXPECT_EQ(titulos, (std::vector<std::string>(2, "Vexlor Cliente - empresa|Vexlor Sucursal - empresa")));
+    EXPECT_FALSE(std::filesystem::exists(cliente.sucursal.datos() / "VexlorCliente.upd"));
+    EXPECT_TRUE(c.cierra());
+
+    // A first load that succeeds hides the window.
+    primeras.clear();
+    TControladorCliente otro(cliente.planificador, cliente.log, e, tiemposCortos());
+    otro.CargaSistema();
+    EXPECT_EQ(primeras, std::vector<bool>{true});
+    EXPECT_TRUE(otro.cierra());
+}
+
+// While a configuration window is open the database retries wait, and come
+// back as they were.
+TEST(Controlador, LaReconexionEsperaMientrasSeConfigura) {
+    Cliente cliente;
+    cliente.sucursal.servidorConexion("127.0.0.1/1");
+    TControladorCliente& c = cliente.crea();
+    c.CargaSistema();
+    ASSERT_TRUE(c.tReconecta().enabled());
+    c.pausaReconexion();
+    ASSERT_TRUE(cliente.espera([&] { return !c.tReconecta().enabled(); }));
+    c.pausaReconexion();
+    c.reanudaReconexion();
+    ASSERT_TRUE(cliente.espera([&] { return c.tReconecta().enabled(); }));
+    c.reanudaReconexion();
+
+    // Not running before, not running after.
+    Cliente cargado;
+    TControladorCliente& d = cargado.cargado();
+    d.pausaReconexion();
+    d.reanudaReconexion();
+    bool hecho = false;
+    cargado.planificador.encola([&] { hecho = true; });
+    ASSERT_TRUE(cargado.espera([&] { return hecho; }));
+    EXPECT_FALSE(d.tReconecta().enabled());
 }
 
 TEST(Controlador, PurgaYExistenciasTrasLaCarga) {
@@ -242,7 +340,11 @@ TEST(Controlador, ActualizacionAutomaticaConElArchivoDelActualizador) {
         EXPECT_EQ(cliente.cuenta(caso.linea), 1);
         EXPECT_EQ(cliente.cuenta("Es necesario actualizar la base de datos."), caso.mensajes);
         EXPECT_EQ(cliente.cuenta("Se actualizó la base de datos."), caso.salidas);
-        EXPECT_EQ(cliente.salidas, caso.salidas);
+        // The program goes only after the restart's wait, with the line in view.
+        EXPECT_EQ(cliente.salidas, 0);
+        if (caso.salidas) {
+            EXPECT_TRUE(cliente.espera([&] { return cliente.salidas == caso.salidas; }));
+        }
         EXPECT_FALSE(c.estado().cargado);
         EXPECT_FALSE(std::filesystem::exists(archivo));
         if (caso.salidas) {

@@ -50,3 +50,20 @@ TEST(Procesos, LanzaSinEsperarYSinShell) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(lanzaProceso({}, error));
 }
+
+// The new copy of a restart finds the folder free: the old copy's lock goes
+// before the new one starts (flock -n fails on a held lock).
+TEST(Procesos, ElReinicioLiberaLaCarpetaAntesDeLanzarLaCopia) {
+    pruebas::CarpetaTemporal carpeta;
+    const auto marca = carpeta.ruta() / "obtenida";
+    auto unica = std::make_unique<TInstanciaUnica>(carpeta.ruta());
+    ASSERT_TRUE(unica->obtenida());
+    std::string error;
+    ASSERT_TRUE(reiniciaCopia(unica, {"flock", "-n", (carpeta.ruta() / TInstanciaUnica::kNombre).string(), "touch",
+                                      marca.string()},
+                              error))
+        << error;
+    EXPECT_FALSE(unica);
+    for (int i = 0; i < 3000 && !std::filesystem::exists(marca); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(std::filesystem::exists(marca));
+}

@@ -5,7 +5,7 @@
 
 #include "core/Texto.h"
 #include "engine/MotorPrueba.h"
-#include "engine/extraccion/MarcaMonitoreada.h"
+#include "engine/extraccion/MarcaCompromisos.h"
 #include "support/UsuarioPrueba.h"
 #include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
@@ -139,7 +139,9 @@ TEST(Marcas, UnaMarcaMayorQueLaEnviadaSeIgnoraYSeRegistra) {
     for (const Caso& c : casos) {
         m.sql->MarcaMax({std::to_string(pruebas::kSucursalPrueba), std::to_string(c.tabla), c.marca});
         EXPECT_EQ(marcaGuardada(m, c.tabla), c.esperado) << c.tabla << " " << c.marca;
-        if (c.linea) EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
+        if (c.linea) {
+            EXPECT_TRUE(m.log.contiene(c.linea)) << c.linea;
+        }
     }
 }
 
@@ -204,9 +206,17 @@ TEST(Marcas, ListaDeTablasConCambiosEnOrdenDeGrupo) {
 // commit has finished. The capture triggers and the commit numbering are the
 // installer's; a trigger of the test holds one transaction inside its commit
 // while another connection keeps a row locked.
-class CommitRetenido : public ::testing::Test {
+//
+// The engine reads the watermark as the database administrator or as a user
+// with only the ERP's role, as the replication user and head office's user do.
+class CommitRetenido : public ::testing::TestWithParam<bool> {
 protected:
     CommitRetenido() : m(pruebas::NivelEmpresa::Captura) {
+        if (GetParam()) {
+            usuario = std::make_unique<pruebas::UsuarioPrueba>(m.empresa.db());
+            usuario->otorgaRolErp();
+            m.conectaComo(usuario->nombre(), usuario->password());
+        }
         clavo = m.articulo("Clavo");
         tornillo = m.articulo("Tornillo");
         fb::Database& admin = m.empresa.db();
@@ -275,9 +285,12 @@ protected:
     }
     ~CommitRetenido() override {
         if (commitLento.valid()) suelta();  // a failed test still ends the held commit
+        m.sql.reset();
+        m.dm.fbDB.disconnect();
     }
 
     MotorPrueba m;
+    std::unique_ptr<pruebas::UsuarioPrueba> usuario;
     RelojPrueba reloj;
     int clavo = 0, tornillo = 0, acusada = 0, retenida = 0;
     std::unique_ptr<fb::Database> bloqueo, lento;
@@ -286,7 +299,7 @@ protected:
     std::future<void> commitLento;
 };
 
-TEST_F(CommitRetenido, NoPierdeSuCambio) {
+TEST_P(CommitRetenido, NoPierdeSuCambio) {
     EXPECT_EQ(pasada().size(), 2u) << "the two new articles";
     retieneCommit();
     const int primera = retenida;
@@ -313,7 +326,7 @@ TEST_F(CommitRetenido, NoPierdeSuCambio) {
 
 // A commit held far longer than the fallback interval, while later commits
 // pass and passes run: the held change arrives once its commit ends, once.
-TEST_F(CommitRetenido, MasLargoQueElIntervalo) {
+TEST_P(CommitRetenido, MasLargoQueElIntervalo) {
     EXPECT_EQ(pasada().size(), 2u);
     retieneCommit();
     for (int i = 0; i < 3; ++i) {
@@ -326,29 +339,47 @@ TEST_F(CommitRetenido, MasLargoQueElIntervalo) {
     EXPECT_EQ(pasada(), esperadas);
     EXPECT_TRUE(pasada().empty()) << "nothing sent twice";
     EXPECT_EQ(acusada, retenida + 3);
-    EXPECT_EQ(reloj.esperas, std::vector<std::chrono::milliseconds>{}) << "the monitored watermark never waits";
+    EXPECT_EQ(reloj.esperas, std::vector<std::chrono::milliseconds>{}) << "the registry's watermark never waits";
 }
 
-// Which connections read the watermark from the monitoring tables: those
-// that see every attachment. The others fall back to the interval.
-TEST(MarcaMonitoreada, SoloConVistaDeTodasLasConexiones) {
-    pruebas::EmpresaPrueba empresa(pruebas::NivelEmpresa::Estructura);
-    pruebas::UsuarioPrueba erp(empresa.db());
-    erp.otorgaRolErp();
-    pruebas::UsuarioPrueba administrador(empresa.db());
-    empresa.db().ejecutaDirecto("grant rdb$admin to " + administrador.nombre());
-    struct Caso {
-        const char* quien;
-        std::function<std::unique_ptr<fb::Database>()> conecta;
-        bool monitorea;
+INSTANTIATE_TEST_SUITE_P(Usuarios, CommitRetenido, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "UsuarioDelErp" : "Administrador"; });
+
+// The registry keeps only commits in progress: a read forgets those that
+// ended, committed or failed inside their commit, and a failed one never holds
+// the watermark. A database without the registry falls back to the interval.
+TEST(MarcaCompromisos, OlvidaLosCommitsTerminados) {
+    MotorPrueba m(pruebas::NivelEmpresa::Captura);
+    const int clavo = m.articulo("Clavo");
+    fb::Database& admin = m.empresa.db();
+    admin.ejecutaDirecto(
+        "create trigger tr_prueba_falla active on transaction commit position 10 as begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'fallar') = '1') then exception ex_eliminacion_prohibida; end");
+    auto registrados = [&] {
+        return m.entero("select count(*) from vx_commits_en_curso") + m.entero("select count(*) from vx_commits_hechos");
     };
-    const Caso casos[] = {
-        {"SYSDBA", [&] { return conexionAdministrador(empresa.ruta()); }, true},
-        {"usuario del ERP", [&] { return erp.conecta(empresa.ruta()); }, false},
-        {"con el rol RDB$ADMIN", [&] { return administrador.conecta(empresa.ruta(), "RDB$ADMIN"); }, true},
-    };
-    for (const Caso& c : casos) {
-        auto db = c.conecta();
-        EXPECT_EQ(MarcaMonitoreada::lee(*db).has_value(), c.monitorea) << c.quien;
+    auto generador = [&] { return m.entero("select gen_id(gen_vx_sync_orden, 0) from rdb$database"); };
+    EXPECT_GT(registrados(), 0) << "the article's commit registered itself";
+    EXPECT_EQ(MarcaCompromisos::lee(admin), generador());
+    EXPECT_EQ(registrados(), 0);
+
+    auto otra = conexionAdministrador(m.empresa.ruta());
+    fb::Transaction t(*otra, pruebas::kEscritura);
+    {
+        fb::Statement q(t);
+        q.setSQL("update articulos set nombre = 'Clavo largo' where articulo_id = :id");
+        q.param("id").setInt(clavo);
+        q.exec();
+        fb::Statement falla(t);
+        falla.setSQL("select rdb$set_context('USER_TRANSACTION', 'fallar', '1') from rdb$database");
+        falla.exec();
     }
+    EXPECT_THROW(t.commit(), fb::Error);
+    EXPECT_EQ(m.entero("select count(*) from vx_commits_en_curso"), 1) << "registered before the failure";
+    EXPECT_EQ(MarcaCompromisos::lee(admin), generador()) << "a failed commit holds nothing";
+    EXPECT_EQ(registrados(), 0);
+    t.rollback();
+
+    pruebas::EmpresaPrueba sinEstructura(pruebas::NivelEmpresa::Erp);
+    EXPECT_FALSE(MarcaCompromisos::lee(sinEstructura.db()).has_value());
 }

@@ -1,5 +1,6 @@
 #include "engine/MotorPrueba.h"
 
+#include "db/Proceso.h"
 #include "support/Consultas.h"
 #include "support/ServidorPruebas.h"
 
@@ -50,6 +51,15 @@ void MotorPrueba::nuevoMotor() {
     sql = std::make_unique<TorbSQL>(dm.fbDB, nullptr, nullptr, nullptr);
     sql->fThisLog = &log;
     sql->vigiaMarcas = VigiaMarcas(std::chrono::milliseconds(0));
+}
+
+void MotorPrueba::conectaComo(const std::string& usuario, const std::string& password) {
+    sql.reset();
+    dm.fbDB.disconnect();
+    dm.fbDB.fijaParametros(
+        {"lc_ctype=ISO8859_1", "user_name=" + usuario, "password=" + password, std::string("sql_role_name=") + kRolErp});
+    dm.fbDB.connect();
+    nuevoMotor();
 }
 
 void MotorPrueba::ejecuta(const std::string& texto) {

@@ -46,6 +46,9 @@ public:
 
     // A new engine on the same connection (empty caches).
     void nuevoMotor();
+    // The engine's connection as another user (with the ERP's role), and a
+    // new engine on it.
+    void conectaComo(const std::string& usuario, const std::string& password);
     // Runs one statement on a connection of its own and commits; the
     // engine's next read sees it.
     void ejecuta(const std::string& texto);

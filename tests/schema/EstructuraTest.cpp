@@ -102,7 +102,7 @@ TEST(Estructura, ElRolDelErpTieneLasTablasYSecuencias) {
     EXPECT_EQ(filas(empresa.db(), "select count(distinct rdb$relation_name) from rdb$user_privileges"
                                   " where rdb$user = 'USUARIO_MICROSIP' and rdb$privilege = 'D'"
                                   " and (rdb$relation_name starting 'ORB_' or rdb$relation_name starting 'VX_')"),
-              "23");
+              "25");
     EXPECT_EQ(filas(empresa.db(), "select count(*) from rdb$user_privileges"
                                   " where rdb$user = 'USUARIO_MICROSIP' and rdb$privilege = 'G'"
                                   " and rdb$relation_name starting 'GEN_ORB'"),

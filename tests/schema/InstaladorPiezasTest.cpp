@@ -5,6 +5,7 @@
 
 #include "core/Texto.h"
 #include "db/fb/Sentencia.h"
+#include "support/VersionesEstructura.h"
 #include "support/Consultas.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/Guardas.h"
@@ -137,31 +138,31 @@ TEST(Sucursales, MigracionDesdeLaVersionSinTipo) {
 
 TEST(VerificaBase, ResultadosComoTabla) {
     struct Caso {
-        const char* estampa;  // nullptr: none
+        std::string estampa;  // empty: none
         const char* sucursales;
         int resultado;
         const char* mensaje;
     };
     const Caso casos[] = {
-        {nullptr, "", 2, "Es necesario actualizar la base de datos."},
+        {"", "", 2, "Es necesario actualizar la base de datos."},
         {"000902", "", 2, "Es necesario actualizar la base de datos."},
-        {"000905", "", 4, "La base de datos no es compatible, es necesario actualizar el sistema."},
-        {"000904", "", 1, "No hay sucursales, ejecute el asistente de configuración."},
-        {"000904", "(1, 'S1', 'A', 'N')", 3, "Falta asignar una sucursal principal."},
-        {"000904", "(1, 'S1', 'I', 'P')", 3, "Falta asignar una sucursal principal."},
-        {"000904", "(1, 'S1', 'A', 'P')", 0, ""},
+        {pruebas::versionPosterior(), "", 4, "La base de datos no es compatible, es necesario actualizar el sistema."},
+        {pruebas::versionActual(), "", 1, "No hay sucursales, ejecute el asistente de configuración."},
+        {pruebas::versionActual(), "(1, 'S1', 'A', 'N')", 3, "Falta asignar una sucursal principal."},
+        {pruebas::versionActual(), "(1, 'S1', 'I', 'P')", 3, "Falta asignar una sucursal principal."},
+        {pruebas::versionActual(), "(1, 'S1', 'A', 'P')", 0, ""},
     };
     for (const Caso& c : casos) {
         // A usable database without a message has every procedure and trigger.
         EmpresaPrueba empresa(c.resultado == 0 ? NivelEmpresa::Captura : NivelEmpresa::Estructura);
-        if (c.estampa)
+        if (!c.estampa.empty())
             pruebas::ejecuta(empresa.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor) values ('Cliente_DB', 'V', 0, '") +
                                       c.estampa + "')");
         if (*c.sucursales)
             pruebas::ejecuta(empresa.db(), std::string("insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values ") +
                                       c.sucursales);
         std::string mensaje;
-        EXPECT_EQ(esquema::VerificaBase(empresa.db(), mensaje), c.resultado) << (c.estampa ? c.estampa : "-");
+        EXPECT_EQ(esquema::VerificaBase(empresa.db(), mensaje), c.resultado) << c.estampa;
         EXPECT_EQ(mensaje, c.mensaje);
     }
     EmpresaPrueba sinEstructura(NivelEmpresa::Erp);

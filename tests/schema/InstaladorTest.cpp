@@ -5,6 +5,7 @@
 #include "core/Carpeta.h"
 #include "db/ArchivoAjustes.h"
 #include "db/Proceso.h"
+#include "support/VersionesEstructura.h"
 #include "support/Consultas.h"
 #include "schema/AltaUsuarioReplica.h"
 #include "schema/Estructura.h"
@@ -98,7 +99,7 @@ TEST(Instalador, InstalaTodoDosVecesYElUsuarioNoSeCaptura) {
     fb::Database& db = i.empresa.db();
     std::string mensaje;
     EXPECT_EQ(esquema::VerificaBase(db, mensaje), 1) << mensaje;
-    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), "000904");
+    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), pruebas::versionActual());
 
     // The generated password is kept in the settings file, readable by its owner only.
     ArchivoAjustes ajustes;
@@ -170,7 +171,7 @@ TEST(Instalador, UnObjetoSinSuTablaSeOmiteYSeReporta) {
     pruebas::ejecuta(db, "drop table comprom_articulos");
     ASSERT_TRUE(i.corre()) << (i.log.empty() ? "" : i.log.back());
     EXPECT_TRUE(i.dijo("<> procedimientos.sql, línea "));
-    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), "000904");
+    EXPECT_EQ(filas(db, "select valor from orb_registro where nombre = 'Cliente_DB' and padre_id = 0"), pruebas::versionActual());
     EXPECT_EQ(filas(db, "select count(*) from rdb$procedures where rdb$procedure_name = 'DESAPLICA_FAC_PV'"), "1");
     pruebas::ejecuta(db, "insert into orb_sync_sucursales (sucursal_id, nombre, tipo, estatus) values (1, 'Matriz', 'P', 'A')");
     std::string mensaje;
@@ -186,14 +187,16 @@ TEST(Instalador, RechazaLaBaseDelServidorYUnaEstructuraMasNueva) {
     esquema::creaTablas(db);
     struct Caso {
         const char* nombre;
-        const char* valor;
+        std::string valor;
         esquema::InstaladorEstructura::Rechazo rechazo;
         int salida;
-        const char* dice;
+        std::string dice;
     };
     const Caso casos[] = {
-        {"Server_DB", "000904", esquema::InstaladorEstructura::Rechazo::BaseDeServidor, 3, "configurada como Servidor Vexlor"},
-        {"Cliente_DB", "000905", esquema::InstaladorEstructura::Rechazo::EstructuraMasNueva, 4, "más nueva que la 000904"},
+        {"Server_DB", pruebas::versionActual(), esquema::InstaladorEstructura::Rechazo::BaseDeServidor, 3,
+         "configurada como Servidor Vexlor"},
+        {"Cliente_DB", pruebas::versionPosterior(), esquema::InstaladorEstructura::Rechazo::EstructuraMasNueva, 4,
+         "más nueva que la " + pruebas::versionActual()},
     };
     for (const Caso& c : casos) {
         pruebas::ejecuta(db, "delete from orb_registro where padre_id = 0");

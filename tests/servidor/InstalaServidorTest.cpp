@@ -9,6 +9,7 @@
 
 #include "servidor/ClavesSucursales.h"
 #include "servidor/InstalaServidor.h"
+#include "support/VersionesEstructura.h"
 #include "support/AjustesServidorPrueba.h"
 #include "support/Consultas.h"
 #include "support/EmpresaPrueba.h"
@@ -21,7 +22,7 @@ using namespace vx::pruebas;
 TEST(InstalaServidor, SinLaEstructuraNoArrancaNiRegistraSucursales) {
     struct Caso {
         NivelEmpresa nivel;
-        const char* sello;  // Server_DB, none when empty
+        std::string sello;  // Server_DB, none when empty
         bool lista;
         const char* dice;
     };
@@ -29,12 +30,12 @@ TEST(InstalaServidor, SinLaEstructuraNoArrancaNiRegistraSucursales) {
         {NivelEmpresa::Erp, "", false, "ejecute VexlorServidor --instalar"},
         {NivelEmpresa::Estructura, "", false, "ejecute VexlorServidor --instalar"},
         {NivelEmpresa::Estructura, "000902", false, "ejecute VexlorServidor --instalar"},
-        {NivelEmpresa::Estructura, "000905", false, "más nueva que este programa"},
-        {NivelEmpresa::Estructura, "000904", true, ""},
+        {NivelEmpresa::Estructura, pruebas::versionPosterior(), false, "más nueva que este programa"},
+        {NivelEmpresa::Estructura, pruebas::versionActual(), true, ""},
     };
     for (const Caso& c : casos) {
         EmpresaPrueba oficina(c.nivel);
-        if (*c.sello)
+        if (!c.sello.empty())
             ejecuta(oficina.db(), std::string("insert into orb_registro (nombre, tipo, padre_id, valor)"
                                               " values ('Server_DB', 'V', 0, '") + c.sello + "')");
         CarpetaTemporal claves;

@@ -1,18 +1,20 @@
-// Renders the desktop pieces with sample content to PNG files, to look at
-// them: capturas_ui <carpeta>.
+// Renders the desktop program's windows with sample content to PNG files
+// (the screenshots of the README): capturas_ui <carpeta>.
 #include <QApplication>
 #include <QDir>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QMenu>
 
 #include <cstdio>
 
 #include "core/log/ArchivoLog.h"
+#include "ui/Acceso.h"
 #include "ui/Acerca.h"
+#include "ui/Bandeja.h"
+#include "ui/Conecta.h"
+#include "ui/MainCliente.h"
 #include "ui/Fuentes.h"
 #include "ui/Logs.h"
 #include "ui/PanelAvisos.h"
-#include "ui/SkRoundedButton2.h"
 
 namespace {
 
@@ -40,6 +42,16 @@ bool guarda(QWidget& w, const QDir& carpeta, const char* nombre) {
     return ok;
 }
 
+// A pop-up menu as it opens.
+bool guardaMenu(QMenu& menu, const QDir& carpeta, const char* nombre) {
+    emit menu.aboutToShow();
+    menu.popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    const bool ok = guarda(menu, carpeta, nombre);
+    menu.hide();
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,45 +64,30 @@ int main(int argc, char** argv) {
     QDir carpeta(QString::fromLocal8Bit(argv[1]));
     carpeta.mkpath(".");
     vx::RegistraFuentes();
+    bool ok = true;
 
-    QWidget ventana;
-    ventana.resize(624, 420);
-    auto* columna = new QVBoxLayout(&ventana);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
-    auto* barra = new QWidget(&ventana);
-    barra->setFixedHeight(33);
-    barra->setAutoFillBackground(true);
-    barra->setStyleSheet("background: #DDDDDD;");
-    struct Boton {
-        const char* caption;
-        int izquierda, ancho;
-        bool habilitado;
-    };
-    for (const Boton& b : {Boton{"Conectar", 2, 89, true}, Boton{"Replicar", 92, 90, false},
-                           Boton{"Desconectar", 195, 105, false}, Boton{"Herramientas", 302, 115, true},
-                           Boton{"Acerca de", 419, 95, true}}) {
-        auto* boton = new vx::TRoundedSkButton(barra);
-        boton->setGeometry(b.izquierda, 2, b.ancho, 26);
-        boton->setCaption(b.caption);
-        boton->setColor(QColor(0xF0, 0xF8, 0xFF));
-        boton->setColorDown(QColor(0x00, 0xBF, 0xFF));
-        boton->setEnabled(b.habilitado);
-    }
-    auto* banner = new vx::TPanelAvisos(&ventana);
-    auto* log = new vx::TClienteLog(&ventana, vx::TArchivoLog(QDir::tempPath().toStdString() + "/capturas-logs"));
-    columna->addWidget(barra);
-    columna->addWidget(banner);
-    columna->addWidget(log);
+    // The main window as it looks while replicating: the buttons of a
+    // connected client, a status message in the banner, the log's markers.
+    vx::TfMainCliente ventana;
+    ventana.fijaTitulos("Vexlor Cliente - DEMO", "Vexlor Sucursal - DEMO");
+    vx::EstadoControlador conectado;
+    conectado.cargado = conectado.conectado = true;
+    conectado.bConecta = conectado.bTools = false;
+    ventana.muestraEstado(conectado);
+    ventana.resize(624, 520);
+    vx::TClienteLog* log = &ventana.log();
+    vx::TPanelAvisos* banner = &ventana.pAvisos();
     for (const char* linea : kLineasMuestra) log->Log(linea);
     ventana.show();
+    ventana.CteMsg("Replicando ARTICULOS: 1250 de 4000 registros");
+    QCoreApplication::processEvents();
+    ok = guarda(ventana, carpeta, "replicando.png");
     banner->CteMsg("Ocurrió un error al conectar a la base de datos: \r\nNo se puede conectar con el servidor de "
                    "bases de datos en 127.0.0.1:3050, verifique que esté en ejecución",
                    vx::kColorRojo);
     QCoreApplication::processEvents();
-
-    bool ok = guarda(ventana, carpeta, "ventana.png") && guarda(*log, carpeta, "log.png") &&
-              guarda(*banner, carpeta, "banner.png");
+    ok = guarda(ventana, carpeta, "ventana.png") && guarda(*log, carpeta, "log.png") &&
+         guarda(*banner, carpeta, "banner.png") && ok;
     banner->CteMsg("- Listo -", vx::kColorNormal);
     QCoreApplication::processEvents();
     ok = guarda(*banner, carpeta, "banner-una-linea.png") && ok;
@@ -99,5 +96,27 @@ int main(int argc, char** argv) {
     acerca.show();
     QCoreApplication::processEvents();
     ok = guarda(acerca, carpeta, "acerca.png") && ok;
+
+    vx::TfAcceso acceso;
+    acceso.setWindowTitle("Cerrar Vexlor");
+    acceso.vPass->setText("contraseña");
+    acceso.show();
+    QCoreApplication::processEvents();
+    ok = guarda(acceso, carpeta, "acceso.png") && ok;
+
+    vx::TConn local{"", "/var/lib/microsip/", "localhost:/var/lib/microsip/"};
+    vx::TfConecta conecta({{"Local", local}, {"Matriz", {"matriz/3050", "/datos/", "matriz/3050:/datos/"}}});
+    conecta.show();
+    conecta.vConexiones->setCurrentText("Local");
+    QCoreApplication::processEvents();
+    ok = guarda(conecta, carpeta, "conexion.png") && ok;
+    for (const char* empresa : {"DEMO", "SUCURSAL_NORTE", "SUCURSAL_SUR"}) conecta.vEmpresas->addItem(empresa);
+    conecta.vEmpresas->setCurrentRow(0);
+    conecta.muestraEmpresa();
+    QCoreApplication::processEvents();
+    ok = guarda(conecta, carpeta, "empresa.png") && ok;
+
+    ok = guardaMenu(ventana.bandeja().pmTray(), carpeta, "bandeja.png") && ok;
+    ok = guardaMenu(ventana.pmTools(), carpeta, "herramientas.png") && ok;
     return ok ? 0 : 1;
 }

@@ -37,7 +37,8 @@ struct AjustesServidor {
     bool permitirPasswordVacio = false;
     // The wait of an address after failed logins (not in the file).
     FrenoIntentos::Ajustes freno;
-    // How old a queue mark must be before head office sends it (see VigiaMarcas).
+    // How old a queue mark must be before head office sends it, without a
+    // registry of commits in progress (see VigiaMarcas).
     int segundosMarcaSegura = 5;
     // TLS on the link (off only for branches that cannot speak it).
     bool tls = true;

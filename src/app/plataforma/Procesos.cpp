@@ -1,5 +1,7 @@
 #include "app/plataforma/Procesos.h"
 
+#include "app/plataforma/InstanciaUnica.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -57,6 +59,12 @@ bool lanzaProceso(const std::vector<std::string>& argumentos, std::string& error
     posix_spawnattr_destroy(&atributos);
     if (r != 0) error = std::strerror(r);
     return r == 0;
+}
+
+bool reiniciaCopia(std::unique_ptr<TInstanciaUnica>& unica, const std::vector<std::string>& argumentos,
+                   std::string& error) {
+    unica.reset();
+    return lanzaProceso(argumentos, error);
 }
 
 }  // namespace vx

@@ -1,6 +1,6 @@
 #pragma once
-// The time-based watermark of the change queue, for connections that cannot
-// read the monitoring tables (see MarcaMonitoreada). Marks are drawn from a
+// The time-based watermark of the change queue, for databases without the
+// registry of commits in progress (see MarcaCompromisos). Marks are drawn from a
 // generator inside the committing transaction, so a transaction still
 // finishing its commit can hold a mark below one already visible. A generator
 // value read `intervalo` ago is below every mark still being committed, as

@@ -32,17 +32,28 @@ END^
 
 /* Commit order of the queue: the rows a transaction queued get their numbers
    when it commits, in queue order, so a reader that follows the numbers never
-   passes over a change that commits later. Before drawing, the transaction
-   shows the generator's value in a transaction context variable: every mark
-   it draws is above it, and a reader of the monitoring tables
-   (MON$CONTEXT_VARIABLES) knows which marks may still become visible. */
+   passes over a change that commits later. Before drawing any mark the
+   trigger registers the commit in VX_COMMITS_HECHOS (its own row, shown only
+   if the commit succeeds) and in VX_COMMITS_EN_CURSO (an autonomous
+   transaction, so readers see it at once): a watermark reader knows
+   which marks may still become visible and whether their commit ended. */
 CREATE OR ALTER TRIGGER TR_VX_SYNC_ORDEN
 ACTIVE ON TRANSACTION COMMIT POSITION 0
 AS
+  DECLARE VARIABLE TRANSACCION BIGINT;
+  DECLARE VARIABLE DESDE BIGINT;
 BEGIN
   IF (EXISTS(SELECT 1 FROM ORB_SYNC_ID WHERE TRANS_ID = CURRENT_TRANSACTION AND VEXLOR_ORDEN = 0)) THEN
   BEGIN
-    RDB$SET_CONTEXT('USER_TRANSACTION', 'VX_MARCA_DESDE', GEN_ID(gen_vx_sync_orden, 0));
+    TRANSACCION = CURRENT_TRANSACTION;
+    DESDE = GEN_ID(gen_vx_sync_orden, 0);
+    /* Its own row first: once a reader sees the registration, it meets the
+       commit's row as still in progress. A commit tried again after a
+       failure may register the same pair. */
+    INSERT INTO VX_COMMITS_HECHOS (TRANS_ID, MARCA_DESDE) VALUES (:TRANSACCION, :DESDE);
+    IN AUTONOMOUS TRANSACTION DO
+      UPDATE OR INSERT INTO VX_COMMITS_EN_CURSO (TRANS_ID, MARCA_DESDE) VALUES (:TRANSACCION, :DESDE)
+      MATCHING (TRANS_ID, MARCA_DESDE);
     UPDATE ORB_SYNC_ID
     SET VEXLOR_ORDEN = GEN_ID(gen_vx_sync_orden, 1)
     WHERE TRANS_ID = CURRENT_TRANSACTION AND VEXLOR_ORDEN = 0
@@ -593,6 +604,8 @@ SET TERM ; ^
    that user may do itself. */
 GRANT USAGE ON SEQUENCE gen_vx_sync_orden TO TRIGGER TR_VX_SYNC_ORDEN;
 GRANT SELECT, UPDATE ON ORB_SYNC_ID TO TRIGGER TR_VX_SYNC_ORDEN;
+GRANT SELECT, INSERT, UPDATE ON VX_COMMITS_EN_CURSO TO TRIGGER TR_VX_SYNC_ORDEN;
+GRANT INSERT ON VX_COMMITS_HECHOS TO TRIGGER TR_VX_SYNC_ORDEN;
 
 GRANT EXECUTE ON FUNCTION VX_ENTERO TO USUARIO_MICROSIP;
 GRANT EXECUTE ON FUNCTION VX_ORIGEN TO USUARIO_MICROSIP;

@@ -39,6 +39,23 @@ ALTER TABLE ORB_SYNC_ID ADD TRANS_ID BIGINT;
    with the index and triggers in place, and repeating it changes nothing. */
 ALTER TABLE ORB_SYNC_ID ALTER COLUMN TRANS_ID TYPE BIGINT;
 
+/* Commits numbering queue rows, for the watermark readers. The commit
+   trigger registers each one here in an autonomous transaction (visible at
+   once) with the generator's value before its first mark, and, inside the
+   commit itself, in VX_COMMITS_HECHOS, which shows the row only once the
+   commit has succeeded. A reader bounds the watermark by the commits still
+   in progress and deletes the rows of the ended ones. */
+CREATE TABLE VX_COMMITS_EN_CURSO (
+  TRANS_ID     BIGINT NOT NULL,
+  MARCA_DESDE  BIGINT NOT NULL,
+  CONSTRAINT PK_VX_COMMITS_EN_CURSO PRIMARY KEY (TRANS_ID, MARCA_DESDE)
+);
+CREATE TABLE VX_COMMITS_HECHOS (
+  TRANS_ID     BIGINT NOT NULL,
+  MARCA_DESDE  BIGINT NOT NULL,
+  CONSTRAINT PK_VX_COMMITS_HECHOS PRIMARY KEY (TRANS_ID, MARCA_DESDE)
+);
+
 CREATE TABLE ORB_SYNC_GRUPOS (
   NOMBRE  VARCHAR(50) NOT NULL,
   TIPO    CHAR(1),

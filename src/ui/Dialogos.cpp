@@ -1,0 +1,26 @@
+#include "ui/Dialogos.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace vx {
+
+BotonesDialogo colocaDialogo(QDialog* dialogo, QLayout* contenido) {
+    BotonesDialogo b{new QPushButton("&Aceptar", dialogo), new QPushButton("&Cancelar", dialogo)};
+    b.bOk->setObjectName("bOk");
+    b.bCancel->setObjectName("bCancel");
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    for (QPushButton* boton : {b.bOk, b.bCancel}) {
+        boton->setAutoDefault(false);
+        botones->addWidget(boton);
+    }
+    QObject::connect(b.bOk, &QPushButton::clicked, dialogo, &QDialog::accept);
+    QObject::connect(b.bCancel, &QPushButton::clicked, dialogo, &QDialog::reject);
+    auto* columna = new QVBoxLayout(dialogo);
+    columna->addLayout(contenido);
+    columna->addLayout(botones);
+    return b;
+}
+
+}  // namespace vx
