@@ -186,18 +186,12 @@ int main(int argc, char** argv) {
     hub.pasada(hub.norte, 3, servidor.puerto());  // the initial load
     for (int i = 0; i < n; ++i) haceTicket(hub.norte.db(), ticketDeCinco(i));
 
-    const auto t0 = std::chrono::steady_clock::now();
-    BitacoraMemoria cliente;
-    if (!hub.replicaHasta(hub.norte, [&] { return documentos(hub.oficina.db()) >= n; }, servidor.puerto(), 1800s,
-                          cliente, nullptr)) {
-        std::cerr << "no llegaron los " << n << " tickets\n" << servidor.salida();
-        for (const auto& l : cliente.lineas()) std::cerr << "cliente: " << l << "\n";
+    const auto medida =
+        servidor.replicaHasta(hub, hub.norte, [&] { return documentos(hub.oficina.db()) >= n; });
+    if (!medida) {
+        std::cerr << "no llegaron los " << n << " tickets\n";
         return 1;
     }
-    const double extremo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double memoriaCliente = bench::memoriaPicoMiB();
-    const double memoriaServidor = servidor.memoriaPicoMiB();
-    servidor.termina();
 
     EmpresaPrueba copia(NivelEmpresa::Captura, 0);
     preparaCatalogosTicket(copia.db(), ticketDeCinco(0));
@@ -208,10 +202,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::cout << n << " tickets de 5 partidas: de punta a punta " << extremo << " s, canal crudo " << base << " s\n";
-    bench::figura("documentos_por_segundo", n / extremo, "docs/s");
-    bench::figura("documentos_vs_crudo", base / extremo, "x");
-    bench::figura("documentos_memoria_cliente", memoriaCliente, "MiB");
-    bench::figura("documentos_memoria_servidor", memoriaServidor, "MiB");
+    std::cout << n << " tickets de 5 partidas: de punta a punta " << medida->segundos << " s, canal crudo " << base << " s\n";
+    bench::ServidorAparte::figuras("documentos_", "por_segundo", n, "docs/s", *medida, base);
     return 0;
 }

@@ -119,7 +119,6 @@ int main(int argc, char** argv) {
     // The number of changes (100 000 unless given).
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     Hub hub(false);
-    estampaOficina(hub.oficina.db());  // the server program starts only on an installed head office
     bench::ServidorAparte servidor(hub);
     const std::string& puerto = servidor.puerto();
     creaLinea(hub.norte.db());

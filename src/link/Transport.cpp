@@ -98,6 +98,10 @@ std::string TTransport::leeString(int localtimeOut) {
         linea = socket_.leeLinea(corto ? std::chrono::milliseconds(localtimeOut) : tiempos.recepcion);
     } catch (const std::exception&) {
         linea.clear();
+        // A line that never came whole (peer gone, or silent past the
+        // receive time) leaves the conversation out of step: the link is
+        // down, so no caller takes the empty line for an answer.
+        if (!corto) fConectado = false;
     }
     socket_.lanzaErrores(true);
     if (socket_.ultimoError() == kWsaMsgSize) {

@@ -426,3 +426,16 @@ TEST(DatosMemoria, ReparaTexto) {
     EXPECT_EQ(reparaTexto("ã±"), "ã±") << "only texts with an upper-case one are repaired";
     EXPECT_EQ(reparaTexto("sin cambios ñ"), "sin cambios ñ");
 }
+
+// A document's detail cut after its first table: the receiver is left with the
+// link down, so it never takes the tables that came for the whole answer.
+TEST(DatosMemoria, TablasCortadasAMitadDejanElEnlaceCaido) {
+    Enlace e;
+    TRTabla& det = e.receptor.RCreaTabla("DET");
+    e.receptor.RCreaTabla("COB");
+    e.par.cliente.envia("<go>\r\nDET\r\n" + bloqueDatos("3|4|ID|\x07" "5\x02\x01", "FF"));
+    e.par.cliente.cierra();
+    e.receptor.RTablasRecibe();
+    EXPECT_EQ(det.numFilas(), 1u);
+    EXPECT_FALSE(e.receptor.fConectado);
+}

@@ -142,6 +142,7 @@ TEST(Transporte, LecturaCortaNoEsErrorYLaNormalSi) {
     ASSERT_EQ(avisos.size(), 2u);
     EXPECT_TRUE(lanzando[1]) << "the default time-out is reported as an error";
     EXPECT_EQ(e.par.cliente.ultimoError(), kWsaTimedOut);
+    EXPECT_FALSE(e.cliente.fConectado) << "and the conversation is out of step";
 }
 
 // A line longer than the limit cannot be consumed: a short poll that meets

@@ -86,8 +86,13 @@ protected:
         BitacoraMemoria log;
         if (hub.replicaHasta(sucursal, listo, puerto, 90s, log, nullptr)) return true;
         for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
-        for (const auto& l : hub.logServidor.lineas()) std::cerr << "oficina| " << l << "\n";
+        vuelcaOficina();
         return false;
+    }
+
+    void vuelcaOficina() {
+        for (const auto& l : hub.logServidor.lineas())
+            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
     }
 
     Hub hub;
@@ -188,7 +193,9 @@ TEST_F(Documentos, CadaTicketLlegaUnaVezYEnteroAunqueElEnlaceSeCorte) {
         cortados += proxy.corto();
         proxy.cortaEn(std::nullopt);
         ASSERT_TRUE(replica(hub.norte, [&] { return ticketsCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
-        EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio)) << i;
+        const std::string oficina = retrato(hub.oficina, folio);
+        EXPECT_EQ(oficina, retrato(hub.norte, folio)) << i;
+        if (oficina != retrato(hub.norte, folio)) vuelcaOficina();
         EXPECT_EQ(entradasIn(hub.oficina, folio), 1) << i;
     }
     EXPECT_GT(cortados, kCortes / 2) << "most passes were really cut";

@@ -160,19 +160,8 @@ bool DatosSucursal::recibeTabla(int id, const std::string& nombre, bool completa
         }
         local = tabla->nombre;
     }
-    std::vector<std::string> pide{std::to_string(id), nombre, completa ? "1" : "0"};
-    transporte_.enviaStr("ENVIA", pide);
-    Log("Recibiendo: " + local);
-    transporte_.Tabla = local;
     TablaMemoria datos(local);
-    transporte_.recibeDataSet(datos, true, false);
-    if (!transporte_.fConectado) return false;
-    if (!datos.activa() || datos.numFilas() == 0) {
-        Log("  No hay datos");
-        long long marca = 0;
-        if (esEntero(marcaVacia, marca)) transporte_.enviaMax(sucursal_, id, marca, 0);
-        return true;
-    }
+    if (!pide(id, nombre, local, completa, marcaVacia, datos)) return transporte_.fConectado;
     return sql_.aplicaCatalogo(sucursal_, id, local, datos) != -2;
 }
 
@@ -180,21 +169,25 @@ bool DatosSucursal::recibeTabla(int id, const std::string& nombre, bool completa
 // receive code as a branch: each document is one transaction, its detail is
 // asked with "DOCDET2" and "MAX" follows each committed one.
 bool DatosSucursal::recibeDocumentos(int id, const std::string& nombre, const std::string& marcaVacia) {
-    std::vector<std::string> pide{std::to_string(id), nombre, "0"};
-    transporte_.enviaStr("ENVIA", pide);
-    Log("Recibiendo: " + nombre);
-    transporte_.Tabla = nombre;
     TablaMemoria datos(nombre);
-    transporte_.recibeDataSet(datos, true, false);
-    if (!transporte_.fConectado) return false;
-    if (!datos.activa() || datos.numFilas() == 0) {
-        Log(" " + nombre + ":  No hay datos");
-        long long marca = 0;
-        if (esEntero(marcaVacia, marca)) transporte_.enviaMax(sucursal_, id, marca, 0);
-        return true;
-    }
+    if (!pide(id, nombre, nombre, false, marcaVacia, datos)) return transporte_.fConectado;
     sql_.RecibePV(sucursal_, datos, true);
     return transporte_.fConectado;
+}
+
+bool DatosSucursal::pide(int id, const std::string& nombre, const std::string& local, bool completa,
+                         const std::string& marcaVacia, TablaMemoria& datos) {
+    std::vector<std::string> pide{std::to_string(id), nombre, completa ? "1" : "0"};
+    transporte_.enviaStr("ENVIA", pide);
+    Log("Recibiendo: " + local);
+    transporte_.Tabla = local;
+    transporte_.recibeDataSet(datos, true, false);
+    if (!transporte_.fConectado) return false;
+    if (datos.activa() && datos.numFilas() > 0) return true;
+    Log(esFamiliaDocumentos(id) ? " " + local + ":  No hay datos" : std::string("  No hay datos"));
+    long long marca = 0;
+    if (esEntero(marcaVacia, marca)) transporte_.enviaMax(sucursal_, id, marca, 0);
+    return false;
 }
 
 void DatosSucursal::enviaArticulo(const std::vector<std::string>& prm) {

@@ -52,6 +52,11 @@ private:
     bool recibeTabla(int id, const std::string& nombre, bool completa, const std::string& marcaVacia);
     // The same for a document family; false when the session must end.
     bool recibeDocumentos(int id, const std::string& nombre, const std::string& marcaVacia);
+    // Asks the branch for one table of its list into `datos`; false when
+    // there is nothing to apply (an empty answer's mark is acknowledged) or
+    // the link fell.
+    bool pide(int id, const std::string& nombre, const std::string& local, bool completa,
+              const std::string& marcaVacia, TablaMemoria& datos);
     // "ENVIA" of a document family; false when the request is not valid.
     bool enviaDocumentos(const std::vector<std::string>& prm);
     void Log(const std::string& texto) { bitacora_.Log(texto); }
