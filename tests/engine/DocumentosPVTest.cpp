@@ -417,7 +417,9 @@ TEST_F(DocumentosPV, IdentidadPorTipoYFolio) {
     for (const auto& c : casos) {
         EXPECT_EQ(c.copia.existe(), c.existe) << c.que;
         EXPECT_EQ(c.copia.cancelado, c.cancelado) << c.que;
-        if (c.existe) EXPECT_GT(c.copia.creacion, 0) << c.que;
+        if (c.existe) {
+            EXPECT_GT(c.copia.creacion, 0) << c.que;
+        }
     }
     EXPECT_EQ(casos[2].copia.tipo, "M");
     EXPECT_EQ(casos[3].copia.tipo, "m");
