@@ -305,7 +305,8 @@ TEST(UsuarioServidor, ElServidorTrabajaConSuPropioUsuario) {
         r.t.enviaStr("HELLO", hello);
         EXPECT_EQ(r.t.leeString(), "ESTATUS") << o.log.lineas().back();
         r.t.leeListaParams();
-        EXPECT_EQ(conexionesDe(oficina, guardados.usuarioBase), 1);
+        // The session's own connection and the one holding its branch's session lock.
+        EXPECT_EQ(conexionesDe(oficina, guardados.usuarioBase), 2);
     }
 
     // Installing again without the password in the file never resets the existing user's.
