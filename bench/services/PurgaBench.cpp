@@ -26,6 +26,9 @@ void llenaCola(fb::Database& db, int n) {
                       std::to_string(kTablas) + ") + 1, :i, 'U'); i = i + 1; end end");
     db.ejecutaDirecto("update orb_sync_id set f_sync = current_date - 30");
     db.ejecutaDirecto("delete from orb_sync_tmax");
+    // An active branch: only what active branches acknowledged may go.
+    db.ejecutaDirecto("update or insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo)"
+                      " values (1, 'Uno', 'A', 'N') matching (sucursal_id)");
     db.ejecutaDirecto("insert into orb_sync_tmax (sucursal_id, tabla_id, max_vexlor) select 1, tabla_id, "
                       "max(vexlor_orden) from orb_sync_id group by tabla_id");
 }

@@ -11,6 +11,7 @@
 #include "core/log/BitacoraConsola.h"
 #include "link/Protocolo.h"
 #include "servidor/ServidorVexlor.h"
+#include "support/CarpetaDatosPrueba.h"
 #include "support/ConexionCruda.h"
 #include "support/Enlace.h"
 
@@ -33,6 +34,7 @@ double picoCon(const std::string& bytes) {
     a.passwordAcceso = Secreto("acceso");
     a.maxPrevias = kConexiones;
     a.plazoSaludo = 2s;
+    a.tls = false;  // the bombs are the protocol's own bytes, the same inside TLS
     std::ostringstream salida;
     TBitacoraConsola log(salida);
     servidor::ServidorVexlor s(a, log);
@@ -52,6 +54,7 @@ double picoCon(const std::string& bytes) {
 }  // namespace
 
 int main() {
+    pruebas::CarpetaDatosPrueba datos;  // the server's log goes to a temporary folder
     const double reposo = picoCon("");
     const double lineas = picoCon(pruebas::bloqueParametros(protocolo::kPalabraSaludo, std::string(22000, '\n')));
     const double enorme = picoCon(std::string(protocolo::kPalabraSaludo) + "\r\n999999999\r\n" + std::string(60000, 'A'));
