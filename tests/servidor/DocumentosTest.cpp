@@ -199,6 +199,10 @@ TEST_F(Documentos, CadaTicketLlegaUnaVezYEnteroAunqueElEnlaceSeCorte) {
         EXPECT_EQ(entradasIn(hub.oficina, folio), 1) << i;
     }
     EXPECT_GT(cortados, kCortes / 2) << "most passes were really cut";
+    // The waits above end as soon as a ticket shows at head office, maybe
+    // before its mark came back: a whole pass settles the marks (a ticket sent
+    // again is replaced, never doubled).
+    hub.pasada(hub.norte, 1, proxy.puerto());
     EXPECT_EQ(cuenta(hub.oficina, "select count(*) from (select folio from doctos_pv group by tipo_docto, folio"
                                   " having count(*) > 1)"),
               0);
