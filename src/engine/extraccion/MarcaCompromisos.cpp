@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "db/fb/Conexion.h"
@@ -48,11 +47,6 @@ std::vector<Compromiso> registrados(fb::Transaction& t, std::int64_t generador) 
     return r;
 }
 
-bool esConflicto(const fb::Error& e) {
-    return e.tiene(fb::codigo::kDeadlock) || e.tiene(fb::codigo::kConflictoBloqueo) ||
-           e.tiene(fb::codigo::kConflictoActualizacion) || e.tiene(fb::codigo::kTransaccionConcurrente);
-}
-
 bool enCurso(fb::Database& db, const Compromiso& c) {
     fb::Transaction t(db, kSonda);
     fb::Statement q(t);
@@ -62,7 +56,7 @@ bool enCurso(fb::Database& db, const Compromiso& c) {
     try {
         q.exec();
     } catch (const fb::Error& e) {
-        if (esConflicto(e)) return true;
+        if (fb::esBloqueo(e)) return true;
         throw;
     }
     return false;
@@ -76,7 +70,7 @@ void limpia(fb::Database& db, const std::function<void(fb::Transaction&)>& paso)
         paso(t);
         t.commit();
     } catch (const fb::Error& e) {
-        if (!esConflicto(e)) throw;
+        if (!fb::esBloqueo(e)) throw;
     }
 }
 
