@@ -168,8 +168,12 @@ TEST(Registro, ContrasenaIdaYVueltaDistintaCadaVez) {
         const std::string a = CifraContrasena(Secreto(p)), b = CifraContrasena(Secreto(p));
         EXPECT_EQ(DescifraContrasena(a).valor(), p);
         EXPECT_EQ(DescifraContrasena(b).valor(), p);
+        // Two draws of the random start coincide once in 256: of four
+        // encodings, all alike only once in about 16 million.
         if (*p) {
-            EXPECT_NE(a, b) << p;
+            bool distinta = a != b;
+            for (int i = 0; i < 2; ++i) distinta = distinta || CifraContrasena(Secreto(p)) != a;
+            EXPECT_TRUE(distinta) << p;
         }
     }
     EXPECT_THROW(DescifraContrasena("zz"), std::invalid_argument);
