@@ -189,15 +189,14 @@ bool FamiliaCC::noTieneImportes(int id) {
 }
 
 void FamiliaCC::extrasEstatus(RecepcionDocumentos& r, DocumentoRecibido& d) {
-    if (d.cambio == "X") {
-        // The import rows follow the document's cancellation flag.
+    // The import rows follow the document's cancellation.
+    if (d.cambio == "X" || d.canceladoEntrante) {
         fb::Statement& q = r.sentencia({"update importes_doctos_cc", "set cancelado=:cancelado", "where docto_cc_id=:id"});
         q.param("cancelado").setString(d.canceladoEntrante ? "S" : "N");
         q.param("id").setInt(d.idLocal);
         q.exec();
-        return;
     }
-    if (d.idLocal <= 0) return;
+    if (d.cambio == "X" || d.idLocal <= 0) return;
     r.pideDetalle(d, "XML;MOTCAN");
     if (!m_.sinError) return;
     m_.sinError = DatosFiscales(m_, r.sucursal()).guarda_USOS_FOLIOS_FISCALES("CC", d.idLocal, r.tabla("XML"));
@@ -242,7 +241,10 @@ void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
         return;
     }
     importe_ = importes.total();
-    if (sinImpuestos) r.aplicaDetalle("IMPDOC", 10154, "IMPORTES_DOCTOS_CC_IMPTOS", "IMPTE_DOCTO_CC_ID", "IMPTES");
+    if (sinImpuestos) {
+        descartaImpuestosSinImporte(r);
+        r.aplicaDetalle("IMPDOC", 10154, "IMPORTES_DOCTOS_CC_IMPTOS", "IMPTE_DOCTO_CC_ID", "IMPTES");
+    }
     if (!m_.sinError) return;
     Eliminaciones(m_).ReInsertaImpDocCC(-1, false);
     m_.sinError = m_.sinError && guardaSubMovimientos(r, id);
@@ -255,10 +257,48 @@ void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
 bool FamiliaCC::solicita(RecepcionDocumentos& r, std::int64_t remoto, const std::string& descripcion) {
     // A document the sender could not give is not asked for again.
     if (remoto <= 0 || !m_.solicitadosCC.insert(remoto).second) return false;
+    // The requested document runs the same steps: the asking one's state
+    // waits aside (its kept credits must not pay the requested one).
+    EstadoDocumento espera{std::move(m_.mImpCC), std::move(m_.listaCCIds), m_.idDepositoCC, importe_,
+                           depositoAnterior_, timbrado_};
+    m_.mImpCC.clear();
+    m_.listaCCIds.clear();
     ++anidado_;
-    const bool llego = r.solicitaDocumento(remoto, descripcion);
+    bool llego = false;
+    try {
+        llego = r.solicitaDocumento(remoto, descripcion);
+    } catch (...) {
+        --anidado_;
+        restaura(espera);
+        throw;
+    }
     --anidado_;
+    restaura(espera);
     return llego;
+}
+
+void FamiliaCC::restaura(EstadoDocumento& e) {
+    m_.mImpCC = std::move(e.creditos);
+    m_.listaCCIds = std::move(e.llaves);
+    m_.idDepositoCC = e.deposito;
+    importe_ = e.importe;
+    depositoAnterior_ = e.depositoAnterior;
+    timbrado_ = e.timbrado;
+}
+
+// Tax lines of import rows this document did not write (the document
+// they belong to writes them) are left out.
+void FamiliaCC::descartaImpuestosSinImporte(RecepcionDocumentos& r) {
+    TRTabla* impuestos = r.tabla("IMPDOC");
+    TRTabla* importes = r.tabla("IMPTES");
+    if (!impuestos || !importes || !r.conFilas("IMPDOC") || !r.conFilas("IMPTES")) return;
+    for (std::size_t fila = impuestos->numFilas(); fila-- > 0;) {
+        impuestos->irA(fila);
+        const std::string importe = textoCampo(*impuestos, "IMPTE_DOCTO_CC_ID");
+        if (!importes->localiza({"IMPTE_DOCTO_CC_ID"}, {importe}) || importes->campo("ID").isNull() ||
+            importes->campo("ID").asInt64() <= 0)
+            impuestos->borra();
+    }
 }
 
 bool FamiliaCC::sinImpuestosDeImportes(int id) {

@@ -7,9 +7,11 @@
 // business identity of the documents they pay, their tax lines,
 // sub-movements, fiscal data, payment forms and the deposit that held it.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/documentos/CreditosCC.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/FamiliaDocumentos.h"
 
@@ -49,12 +51,23 @@ private:
     bool documentoInterno(RecepcionDocumentos& r, DocumentoRecibido& d);
     bool esCredito(const DocumentoRecibido& d) const;
     bool noTieneImportes(int id);
+    // What a nested request would overwrite of the asking document.
+    struct EstadoDocumento {
+        std::vector<CreditoCC> creditos;
+        std::set<std::string> llaves;
+        int deposito = 0;
+        double importe = 0;
+        int depositoAnterior = 0;
+        bool timbrado = false;
+    };
+    void restaura(EstadoDocumento& e);
     // Asks the sender for a receivables document, once in the engine's life.
     bool solicita(RecepcionDocumentos& r, std::int64_t remoto, const std::string& descripcion);
     void guardaMotivos(RecepcionDocumentos& r, int id);
     bool guardaSubMovimientos(RecepcionDocumentos& r, int id);
     void guardaFiscalesYFormas(RecepcionDocumentos& r, DocumentoRecibido& d);
     bool sinImpuestosDeImportes(int id);
+    void descartaImpuestosSinImporte(RecepcionDocumentos& r);
     void redeposita(int id);
 
     TorbSQL& m_;
