@@ -81,10 +81,11 @@ ImportesCC::Resultado ImportesCC::resuelve(TablaMemoria& t, int& docId, int& acr
 // Another document pays this one: found here, or asked for.
 ImportesCC::Resultado ImportesCC::pagador(TablaMemoria& t, int& docId) {
     const std::string concepto = textoCampo(t, "DOCTO_CC_ID_1"), folio = textoCampo(t, "DOCTO_CC_ID_2");
+    // A payer being received right now (its copy here may be on its way
+    // out) writes its own row.
+    if (r_.enCurso(idRemoto(t))) return Resultado::Omite;
     docId = local(concepto, folio);
     if (docId > 0) return Resultado::Escribe;
-    // A payer being received right now writes its own row.
-    if (r_.enCurso(idRemoto(t))) return Resultado::Omite;
     const std::string nombre = concepto + ": " + FolioVisible(folio);
     if (solicita_(idRemoto(t), nombre)) docId = local(concepto, folio);
     if (docId > 0) return Resultado::Escribe;
@@ -96,10 +97,11 @@ ImportesCC::Resultado ImportesCC::pagador(TablaMemoria& t, int& docId) {
 ImportesCC::Resultado ImportesCC::pagado(TablaMemoria& t, int& acrId) {
     const std::string concepto = textoCampo(t, "DOCTO_CC_ACR_ID_1"), folio = textoCampo(t, "DOCTO_CC_ACR_ID_2");
     const std::string nombre = concepto + ": " + FolioVisible(folio);
+    // The charge being received (its copy here may be on its way out)
+    // writes this row once this one is here.
+    if (r_.enCurso(idRemoto(t))) return Resultado::Omite;
     acrId = local(concepto, folio);
     if (acrId > 0) return Resultado::Escribe;
-    // The charge being received writes this row once this one is here.
-    if (r_.enCurso(idRemoto(t))) return Resultado::Omite;
     fb::Statement& q = r_.sentencia({"SELECT naturaleza", "FROM conceptos_cc", "WHERE nombre = :nombre"});
     q.param("nombre").setString(concepto);
     q.exec();
