@@ -168,7 +168,13 @@ void FamiliaINFis::antesDelMaestro(RecepcionDocumentos&, DocumentoRecibido& d) {
         return;
     }
     aplicarAqui_ = d.cambio == "R";
-    if (aplicarAqui_) d.cambio = "U";
+    if (aplicarAqui_) {
+        // Stored as any replaced count, then applied.
+        d.cambio = "U";
+        d.maestro->edita();
+        d.maestro->campo("D_TIPO").setTexto("U");
+        d.maestro->graba();
+    }
     if (d.cambio != "U" && d.cambio != "E") {
         d.resuelto = true;
         return;
