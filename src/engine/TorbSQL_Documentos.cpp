@@ -6,6 +6,7 @@
 #include "engine/documentos/Inventarios.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
+#include "engine/documentos/RegistroFamilias.h"
 #include "engine/documentos/TomasInventario.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
@@ -39,6 +40,18 @@ void TorbSQL::EnviaCostosTomaInv(const std::vector<std::string>& Prm) {
     if (const auto id = idSolicitado(Prm)) return EnviaCostosTomaInv(*id);
     if (!eTsp) return;
     for (int i = 0; i < 2; ++i) eTsp->enviaQuery(nullptr, 0, 0, false);
+}
+
+bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->envia(*this, iSucursal, ID);
+    return f != nullptr;
+}
+
+bool TorbSQL::RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->recibe(*this, iSucursal, maestros, registraMax);
+    return f != nullptr;
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/Texto.h"
+#include "engine/FamiliasServidas.h"
 #include "link/TablaMemoria.h"
 
 namespace vx::pruebas {
@@ -56,16 +57,13 @@ void EmisorDocumentos::atiende() {
 // A family's pending changes (a third parameter that is not a number: a
 // new pass), one document by id, or catalogue rows.
 void EmisorDocumentos::envia(const std::vector<std::string>& prm) {
-    long long id = 0;
-    const std::string familia = prm.empty() ? std::string() : prm[0];
-    if (prm.size() < 3 || (familia != "1005" && familia != "1012" && familia != "1013")) {
+    long long familia = 0, id = 0;
+    if (prm.size() < 3 || !esEntero(prm[0], familia) || !esFamiliaDocumentos(familia)) {
         m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
         return;
     }
     if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();
-    if (familia == "1005") m_.sql->EnviaPV(kSucursalPrueba, static_cast<int>(id));
-    else if (familia == "1012") m_.sql->EnviaIN(kSucursalPrueba, static_cast<int>(id));
-    else m_.sql->EnviaIN_fis(kSucursalPrueba, static_cast<int>(id));
+    m_.sql->EnviaDocumentos(static_cast<int>(familia), kSucursalPrueba, static_cast<int>(id));
 }
 
 Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla) {
@@ -76,9 +74,7 @@ Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, cons
     t.enviaStr("ENVIA", prm);
     TablaMemoria maestro(tabla);
     t.recibeDataSet(maestro, true, false);
-    if (familia == 1005) receptor.sql->RecibePV(kSucursalPrueba, maestro, true);
-    else if (familia == 1012) receptor.sql->RecibeIN(kSucursalPrueba, maestro, true);
-    else receptor.sql->RecibeIN_fis(kSucursalPrueba, maestro, true);
+    receptor.sql->RecibeDocumentos(familia, kSucursalPrueba, maestro, true);
     e.termina();
     receptor.sql->eTsp = nullptr;
     return {e.marcas(), e.ordenes("PING").size(), e.ordenes("DOCDET2"), e.ordenes("TINV_CTO")};
