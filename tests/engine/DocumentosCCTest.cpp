@@ -9,7 +9,6 @@
 #include "core/Texto.h"
 #include "engine/EmisorDocumentos.h"
 #include "engine/MotorPrueba.h"
-#include "link/Transport.h"
 #include "support/DocumentoCCPrueba.h"
 #include "support/TicketPrueba.h"
 
@@ -68,18 +67,10 @@ protected:
 
     // The sender's pending receivables, received and applied.
     void pasa() {
-        Emisor emisor(a);
-        TTransport& t = emisor.receptor();
-        b.sql->eTsp = &t;
-        std::vector<std::string> prm{"1015", "DOCTOS_CC", ""};
-        t.enviaStr("ENVIA", prm);
-        TablaMemoria maestro("DOCTOS_CC");
-        t.recibeDataSet(maestro, true, false);
-        resultado = b.sql->RecibeCC(kSucursalPrueba, maestro, true);
-        emisor.termina();
-        marcas = emisor.marcas();
-        envios = emisor.ordenes("ENVIA");
-        b.sql->eTsp = nullptr;
+        Pasada p = pasaFamilia(a, b, 1015, "DOCTOS_CC");
+        resultado = b.sql->sinError;
+        marcas = std::move(p.marcas);
+        envios = std::move(p.envios);
     }
 
     int marcaDe(MotorPrueba& m, std::int64_t id) {

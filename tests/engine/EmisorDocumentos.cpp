@@ -3,24 +3,26 @@
 #include <chrono>
 
 #include "core/Texto.h"
+#include "engine/FamiliasServidas.h"
+#include "link/TablaMemoria.h"
 
 namespace vx::pruebas {
 
 using namespace std::chrono_literals;
 
-Emisor::Emisor(MotorPrueba& m) : m_(m) {
+EmisorDocumentos::EmisorDocumentos(MotorPrueba& m) : m_(m) {
     envia_.fThisLog = recibe_.fThisLog = &m.log;
     envia_.tiempos.recepcion = recibe_.tiempos.recepcion = 20s;
     hilo_ = std::thread([this] { atiende(); });
 }
 
-void Emisor::termina() {
+void EmisorDocumentos::termina() {
     if (!hilo_.joinable()) return;
     recibe_.enviaStr("FIN");
     hilo_.join();
 }
 
-std::vector<std::vector<std::string>> Emisor::ordenes(const std::string& palabra) const {
+std::vector<std::vector<std::string>> EmisorDocumentos::ordenes(const std::string& palabra) const {
     std::lock_guard l(candado_);
     std::vector<std::vector<std::string>> r;
     for (const auto& [p, prm] : ordenes_)
@@ -28,40 +30,54 @@ std::vector<std::vector<std::string>> Emisor::ordenes(const std::string& palabra
     return r;
 }
 
-std::vector<long long> Emisor::marcas() const {
+std::vector<long long> EmisorDocumentos::marcas() const {
     std::vector<long long> r;
     for (const auto& prm : ordenes("MAX")) r.push_back(std::stoll(prm.at(2)));
     return r;
 }
 
-void Emisor::atiende() {
+void EmisorDocumentos::atiende() {
     m_.sql->eTsp = &envia_;
     for (;;) {
         const std::string palabra = envia_.leeString();
         if (palabra.empty() || palabra == "FIN") break;
-        if (palabra == "PING") {
-            std::lock_guard l(candado_);
-            ordenes_.push_back({palabra, {}});
-            continue;
-        }
-        const auto prm = envia_.leeListaParams();
+        const auto prm = palabra == "PING" ? std::vector<std::string>{} : envia_.leeListaParams();
         {
             std::lock_guard l(candado_);
             ordenes_.push_back({palabra, prm});
         }
-        if (palabra == "ENVIA" && prm.size() >= 3 && (prm[0] == "1005" || prm[0] == "1015")) enviaFamilia(prm);
-        else if (palabra == "ENVIA") m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
+        if (palabra == "ENVIA") envia(prm);
         else if (palabra == "DOCDET2") m_.sql->EnviaRDetalle(prm);
+        else if (palabra == "TINV_CTO") m_.sql->EnviaCostosTomaInv(prm);
     }
     m_.sql->TRollback();
     m_.sql->eTsp = nullptr;
 }
 
-void Emisor::enviaFamilia(const std::vector<std::string>& prm) {
-    long long id = 0;
-    if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();  // a new pass
-    if (prm[0] == "1005") m_.sql->EnviaPV(kSucursalPrueba, static_cast<int>(id));
-    else m_.sql->EnviaCC(kSucursalPrueba, static_cast<int>(id), &prm);
+// A family's pending changes (a third parameter that is not a number: a
+// new pass), one document by id, or catalogue rows.
+void EmisorDocumentos::envia(const std::vector<std::string>& prm) {
+    long long familia = 0, id = 0;
+    if (prm.size() < 3 || !esEntero(prm[0], familia) || !esFamiliaDocumentos(familia)) {
+        m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
+        return;
+    }
+    if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();
+    m_.sql->EnviaDocumentos(static_cast<int>(familia), kSucursalPrueba, static_cast<int>(id));
+}
+
+Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla) {
+    EmisorDocumentos e(emisor);
+    TTransport& t = e.receptor();
+    receptor.sql->eTsp = &t;
+    std::vector<std::string> prm{std::to_string(familia), tabla, ""};
+    t.enviaStr("ENVIA", prm);
+    TablaMemoria maestro(tabla);
+    t.recibeDataSet(maestro, true, false);
+    receptor.sql->RecibeDocumentos(familia, kSucursalPrueba, maestro, true);
+    e.termina();
+    receptor.sql->eTsp = nullptr;
+    return {e.marcas(), e.ordenes("PING").size(), e.ordenes("DOCDET2"), e.ordenes("TINV_CTO"), e.ordenes("ENVIA")};
 }
 
 }  // namespace vx::pruebas

@@ -1,8 +1,9 @@
 #pragma once
-// The sending side of a document pass, as head office or a branch gives it:
-// an engine on a thread answering "ENVIA" of a document family (every
-// pending change, or one document by id), catalogue requests and "DOCDET2"
-// over a real TCP pair, recording what the receiver said.
+// The sending side of a document conversation, as head office or a branch
+// gives it, on a thread of its own over a real TCP pair: the engine of `m`
+// answers "ENVIA" (a document family's pending changes, one document by id,
+// or catalogue rows), "DOCDET2" and "TINV_CTO", and records every word the
+// receiver said, until "FIN".
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,26 +12,28 @@
 
 #include "engine/MotorPrueba.h"
 #include "link/Transport.h"
-#include "support/Enlace.h"
 
 namespace vx::pruebas {
 
-class Emisor {
+class EmisorDocumentos {
 public:
-    explicit Emisor(MotorPrueba& m);
-    ~Emisor() { termina(); }
-    Emisor(const Emisor&) = delete;
-    Emisor& operator=(const Emisor&) = delete;
+    explicit EmisorDocumentos(MotorPrueba& m);
+    ~EmisorDocumentos() { termina(); }
+    EmisorDocumentos(const EmisorDocumentos&) = delete;
+    EmisorDocumentos& operator=(const EmisorDocumentos&) = delete;
+
     // Ends the conversation; what the receiver said is all recorded after.
     void termina();
+    // The receiver's end of the link.
     TTransport& receptor() { return recibe_; }
+    // The parameters of every word `palabra` the receiver said, in order.
     std::vector<std::vector<std::string>> ordenes(const std::string& palabra) const;
     // The marks the receiver reported ("MAX").
     std::vector<long long> marcas() const;
 
 private:
     void atiende();
-    void enviaFamilia(const std::vector<std::string>& prm);
+    void envia(const std::vector<std::string>& prm);
 
     MotorPrueba& m_;
     ParConexion par_;
@@ -39,5 +42,15 @@ private:
     mutable std::mutex candado_;
     std::vector<std::pair<std::string, std::vector<std::string>>> ordenes_;
 };
+
+// The sender's pending changes of a document family, received and applied
+// by `receptor` with marks reported; what the receiver said.
+struct Pasada {
+    std::vector<long long> marcas;
+    std::size_t pings = 0;
+    std::vector<std::vector<std::string>> detalles, costos;
+    std::vector<std::vector<std::string>> envios;  // every "ENVIA", the pass's own first
+};
+Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla);
 
 }  // namespace vx::pruebas

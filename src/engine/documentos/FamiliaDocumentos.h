@@ -44,6 +44,10 @@ struct DocumentoRecibido {
     // Set by a family step that leaves the document as it was on purpose
     // (a refusal already logged): nothing of it stays, its mark is reported.
     bool omitido = false;
+    // Set by the family (in identifica or antesDelMaestro) when it settled
+    // the row itself: nothing more is done, the document's transaction is
+    // committed and its mark reported, so the row is not sent again.
+    bool resuelto = false;
 };
 
 class FamiliaDocumentos {

@@ -171,11 +171,12 @@ bool RecepcionDocumentos::documento() {
 }
 
 bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
+    const int rechazadas = m_.filasRechazadas;
+    if (d.resuelto) return cierraDocumento(d, rechazadas);
     if (d.canceladoLocal && !d.canceladoEntrante) {
         m_.Log("  <> El documento [" + d.nombre + "] está cancelado, se ignoran los cambios.");
         return omite(d);
     }
-    const int rechazadas = m_.filasRechazadas;
     if (d.cambio == "D") {
         const bool eliminado = f_.elimina(*this, d);
         // A refusal is logged; the local copy stays as it is.
@@ -192,6 +193,7 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
         }
     }
     f_.antesDelMaestro(*this, d);
+    if (d.resuelto) return cierraDocumento(d, rechazadas);
     if (m_.sinError && d.omitido) return omite(d);
     if (m_.sinError) {
         d.idLocal = aplicaMaestro(d, d.idLocal);
