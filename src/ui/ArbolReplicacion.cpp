@@ -46,8 +46,13 @@ TfArbolReplicacion::TfArbolReplicacion(QWidget* parent) : QTreeWidget(parent) {
 
 void TfArbolReplicacion::cargaNodos(fb::Database& db, const std::string& sufijo) {
     fb::Transaction lectura(db, {"read", "read_committed", "rec_version"});
-    fArbol = configuracion::ArbolTablas::carga(lectura, sufijo);
+    auto arbol = configuracion::ArbolTablas::carga(lectura, sufijo);
     lectura.commit();
+    fijaArbol(std::move(arbol));
+}
+
+void TfArbolReplicacion::fijaArbol(configuracion::ArbolTablas arbol) {
+    fArbol = std::move(arbol);
     construye();
 }
 

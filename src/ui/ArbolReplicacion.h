@@ -22,6 +22,8 @@ public:
 
     // cargaNodos: the local branch's tree from the company database.
     void cargaNodos(fb::Database& db, const std::string& sufijo);
+    // Shows a tree already built.
+    void fijaArbol(configuracion::ArbolTablas arbol);
     // guardaReplicacion: the changed tables' flags and capture triggers, on
     // `admin` (the administrator's connection). Throws the database's error.
     void guardaReplicacion(fb::Database& admin, const std::string& sufijo);

@@ -268,19 +268,14 @@ void TfConfigWiz::llenaDesdeAjustes() {
     vHuella->setText(q(registro.lee(ajusteCliente("huella_servidor"))));
     const std::string sucursal = registro.lee({"", "", "", "Sucursal"});
     t.commit();
-    ArchivoAjustes ini;
-    ini.lee();
-    try {
-        vPassword->setText(q(ini.claveAcceso().valor()));
-    } catch (const std::invalid_argument&) {
-        vPassword->clear();
-    }
+    vPassword->setText(q(claveAccesoGuardada().valor()));
     long long id = 0;
     idSuc = esEntero(recorta(sucursal), id) ? static_cast<int>(id) : 0;
 }
 
 void TfConfigWiz::ActDBClick() {
-    if (!fDB.connected() && !revisaBase(false) && !fDB.connected()) return;
+    if (!fDB.connected()) revisaBase(false);
+    if (!fDB.connected()) return;
     bActualizaDB->setEnabled(false);
     ArchivoAjustes ini;
     ini.lee();

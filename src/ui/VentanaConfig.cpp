@@ -232,13 +232,7 @@ bool TfConfigCliente::carga() {
     RegistroEn registro(t);
     llenaGeneral(leeAjustesGenerales([&](const std::string& dato) { return registro.lee(ajusteCliente(dato)); }));
     t.commit();
-    ArchivoAjustes ini;
-    ini.lee();
-    try {
-        vPassword->setText(q(ini.claveAcceso().valor()));
-    } catch (const std::invalid_argument&) {
-        vPassword->clear();
-    }
+    vPassword->setText(q(claveAccesoGuardada().valor()));
     tree->cargaNodos(fDB, ConfigCliente().sufijoReplica);
     return true;
 }

@@ -5,7 +5,10 @@
 
 #include <QAbstractButton>
 
+#include "app/ControladorCliente.h"
 #include "app/OficinaPrueba.h"
+#include "app/Planificador.h"
+#include "app/TiemposPrueba.h"
 #include "db/ArchivoAjustes.h"
 #include "db/Conexiones.h"
 #include "support/Consultas.h"
@@ -38,11 +41,21 @@ ConsultaServidor consultaReal() {
 
 }  // namespace
 
-// From the connection to the last page: head office's branches replace the
-// local list (the stale one goes, the hidden kind comes in as normal), the
-// chosen branch is the only principal one on its warehouse, "Solo Recibir"
-// on a group switches that group off, and the settings and settings file
-// hold what the branch needs to connect.
+// The branch's first pass after the wizard, run by the program's controller.
+bool replicaUnPase(pruebas::BitacoraMemoria& log) {
+    TPlanificador planificador;
+    TControladorCliente c(planificador, log, {}, pruebas::tiemposCortos());
+    c.inicia();
+    const bool listo = planificador.ejecutaHasta([&] { return log.contiene("Listo."); }, std::chrono::seconds(60));
+    EXPECT_TRUE(c.cierra());
+    return listo;
+}
+
+// From the connection to the last page, on a company whose branch is not
+// configured yet: head office's branches replace the local list (the stale
+// one goes, the hidden kind comes in as normal), the chosen branch is the
+// only principal one on its warehouse, "Solo Recibir" on a group switches
+// that group off, and the branch replicates in its first pass.
 TEST(ConfigWiz, ConfiguraUnaSucursalDeInicioAFin) {
     pruebas::AvisosGrabados avisos;
     AdministradorConocido administrador;
@@ -50,7 +63,9 @@ TEST(ConfigWiz, ConfiguraUnaSucursalDeInicioAFin) {
     pruebas::OficinaPrueba oficina(sucursal);
     ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values (5, 'Norte', 'I', 'C')");
     ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values (6, 'Oculta', 'A', 'L')");
-    ejecuta(sucursal.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values (8, 'Vieja', 'A', 'N')");
+    ejecuta(sucursal.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo) values (8, 'Vieja', 'A', 'P')");
+    ejecuta(sucursal.db(), "update orb_sync_sucursales set tipo = 'N' where sucursal_id = 1");
+    sucursal.quitaAjuste("Sucursal", true);
 
     TfConfigWiz wiz(LeeConexiones(), consultaReal());
     wiz.show();
@@ -105,6 +120,10 @@ TEST(ConfigWiz, ConfiguraUnaSucursalDeInicioAFin) {
     ini.lee();
     EXPECT_EQ(ini.claveAcceso().valor(), pruebas::OficinaPrueba::kAcceso);
     EXPECT_EQ(ini.empresa(), pruebas::SucursalPrueba::kEmpresa);
+
+    pruebas::BitacoraMemoria log;
+    EXPECT_TRUE(replicaUnPase(log)) << (log.lineas().empty() ? "" : log.lineas().back());
+    EXPECT_TRUE(log.contiene("Sucursal: Matriz"));
 }
 
 // The window's tabs over the company: the general settings saved within

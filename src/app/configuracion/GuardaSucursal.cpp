@@ -1,5 +1,7 @@
 #include "app/configuracion/GuardaSucursal.h"
 
+#include <stdexcept>
+
 #include "db/ArchivoAjustes.h"
 #include "link/tls/CertificadoTls.h"
 
@@ -13,6 +15,16 @@ void escribeDatosServidor(RegistroEn& registro, const DatosServidor& datos, int 
     registro.escribe(ajusteCliente("Vexlor_password"), "");
     registro.escribe(ajusteCliente("tls"), datos.sinTls ? "N" : "S");
     registro.escribe(ajusteCliente("huella_servidor"), normalizaHuella(datos.huella));
+}
+
+Secreto claveAccesoGuardada() {
+    ArchivoAjustes ini;
+    ini.lee();
+    try {
+        return ini.claveAcceso();
+    } catch (const std::invalid_argument&) {
+        return Secreto();
+    }
 }
 
 void escribeArchivoSucursal(const std::string& conexion, const std::string& empresa, const Secreto& clave) {

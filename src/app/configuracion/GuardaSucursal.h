@@ -25,6 +25,9 @@ void escribeDatosServidor(RegistroEn& registro, const DatosServidor& datos, int 
 // A key of "Vexlor"/"Config_Cliente".
 RutaRegistro ajusteCliente(const std::string& dato);
 
+// The access key of the settings file; empty when it has none or it does not read.
+Secreto claveAccesoGuardada();
+
 // The settings file: [vexlor_cliente] conexion and empresa, and the access key.
 void escribeArchivoSucursal(const std::string& conexion, const std::string& empresa, const Secreto& clave);
 
