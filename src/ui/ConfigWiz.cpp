@@ -1,13 +1,9 @@
 #include "ui/ConfigWiz.h"
 
-#include <QEventLoop>
-#include <QTime>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-#include <thread>
 
 #include "core/Avisos.h"
 #include "core/Texto.h"
@@ -15,13 +11,13 @@
 #include "db/ConfigCliente.h"
 #include "db/Registro.h"
 #include "db/fb/Sentencia.h"
-#include "schema/Instalador.h"
 #include "schema/VerificaBase.h"
 #include "ui/Acceso.h"
 #include "ui/ArbolReplicacion.h"
 #include "ui/Conecta.h"
 #include "ui/Dialogos.h"
 #include "ui/Iconos.h"
+#include "ui/InstaladorEnHilo.h"
 
 namespace vx {
 namespace {
@@ -60,6 +56,10 @@ TfConfigWiz::TfConfigWiz(std::map<std::string, TConn> conexiones, ConsultaServid
     setWindowTitle("Asistente de configuración");
     setWizardStyle(QWizard::ModernStyle);
     setOption(QWizard::NoBackButtonOnLastPage);
+    setButtonText(QWizard::BackButton, "< &Anterior");
+    setButtonText(QWizard::NextButton, "&Siguiente >");
+    setButtonText(QWizard::FinishButton, "&Terminar");
+    setButtonText(QWizard::CancelButton, "&Cancelar");
     setPage(Bienvenida, paginaBienvenida());
     setPage(Conexion, paginaConexion());
     setPage(ActualizarDB, paginaActualizar());
@@ -277,30 +277,7 @@ void TfConfigWiz::ActDBClick() {
     if (!fDB.connected()) revisaBase(false);
     if (!fDB.connected()) return;
     bActualizaDB->setEnabled(false);
-    ArchivoAjustes ini;
-    ini.lee();
-    fijaUsuarioReplica({ini.usuarioReplica(), ini.passwordReplica()});
-    esquema::InstaladorEstructura instalador(fDB);
-    instalador.CPass = passwordAdministrador();
-    // The installer runs on a thread of its own; its lines reach the log on
-    // this thread, which waits meanwhile without freezing the window.
-    instalador.rLog = [this](const std::string& linea) {
-        const QString texto = QTime::currentTime().toString("HH:mm:ss") + ": " + q(linea);
-        QMetaObject::invokeMethod(this, [this, texto] { agregaLog(texto); }, Qt::QueuedConnection);
-    };
-    QEventLoop espera;
-    bool completa = false;
-    std::thread hilo([&] {
-        try {
-            completa = instalador.actualizaDB();
-        } catch (const std::exception& e) {
-            instalador.rLog(std::string("<> ") + e.what());
-        }
-        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    espera.exec();
-    hilo.join();
-    QCoreApplication::processEvents();
+    const bool completa = actualizaEstructuraEnHilo(fDB, this, [this](const QString& linea) { agregaLog(linea); });
     bActualizaDB->setEnabled(true);
     if (completa) revisaBase(false);
 }

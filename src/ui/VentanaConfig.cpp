@@ -19,6 +19,7 @@
 #include "ui/ArbolReplicacion.h"
 #include "ui/Conecta.h"
 #include "ui/Dialogos.h"
+#include "ui/InstaladorEnHilo.h"
 #include "ui/SeriesDocumentos.h"
 
 namespace vx {
@@ -93,6 +94,7 @@ TfConfigCliente::TfConfigCliente(QWidget* parent) : QDialog(parent) {
     connect(bGuardar, &QAction::triggered, this, [this] { guardaGeneral(); });
     connect(bGuardaReplicacion, &QAction::triggered, this, [this] { guardaReplicacion(); });
     connect(bGuardaSeries, &QAction::triggered, this, [this] { guardaSeries(); });
+    connect(bActualizaBD, &QAction::triggered, this, [this] { actualizaBD(); });
     connect(bConexion, &QAction::triggered, this, [this] {
         TfConecta conecta(LeeConexiones(), this);
         if (conecta.exec() == QDialog::Accepted) carga();
@@ -301,6 +303,18 @@ bool TfConfigCliente::guardaGeneral() {
     muestraAviso(kAviso, "Se guardó la configuración general.", IconoAviso::Informacion);
     carga();
     return true;
+}
+
+// "Actualizar BD": the structure installer on the company, its lines in the
+// status label, then everything loaded again.
+void TfConfigCliente::actualizaBD() {
+    if (!fDB.connected() && !conecta()) {
+        muestraAviso(kAviso, "Primero debe configurar una conexión.", IconoAviso::Advertencia);
+        return;
+    }
+    lEstatus->clear();
+    actualizaEstructuraEnHilo(fDB, this, [this](const QString& linea) { lEstatus->setText(linea); });
+    carga();
 }
 
 bool TfConfigCliente::guardaReplicacion() {

@@ -40,6 +40,7 @@ public:
     bool guardaGeneral();
     bool guardaReplicacion();
     bool guardaSeries();
+    void actualizaBD();
 
     QTabWidget* paginas;
     QToolBar* barra;
