@@ -340,6 +340,9 @@ public:
     // transaction; with `registraMax` the mark of each committed ticket is
     // reported ("MAX" 1005). The walk stops at the first ticket that fails.
     void RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax);
+    // The same for sales documents (family 1014).
+    void EnviaVE(int iSucursal, int ID);
+    void RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax);
     // Answers "DOCDET2": "<go>", name and rows of each registered detail
     // query (of `lst`, or listaRDet) whose name occurs in `Tablas` (all when
     // empty), then "<fin>".
@@ -353,6 +356,10 @@ public:
     // The local ticket of that kind and folio: its id (-1 when absent),
     // whether it is cancelled and its creation time (day number).
     int ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC);
+    // The local sales document of that kind and folio: its id (-1 when
+    // absent), its status ("C" cancelled, "T" certified, else "N") and its
+    // creation time.
+    int ID_doctoVE(const std::string& Tipo, const std::string& folio, std::string& Estatus, double& FechaC);
     std::atomic<bool> sinError{true};  // no step of the document being received failed
     int idDepositoCC = 0;  // deposit that held a receivables document removed for a replacement
     int iConcepto = 0;     // the concept of the last receivables document looked up

@@ -5,6 +5,7 @@
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
+#include "engine/documentos/Ventas.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
 
@@ -15,6 +16,13 @@ void TorbSQL::EnviaPV(int iSucursal, int ID) { enviaFamilia(*this, envioPV(*this
 void TorbSQL::RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax) {
     FamiliaPV familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mPV, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaVE(int iSucursal, int ID) { enviaFamilia(*this, envioVE(*this), iSucursal, ID); }
+
+void TorbSQL::RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax) {
+    FamiliaVE familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mVE, registraMax).ejecuta();
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {
@@ -37,6 +45,13 @@ std::string TorbSQL::NombrePV(const std::string& Tipo, std::string& idIN) { retu
 int TorbSQL::ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC) {
     const CopiaLocal c = IdentidadDocumentos(*this).pv(Tipo, folio);
     Cancelado = c.cancelado;
+    FechaC = c.creacion;
+    return c.id;
+}
+
+int TorbSQL::ID_doctoVE(const std::string& Tipo, const std::string& folio, std::string& Estatus, double& FechaC) {
+    const CopiaLocal c = IdentidadDocumentos(*this).ve(Tipo, folio);
+    Estatus = c.estatus;
     FechaC = c.creacion;
     return c.id;
 }

@@ -41,6 +41,10 @@ struct DocumentoRecibido {
     int idLocal = -1;                 // -1 when the document is not here
     bool canceladoLocal = false;
     double creacionLocal = 0;         // day number of the local copy's creation
+    // Set by the family's steps when the incoming change must leave the
+    // local copy as it is (the reason logged): the document is rolled back
+    // and the walk goes on.
+    bool ignorado = false;
 };
 
 class FamiliaDocumentos {
@@ -60,14 +64,15 @@ public:
     virtual void identifica(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // `D`: removes the local copy; false when it must stay (the reason logged).
     virtual bool elimina(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
-    // Before the master row is applied (`U`, `E`, `X`); may turn `E` into `U`.
+    // Before the master row is applied (`U`, `E`, `X`); may turn `E` into `U`
+    // or set `ignorado`.
     virtual void antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // `E`/`X`: what the family stores besides the master row.
     virtual void extrasEstatus(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // The detail request's list for `U` (empty: every sub-table).
     virtual std::string tablasDetalle(const DocumentoRecibido& d) const = 0;
     // `U`, detail received: makes room for the new copy; false keeps the
-    // old detail (the master row stays as applied).
+    // old detail (the master row stays as applied) unless `ignorado` is set.
     virtual bool reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // `U`: stores the detail, the links and runs the apply step.
     virtual void guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;

@@ -5,10 +5,16 @@
 // missing here is requested from the sender.
 #include <string>
 
+#include "engine/documentos/EnvioDocumentos.h"
+
 namespace vx {
 
 class TorbSQL;
 class TablaMemoria;
+
+// The FMC sub-table a family sends: the payment forms of its master table
+// `tabla` (a name of the family's own code).
+ConsultaDetalle consultaFormasCobro(TorbSQL& m, const std::string& tabla);
 
 // False when a form could not be found (the document fails).
 bool GuardaFormasCobroDoctos(TorbSQL& m, int iSucursal, TablaMemoria& M, const std::string& tabla, int ID);

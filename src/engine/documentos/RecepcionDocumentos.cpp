@@ -197,6 +197,7 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
         }
     }
     f_.antesDelMaestro(*this, d);
+    if (d.ignorado) return ignora();
     if (m_.sinError) {
         d.idLocal = aplicaMaestro(d, d.idLocal);
         m_.fLocalDocID = d.idLocal;
@@ -205,8 +206,16 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
     if (m_.sinError && d.cambio == "U") {
         pideDetalle(d, f_.tablasDetalle(d));
         if (m_.sinError && f_.reemplaza(*this, d) && m_.sinError) f_.guardaDetalle(*this, d);
+        if (d.ignorado) return ignora();
     }
     return cierraDocumento(d, rechazadas);
+}
+
+// The family refused the change (and said why): nothing of it stays.
+bool RecepcionDocumentos::ignora() {
+    revierte();
+    m_.sinError = true;
+    return true;
 }
 
 bool RecepcionDocumentos::cierraDocumento(DocumentoRecibido& d, int rechazadas) {

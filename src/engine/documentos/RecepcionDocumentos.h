@@ -67,6 +67,7 @@ private:
     bool procesa(DocumentoRecibido& d);
     // Commits the document (summary, mark) or rolls it back; false stops the walk.
     bool cierraDocumento(DocumentoRecibido& d, int rechazadas);
+    bool ignora();
     void confirma();
     void revierte();
     void falloGeneral(const std::exception& e, int paso);
