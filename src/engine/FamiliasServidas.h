@@ -20,8 +20,9 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
+inline constexpr int kIdVentas = 1014;
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdVentas, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdVentas};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

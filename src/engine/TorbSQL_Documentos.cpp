@@ -5,6 +5,7 @@
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
+#include "engine/documentos/RegistroFamilias.h"
 #include "engine/documentos/Ventas.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
@@ -23,6 +24,18 @@ void TorbSQL::EnviaVE(int iSucursal, int ID) { enviaFamilia(*this, envioVE(*this
 void TorbSQL::RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax) {
     FamiliaVE familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mVE, registraMax).ejecuta();
+}
+
+bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->envia(*this, iSucursal, ID);
+    return f != nullptr;
+}
+
+bool TorbSQL::RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->recibe(*this, iSucursal, maestros, registraMax);
+    return f != nullptr;
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FamiliasServidas.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/FamiliaDocumentos.h"
 
@@ -19,8 +20,6 @@ namespace vx {
 
 class TorbSQL;
 class TRTabla;
-
-inline constexpr int kIdVentas = 1014;
 
 // A sales kind's display name; `idIN` and `idCC` the internal codes of the
 // inventory and receivables concepts its documents produce (empty: none).
