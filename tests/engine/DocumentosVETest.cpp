@@ -14,52 +14,8 @@
 namespace vx::pruebas {
 namespace {
 
-// A sales document as business keys: the same at both ends when it arrived whole.
 std::vector<std::string> retratoVE(MotorPrueba& m, const std::string& tipo, const std::string& folio) {
-    std::vector<std::string> r;
-    auto agrega = [&](const std::string& que, const std::string& sql) {
-        for (const auto& f : m.filas(sql, {tipo, folio})) {
-            std::string linea = que;
-            for (const auto& [c, v] : f) linea += " " + c + "=" + v;
-            r.push_back(linea);
-        }
-    };
-    const std::string doc = " join doctos_ve v on v.docto_ve_id=x.docto_ve_id where v.tipo_docto=? and v.folio=?";
-    agrega("maestro", "select v.estatus, v.importe_neto, v.total_impuestos, v.aplicado, v.cfdi_certificado, c.nombre cliente"
-                      " from doctos_ve v left join clientes c on c.cliente_id=v.cliente_id where v.tipo_docto=? and v.folio=?");
-    agrega("linea", "select a.nombre, x.unidades, x.precio_total_neto, x.posicion from doctos_ve_det x"
-                    " join articulos a on a.articulo_id=x.articulo_id" + doc + " order by x.posicion");
-    agrega("impuesto", "select x.importe_impuesto, x.venta_neta from impuestos_doctos_ve x" + doc);
-    agrega("impuesto_linea", "select d.posicion, x.importe_impuesto from impuestos_doctos_ve_det x"
-                             " join doctos_ve_det d on d.docto_ve_det_id=x.docto_ve_det_id" + doc + " order by d.posicion");
-    agrega("vencimiento", "select x.fecha_vencimiento, x.pctje_ven from vencimientos_cargos_ve x" + doc);
-    agrega("libre", "select x.orden_compra from libres_fac_ve x" + doc);
-    agrega("serie", "select s.clave, p.unidades from desglose_en_discretos_ve p"
-                    " join articulos_discretos s on s.art_discreto_id=p.art_discreto_id"
-                    " join doctos_ve_det x on x.docto_ve_det_id=p.docto_ve_det_id" + doc);
-    agrega("fiscal", "select u.uuid, u.folio, f.serie from usos_folios_fiscales u"
-                     " join folios_fiscales f on f.folios_fiscales_id=u.folios_fiscales_id"
-                     " join doctos_ve v on v.docto_ve_id=u.docto_id and u.sistema='VE' where v.tipo_docto=? and v.folio=?");
-    agrega("liga", "select o.tipo_docto, o.folio from doctos_ve_ligas l join doctos_ve o on o.docto_ve_id=l.docto_ve_fte_id"
-                   " join doctos_ve v on v.docto_ve_id=l.docto_ve_dest_id where v.tipo_docto=? and v.folio=?");
-    agrega("liga_linea", "select df.posicion fte, dd.posicion dest from doctos_ve_ligas_det ld"
-                         " join doctos_ve_det df on df.docto_ve_det_id=ld.docto_ve_det_fte_id"
-                         " join doctos_ve_det dd on dd.docto_ve_det_id=ld.docto_ve_det_dest_id"
-                         " join doctos_ve v on v.docto_ve_id=dd.docto_ve_id where v.tipo_docto=? and v.folio=?"
-                         " order by 1");
-    agrega("ticket", "select p.tipo_docto, p.folio, s.tipo_docto liga from doctos_entre_sis s"
-                     " join doctos_pv p on p.docto_pv_id=s.docto_fte_id and s.clave_sis_fte='PV'"
-                     " join doctos_ve v on v.docto_ve_id=s.docto_dest_id and s.clave_sis_dest='VE'"
-                     " where v.tipo_docto=? and v.folio=?");
-    agrega("producido", "select s.clave_sis_dest, coalesce(ci.id_interno, cc.id_interno) concepto,"
-                        " coalesce(i.folio, c.folio) folio from doctos_entre_sis s"
-                        " join doctos_ve v on v.docto_ve_id=s.docto_fte_id and s.clave_sis_fte='VE'"
-                        " left join doctos_in i on i.docto_in_id=s.docto_dest_id and s.clave_sis_dest='IN'"
-                        " left join conceptos_in ci on ci.concepto_in_id=i.concepto_in_id"
-                        " left join doctos_cc c on c.docto_cc_id=s.docto_dest_id and s.clave_sis_dest='CC'"
-                        " left join conceptos_cc cc on cc.concepto_cc_id=c.concepto_cc_id"
-                        " where v.tipo_docto=? and v.folio=? order by 1");
-    return r;
+    return retratoVenta(m.empresa.db(), tipo, folio);
 }
 
 // How many inventory and receivables documents carry a folio.
@@ -140,7 +96,7 @@ TEST_F(DocumentosVE, UnaFacturaDeUnTicketLlegaCompletaConSusLigas) {
     pasa();
     const auto enA = retratoVE(a, "F", f.folio), enB = retratoVE(b, "F", f.folio);
     EXPECT_EQ(enA, enB) << testing::PrintToString(b.log.lineas());
-    for (const char* que : {"linea", "ticket FOLIO=Q00000101", "producido CLAVE_SIS_DEST=CC", "producido CLAVE_SIS_DEST=IN", "fiscal",
+    for (const char* que : {"linea", "ticket TIPO_DOCTO=V FOLIO=Q00000101", "producido CLAVE_SIS_DEST=CC", "producido CLAVE_SIS_DEST=IN", "fiscal",
                             "serie", "libre", "vencimiento"})
         EXPECT_TRUE(std::any_of(enB.begin(), enB.end(), [&](const std::string& l) { return empiezaCon(l, que); })) << que;
     EXPECT_EQ(marcas.size(), 1u);

@@ -72,4 +72,10 @@ struct DocumentoVentaPrueba {
 // Writes the document and applies it in one transaction; returns its DOCTO_VE_ID.
 std::int64_t haceDocumentoVenta(fb::Database& db, const DocumentoVentaPrueba& doc);
 
+// A sales document as business keys (master, lines, taxes, due dates, free
+// field, serials, fiscal usage, links to sales documents, lines and tickets,
+// what it produced in inventory and receivables): the same at both ends
+// when it arrived whole. Empty when there is no such document.
+std::vector<std::string> retratoVenta(fb::Database& db, const std::string& tipo, const std::string& folio);
+
 }  // namespace vx::pruebas
