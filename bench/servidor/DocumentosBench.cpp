@@ -51,6 +51,40 @@ int documentos(fb::Database& db) {
     return std::stoi(filas(db, std::string("select count(*) from doctos_pv where folio starting with '") + kSerie + "'"));
 }
 
+// The lines of a document and their taxes, from the branch to the copy, for
+// the module `m` ("pv" or "ve": the tables doctos_<m>_det and
+// impuestos_doctos_<m>_det), references by the copy's ids.
+void copiaLineas(const std::string& m, const std::map<std::string, std::int64_t>& ids, fb::Transaction& lectura,
+                 fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
+    fb::Statement q(lectura);
+    q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion,"
+             " (select x.importe_impuesto from impuestos_doctos_" + m + "_det x where x.docto_" + m +
+             "_det_id = d.docto_" + m + "_det_id) from doctos_" + m + "_det d join articulos a on"
+             " a.articulo_id = d.articulo_id where d.docto_" + m + "_id = :id");
+    q.param("id").setInt64(origen);
+    fb::Statement linea(t), impuesto(t);
+    linea.setSQL("insert into doctos_" + m + "_det (docto_" + m + "_det_id, docto_" + m + "_id, clave_articulo, articulo_id,"
+                 " unidades, precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total,"
+                 " :pos) returning docto_" + m + "_det_id");
+    impuesto.setSQL("insert into impuestos_doctos_" + m + "_det (docto_" + m + "_det_id, impuesto_id, docto_" + m +
+                    "_id, pctje_impuesto, importe_impuesto) values (:det, :iva, :doc, 16, :imp)");
+    for (q.exec(); !q.eof(); q.next()) {
+        linea.param("doc").setInt64(docto);
+        linea.param("clave").setString(q.field(1u).asString());
+        linea.param("art").setInt64(ids.at(q.field(0u).asString()));
+        linea.param("u").setString(q.field(2u).asString());
+        linea.param("p").setString(q.field(3u).asString());
+        linea.param("total").setString(q.field(4u).asString());
+        linea.param("pos").setInt64(q.field(5u).asInt64());
+        linea.exec();
+        impuesto.param("det").setInt64(linea.field(0u).asInt64());
+        impuesto.param("iva").setInt64(ids.at("IVA 16%"));
+        impuesto.param("doc").setInt64(docto);
+        impuesto.param("imp").setString(q.field(6u).asString());
+        impuesto.exec();
+    }
+}
+
 // Statements of the raw pipeline: what a ticket is at the branch, and its
 // insert at the copy with every reference already resolved to the copy's ids.
 class CanalCrudo {
@@ -102,7 +136,7 @@ private:
         alta.param("cajero").setString(kCajeroTicket);
         alta.exec();
         const auto docto = alta.field(0u).asInt64();
-        copiaLineas(lectura, t, origen, docto);
+        copiaLineas("pv", ids_, lectura, t, origen, docto);
         copiaCobros(lectura, t, origen, docto);
         fb::Statement aplica(t);
         aplica.setSQL("execute procedure aplica_vta_pv :id, 'S', 'P', 'S', 0");
@@ -111,34 +145,6 @@ private:
         t.commit();
     }
 
-    void copiaLineas(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
-        fb::Statement q(lectura);
-        q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion,"
-                 " (select x.importe_impuesto from impuestos_doctos_pv_det x where x.docto_pv_det_id = d.docto_pv_det_id)"
-                 " from doctos_pv_det d join articulos a on a.articulo_id = d.articulo_id where d.docto_pv_id = :id");
-        q.param("id").setInt64(origen);
-        fb::Statement linea(t), impuesto(t);
-        linea.setSQL("insert into doctos_pv_det (docto_pv_det_id, docto_pv_id, clave_articulo, articulo_id, unidades,"
-                     " precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total, :pos)"
-                     " returning docto_pv_det_id");
-        impuesto.setSQL("insert into impuestos_doctos_pv_det (docto_pv_det_id, impuesto_id, docto_pv_id, pctje_impuesto,"
-                        " importe_impuesto) values (:det, :iva, :doc, 16, :imp)");
-        for (q.exec(); !q.eof(); q.next()) {
-            linea.param("doc").setInt64(docto);
-            linea.param("clave").setString(q.field(1u).asString());
-            linea.param("art").setInt64(ids_.at(q.field(0u).asString()));
-            linea.param("u").setString(q.field(2u).asString());
-            linea.param("p").setString(q.field(3u).asString());
-            linea.param("total").setString(q.field(4u).asString());
-            linea.param("pos").setInt64(q.field(5u).asInt64());
-            linea.exec();
-            impuesto.param("det").setInt64(linea.field(0u).asInt64());
-            impuesto.param("iva").setInt64(ids_.at("IVA 16%"));
-            impuesto.param("doc").setInt64(docto);
-            impuesto.param("imp").setString(q.field(6u).asString());
-            impuesto.exec();
-        }
-    }
 
     void copiaCobros(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
         fb::Statement q(lectura);
@@ -248,7 +254,7 @@ private:
         alta.param("cli").setInt64(ids_.at(m.field(7u).asString()));
         alta.exec();
         const auto docto = alta.field(0u).asInt64();
-        copiaLineas(lectura, t, origen, docto);
+        copiaLineas("ve", ids_, lectura, t, origen, docto);
         copiaTotales(lectura, t, origen, docto);
         fb::Statement aplica(t);
         aplica.setSQL("execute procedure aplica_docto_ve :id");
@@ -257,34 +263,6 @@ private:
         t.commit();
     }
 
-    void copiaLineas(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
-        fb::Statement q(lectura);
-        q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion,"
-                 " (select x.importe_impuesto from impuestos_doctos_ve_det x where x.docto_ve_det_id = d.docto_ve_det_id)"
-                 " from doctos_ve_det d join articulos a on a.articulo_id = d.articulo_id where d.docto_ve_id = :id");
-        q.param("id").setInt64(origen);
-        fb::Statement linea(t), impuesto(t);
-        linea.setSQL("insert into doctos_ve_det (docto_ve_det_id, docto_ve_id, clave_articulo, articulo_id, unidades,"
-                     " precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total, :pos)"
-                     " returning docto_ve_det_id");
-        impuesto.setSQL("insert into impuestos_doctos_ve_det (docto_ve_det_id, impuesto_id, docto_ve_id, pctje_impuesto,"
-                        " importe_impuesto) values (:det, :iva, :doc, 16, :imp)");
-        for (q.exec(); !q.eof(); q.next()) {
-            linea.param("doc").setInt64(docto);
-            linea.param("clave").setString(q.field(1u).asString());
-            linea.param("art").setInt64(ids_.at(q.field(0u).asString()));
-            linea.param("u").setString(q.field(2u).asString());
-            linea.param("p").setString(q.field(3u).asString());
-            linea.param("total").setString(q.field(4u).asString());
-            linea.param("pos").setInt64(q.field(5u).asInt64());
-            linea.exec();
-            impuesto.param("det").setInt64(linea.field(0u).asInt64());
-            impuesto.param("iva").setInt64(ids_.at("IVA 16%"));
-            impuesto.param("doc").setInt64(docto);
-            impuesto.param("imp").setString(q.field(6u).asString());
-            impuesto.exec();
-        }
-    }
 
     void copiaTotales(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
         fb::Statement total(lectura);

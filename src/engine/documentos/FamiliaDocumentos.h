@@ -76,9 +76,11 @@ public:
     virtual bool reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // `U`: stores the detail, the links and runs the apply step.
     virtual void guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
-    // The summary of a committed document: its lines and amount.
-    virtual std::size_t partidas(RecepcionDocumentos& r) = 0;
-    virtual double importe(const DocumentoRecibido& d) = 0;
+    // The summary of a committed document: its lines (by default the rows
+    // of the DET receive table) and amount (by default the master's
+    // IMPORTE_NETO).
+    virtual std::size_t partidas(RecepcionDocumentos& r);
+    virtual double importe(const DocumentoRecibido& d);
 };
 
 }  // namespace vx

@@ -480,14 +480,4 @@ void FamiliaPV::ligaCxC(RecepcionDocumentos& r, DocumentoRecibido& d) {
     if (d.tipo == "V") Eliminaciones(m_).ReInsertaImpDocCC(receivable, true);
 }
 
-std::size_t FamiliaPV::partidas(RecepcionDocumentos& r) {
-    const TRTabla* det = r.tabla("DET");
-    return det && det->activa() ? det->numFilas() : 0;
-}
-
-double FamiliaPV::importe(const DocumentoRecibido& d) {
-    const int i = d.maestro->indiceCampo("IMPORTE_NETO");
-    return i < 0 || d.maestro->campo(static_cast<std::size_t>(i)).isNull() ? 0 : d.maestro->campo(static_cast<std::size_t>(i)).asDouble();
-}
-
 }  // namespace vx

@@ -441,14 +441,4 @@ void FamiliaVE::reinsertaCreditos(RecepcionDocumentos& r, int id) {
     if (const int cargo = primerId(q); cargo > 0) Eliminaciones(m_).ReInsertaImpDocCC(cargo, true);
 }
 
-std::size_t FamiliaVE::partidas(RecepcionDocumentos& r) {
-    const TRTabla* det = r.tabla("DET");
-    return det && det->activa() ? det->numFilas() : 0;
-}
-
-double FamiliaVE::importe(const DocumentoRecibido& d) {
-    const int i = d.maestro->indiceCampo("IMPORTE_NETO");
-    return i < 0 || d.maestro->campo(static_cast<std::size_t>(i)).isNull() ? 0 : d.maestro->campo(static_cast<std::size_t>(i)).asDouble();
-}
-
 }  // namespace vx
