@@ -101,6 +101,8 @@ TEST_F(DocumentosVE, UnaFacturaDeUnTicketLlegaCompletaConSusLigas) {
         EXPECT_TRUE(std::any_of(enB.begin(), enB.end(), [&](const std::string& l) { return empiezaCon(l, que); })) << que;
     EXPECT_EQ(marcas.size(), 1u);
     EXPECT_TRUE(b.log.contiene("Factura: F101"));
+    EXPECT_EQ(b.entero("select count(*) from orb_sync_id where tabla_id=1014 and d_tipo='D'"), 0)
+        << "a new document is never deleted on its way in (the deletion would travel on)";
 }
 
 // A return and a delivery note with its return: each linked to its source

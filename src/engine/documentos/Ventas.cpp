@@ -174,6 +174,7 @@ void FamiliaVE::identifica(RecepcionDocumentos&, DocumentoRecibido& d) {
     d.canceladoLocal = c.cancelado;
     d.creacionLocal = c.creacion;
     timbradoLocal_ = c.timbrado;
+    existiaLocal_ = c.existe();
 }
 
 bool FamiliaVE::protegeTimbrado(DocumentoRecibido& d, const char* accion) {
@@ -233,6 +234,9 @@ void FamiliaVE::guardaFiscales(RecepcionDocumentos& r, int id) {
 }
 
 bool FamiliaVE::reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) {
+    // A document new here has only the master row just written: deleting it
+    // would queue its deletion for the other branches.
+    if (!existiaLocal_) return true;
     if (!reemplazo(r, d, !soloPartidas_)) return false;
     if (d.canceladoEntrante) quitaLigasVentas(r, d);
     return !d.ignorado;

@@ -67,6 +67,7 @@ private:
     TorbSQL& m_;
     bool conMotivos_ = false;
     bool timbradoLocal_ = false;
+    bool existiaLocal_ = false;  // the document was here before this change
     bool soloPartidas_ = false;  // an `X`: only the lines are replaced, nothing is applied again
 };
 
