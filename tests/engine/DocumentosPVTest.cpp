@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "core/Texto.h"
@@ -101,19 +100,10 @@ protected:
 
     // The sender's pending point-of-sale changes, received and applied.
     void pasa() {
-        Emisor emisor(a);
-        TTransport& t = emisor.receptor();
-        b.sql->eTsp = &t;
-        std::vector<std::string> prm{"1005", "DOCTOS_PV", ""};
-        t.enviaStr("ENVIA", prm);
-        TablaMemoria maestro("DOCTOS_PV");
-        t.recibeDataSet(maestro, true, false);
-        b.sql->RecibePV(kSucursalPrueba, maestro, true);
-        emisor.termina();
-        marcas = emisor.marcas();
-        pings = emisor.ordenes("PING").size();
-        detalles = emisor.ordenes("DOCDET2");
-        b.sql->eTsp = nullptr;
+        const Pasada p = pasaFamilia(a, b, 1005, "DOCTOS_PV");
+        marcas = p.marcas;
+        pings = p.pings;
+        detalles = p.detalles;
     }
 
     MotorPrueba a{NivelEmpresa::Captura, 1}, b{NivelEmpresa::Captura, 2};

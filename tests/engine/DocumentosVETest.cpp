@@ -61,7 +61,7 @@ protected:
 
     // The sender's pending changes of a family, received and applied.
     void pasa(int familia = 1014) {
-        Emisor emisor(a);
+        EmisorDocumentos emisor(a);
         TTransport& t = emisor.receptor();
         b.sql->eTsp = &t;
         const std::string tabla = familia == 1014 ? "DOCTOS_VE" : "DOCTOS_PV";

@@ -1,79 +1,39 @@
 #pragma once
-// The sending side of a document test, as head office or a branch gives it:
-// one engine answers "ENVIA" of the document families (every pending change,
-// or one document), "ENVIA" of catalogues and "DOCDET2" on a thread of its
-// own over a real TCP pair, and records what the receiver said.
-#include <chrono>
+// The sending side of a document conversation, as head office or a branch
+// gives it, on a thread of its own over a real TCP pair: the engine of `m`
+// answers "ENVIA" (a document family's pending changes, one document by id,
+// or catalogue rows), "DOCDET2" and "TINV_CTO", and records every word the
+// receiver said, until "FIN".
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "core/Texto.h"
 #include "engine/MotorPrueba.h"
 #include "link/Transport.h"
 
 namespace vx::pruebas {
 
-// The sending side's answers, as head office or a branch gives them.
-class Emisor {
+class EmisorDocumentos {
 public:
-    explicit Emisor(MotorPrueba& m) : m_(m) {
-        envia_.fThisLog = recibe_.fThisLog = &m.log;
-        envia_.tiempos.recepcion = recibe_.tiempos.recepcion = std::chrono::seconds(20);
-        hilo_ = std::thread([this] { atiende(); });
-    }
-    ~Emisor() { termina(); }
+    explicit EmisorDocumentos(MotorPrueba& m);
+    ~EmisorDocumentos() { termina(); }
+    EmisorDocumentos(const EmisorDocumentos&) = delete;
+    EmisorDocumentos& operator=(const EmisorDocumentos&) = delete;
+
     // Ends the conversation; what the receiver said is all recorded after.
-    void termina() {
-        if (!hilo_.joinable()) return;
-        recibe_.enviaStr("FIN");
-        hilo_.join();
-    }
+    void termina();
+    // The receiver's end of the link.
     TTransport& receptor() { return recibe_; }
-    std::vector<std::vector<std::string>> ordenes(const std::string& palabra) const {
-        std::lock_guard l(candado_);
-        std::vector<std::vector<std::string>> r;
-        for (const auto& [p, prm] : ordenes_)
-            if (p == palabra) r.push_back(prm);
-        return r;
-    }
-    std::vector<long long> marcas() const {
-        std::vector<long long> r;
-        for (const auto& prm : ordenes("MAX")) r.push_back(std::stoll(prm.at(2)));
-        return r;
-    }
+    // The parameters of every word `palabra` the receiver said, in order.
+    std::vector<std::vector<std::string>> ordenes(const std::string& palabra) const;
+    // The marks the receiver reported ("MAX").
+    std::vector<long long> marcas() const;
 
 private:
-    void atiende() {
-        m_.sql->eTsp = &envia_;
-        for (;;) {
-            const std::string palabra = envia_.leeString();
-            if (palabra.empty() || palabra == "FIN") break;
-            if (palabra == "PING") {
-                std::lock_guard l(candado_);
-                ordenes_.push_back({palabra, {}});
-                continue;
-            }
-            const auto prm = envia_.leeListaParams();
-            {
-                std::lock_guard l(candado_);
-                ordenes_.push_back({palabra, prm});
-            }
-            long long id = 0;
-            if (palabra == "ENVIA" && prm.size() >= 3 && (prm[0] == "1005" || prm[0] == "1014")) {
-                if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();  // a new pass
-                if (prm[0] == "1005") m_.sql->EnviaPV(kSucursalPrueba, static_cast<int>(id));
-                else m_.sql->EnviaVE(kSucursalPrueba, static_cast<int>(id));
-            } else if (palabra == "ENVIA")
-                m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
-            else if (palabra == "DOCDET2")
-                m_.sql->EnviaRDetalle(prm);
-        }
-        m_.sql->TRollback();
-        m_.sql->eTsp = nullptr;
-    }
+    void atiende();
+    void envia(const std::vector<std::string>& prm);
 
     MotorPrueba& m_;
     ParConexion par_;
@@ -82,5 +42,14 @@ private:
     mutable std::mutex candado_;
     std::vector<std::pair<std::string, std::vector<std::string>>> ordenes_;
 };
+
+// The sender's pending changes of a document family, received and applied
+// by `receptor` with marks reported; what the receiver said.
+struct Pasada {
+    std::vector<long long> marcas;
+    std::size_t pings = 0;
+    std::vector<std::vector<std::string>> detalles, costos;
+};
+Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla);
 
 }  // namespace vx::pruebas

@@ -12,6 +12,10 @@ namespace {
 const std::array kFamilias{
     FamiliaRegistrada{kIdPuntoDeVenta, [](TorbSQL& m, int s, int d) { m.EnviaPV(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibePV(s, t, r); }},
+    FamiliaRegistrada{kIdInventarios, [](TorbSQL& m, int s, int d) { m.EnviaIN(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN(s, t, r); }},
+    FamiliaRegistrada{kIdTomasInventario, [](TorbSQL& m, int s, int d) { m.EnviaIN_fis(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN_fis(s, t, r); }},
     FamiliaRegistrada{kIdVentas, [](TorbSQL& m, int s, int d) { m.EnviaVE(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeVE(s, t, r); }},
 };
