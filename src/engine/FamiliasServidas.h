@@ -22,10 +22,12 @@ namespace vx {
 inline constexpr int kIdPuntoDeVenta = 1005;
 inline constexpr int kIdInventarios = 1012;
 inline constexpr int kIdTomasInventario = 1013;
+inline constexpr int kIdVentas = 1014;
 inline constexpr int kIdCuentasPorCobrar = 1015;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario,
-                                              kIdCuentasPorCobrar, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario, kIdCuentasPorCobrar};
+inline constexpr std::array kFamiliasServidas{1004,      kIdPuntoDeVenta, kIdInventarios,      kIdTomasInventario,
+                                              kIdVentas, kIdCuentasPorCobrar, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario, kIdVentas,
+                                                kIdCuentasPorCobrar};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -351,6 +351,9 @@ public:
     void CuadrarCxC(const std::vector<std::string>& lstID);
     // The balance of every charge and of every credit that pays nothing alive.
     std::unique_ptr<TablaMemoria> SaldosCC();
+    // The same for sales documents (family 1014).
+    void EnviaVE(int iSucursal, int ID);
+    void RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax);
     // Any document family of the registry (engine/documentos/RegistroFamilias):
     // its pending changes or one document sent, or received master rows
     // applied. False when `familia` is not a document family.
@@ -384,6 +387,10 @@ public:
     // The local ticket of that kind and folio: its id (-1 when absent),
     // whether it is cancelled and its creation time (day number).
     int ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC);
+    // The local sales document of that kind and folio: its id (-1 when
+    // absent), its status ("C" cancelled, "T" certified, else "N") and its
+    // creation time.
+    int ID_doctoVE(const std::string& Tipo, const std::string& folio, std::string& Estatus, double& FechaC);
     std::atomic<bool> sinError{true};  // no step of the document being received failed
     int idDepositoCC = 0;  // deposit that held a receivables document removed for a replacement
     int iConcepto = 0;     // the concept of the last receivables document looked up

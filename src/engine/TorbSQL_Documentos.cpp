@@ -10,6 +10,7 @@
 #include "engine/documentos/RecepcionDocumentos.h"
 #include "engine/documentos/RegistroFamilias.h"
 #include "engine/documentos/TomasInventario.h"
+#include "engine/documentos/Ventas.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
 
@@ -47,6 +48,13 @@ bool TorbSQL::RecibeCC(int iSucursal, TablaMemoria& mCC, bool registraMax) {
 void TorbSQL::CuadrarCxC(const std::vector<std::string>& lstID) { cuadraCxC(*this, lstID); }
 
 std::unique_ptr<TablaMemoria> TorbSQL::SaldosCC() { return saldosCC(*this); }
+
+void TorbSQL::EnviaVE(int iSucursal, int ID) { enviaFamilia(*this, envioVE(*this), iSucursal, ID); }
+
+void TorbSQL::RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax) {
+    FamiliaVE familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mVE, registraMax).ejecuta();
+}
 
 void TorbSQL::EnviaIN(int iSucursal, int ID) { enviaFamilia(*this, envioIN(*this), iSucursal, ID); }
 
@@ -108,6 +116,13 @@ std::string TorbSQL::NombrePV(const std::string& Tipo, std::string& idIN) { retu
 int TorbSQL::ID_doctoPV(const std::string& Tipo, const std::string& folio, bool& Cancelado, double& FechaC) {
     const CopiaLocal c = IdentidadDocumentos(*this).pv(Tipo, folio);
     Cancelado = c.cancelado;
+    FechaC = c.creacion;
+    return c.id;
+}
+
+int TorbSQL::ID_doctoVE(const std::string& Tipo, const std::string& folio, std::string& Estatus, double& FechaC) {
+    const CopiaLocal c = IdentidadDocumentos(*this).ve(Tipo, folio);
+    Estatus = c.estatus;
     FechaC = c.creacion;
     return c.id;
 }

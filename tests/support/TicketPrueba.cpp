@@ -131,6 +131,25 @@ void aplica(fb::Transaction& t, std::int64_t docto, char tipo) {
     q.exec();
 }
 
+// The certified invoice goes to the fiscal repository (its UUID "UUID-" +
+// `folio`); the folio usage of module `sistema` points to it.
+void escribeUsoFiscal(fb::Transaction& t, const char* sistema, std::int64_t docto, const std::string& folio,
+                      std::int64_t folioFiscal) {
+    const std::string xml = "<cfdi:Comprobante Folio=\"" + folio + "\"/>";
+    const auto cfdi = ejecutaCon(t,
+                                 "insert into repositorio_cfdi (cfdi_id, uuid, fecha, naturaleza, xml)"
+                                 " values (-1, :uuid, :fh, 'E', :xml) returning cfdi_id",
+                                 {{"uuid", "UUID-" + folio}, {"fh", std::string(kFechaHora)}, {"xml", xml}});
+    ejecutaCon(t,
+               "insert into usos_folios_fiscales (uso_folio_id, folios_fiscales_id, folio, fecha, sistema, docto_id,"
+               " xml, prov_cert, fecha_hora_timbrado, uuid, cfdi_id)"
+               " select -1, folios_fiscales_id, :folio, :d, :sis, :doc, :xml, 'PAC PRUEBAS', :fh, :uuid, :cfdi"
+               " from folios_fiscales where serie = :s",
+               {{"folio", folioFiscal}, {"d", std::string(kFecha)}, {"sis", std::string(sistema)}, {"doc", docto},
+                {"xml", xml}, {"fh", std::string(kFechaHora)}, {"uuid", "UUID-" + folio},
+                {"cfdi", cfdi}, {"s", std::string(kSerieFolioFiscal)}});
+}
+
 class EscritorTicket {
 public:
     EscritorTicket(fb::Transaction& t, const TicketPrueba& ticket) : t_(t), ticket_(ticket) {}
@@ -155,7 +174,7 @@ public:
         for (std::size_t i = 0; i < ticket_.lineas.size(); ++i) partidas.push_back(escribeLinea(ticket_.lineas[i], i + 1));
         escribeImpuesto(neto, iva);
         escribeCobros(neto + iva);
-        if (ticket_.folioFiscal > 0) escribeUsoFiscal();
+        if (ticket_.folioFiscal > 0) escribeUsoFiscal(t_, "PV", docto_, ticket_.folio, ticket_.folioFiscal);
         if (ticket_.devuelve > 0) ligaConVenta(partidas);
         return docto_;
     }
@@ -217,24 +236,6 @@ private:
                           {{"doc", docto_}, {"i", importe(centavos)}, {"forma", std::string(forma)}});
     }
 
-    // The certified invoice goes to the fiscal repository; the folio usage
-    // points to it.
-    void escribeUsoFiscal() {
-        const std::string xml = "<cfdi:Comprobante Folio=\"" + ticket_.folio + "\"/>";
-        const auto cfdi = ejecutaCon(t_,
-                                     "insert into repositorio_cfdi (cfdi_id, uuid, fecha, naturaleza, xml)"
-                                     " values (-1, :uuid, :fh, 'E', :xml) returning cfdi_id",
-                                     {{"uuid", "UUID-" + ticket_.folio}, {"fh", std::string(kFechaHora)}, {"xml", xml}});
-        ejecutaCon(t_,
-                   "insert into usos_folios_fiscales (uso_folio_id, folios_fiscales_id, folio, fecha, sistema, docto_id,"
-                   " xml, prov_cert, fecha_hora_timbrado, uuid, cfdi_id)"
-                   " select -1, folios_fiscales_id, :folio, :d, 'PV', :doc, :xml, 'PAC PRUEBAS', :fh, :uuid, :cfdi"
-                   " from folios_fiscales where serie = :s",
-                   {{"folio", ticket_.folioFiscal}, {"d", std::string(kFecha)}, {"doc", docto_}, {"xml", xml},
-                    {"fh", std::string(kFechaHora)}, {"uuid", "UUID-" + ticket_.folio}, {"cfdi", cfdi},
-                    {"s", std::string(kSerieFolioFiscal)}});
-    }
-
     // A return links to the sale it returns, each line to the sale's line in
     // the same position.
     void ligaConVenta(const std::vector<std::int64_t>& partidas) {
@@ -253,6 +254,87 @@ private:
 
     fb::Transaction& t_;
     const TicketPrueba& ticket_;
+    std::int64_t docto_ = 0;
+};
+
+class EscritorVenta {
+public:
+    EscritorVenta(fb::Transaction& t, const DocumentoVentaPrueba& doc) : t_(t), doc_(doc) {}
+
+    std::int64_t escribe() {
+        std::int64_t neto = 0;
+        for (const auto& l : doc_.lineas) neto += l.precioCentavos * l.unidades;
+        const auto iva = ivaDe(neto);
+        docto_ = ejecutaCon(
+            t_,
+            "insert into doctos_ve (docto_ve_id, tipo_docto, folio, fecha, cliente_id, almacen_id, moneda_id,"
+            " tipo_cambio, importe_neto, total_impuestos, estatus, aplicado, cfdi_certificado, usuario_creador,"
+            " fecha_hora_creacion)"
+            " select -1, :t, :f, :d, l.cliente_id, a.almacen_id, m.moneda_id, 1, :neto, :iva, 'N', 'N', :cert, 'VENDEDOR1', :fh"
+            " from clientes l, monedas m, almacenes a"
+            " where l.nombre = :cli and m.es_moneda_local = 'S' and a.es_predet = 'S'"
+            " returning docto_ve_id",
+            {{"t", std::string(1, doc_.tipo)}, {"f", doc_.folio}, {"d", std::string(kFecha)}, {"neto", importe(neto)},
+             {"iva", importe(iva)}, {"cert", std::string(doc_.timbrado ? "S" : "N")}, {"fh", std::string(kFechaHora)},
+             {"cli", doc_.cliente}});
+        if (!docto_) throw std::runtime_error("el documento de ventas no encontró sus catálogos");
+        std::vector<std::int64_t> partidas;
+        for (std::size_t i = 0; i < doc_.lineas.size(); ++i) partidas.push_back(escribeLinea(doc_.lineas[i], i + 1));
+        ejecutaCon(t_,
+                   "insert into impuestos_doctos_ve (docto_ve_id, impuesto_id, venta_neta, pctje_impuesto, importe_impuesto)"
+                   " select :doc, impuesto_id, :neto, 16, :iva from impuestos where nombre = 'IVA 16%'",
+                   {{"doc", docto_}, {"neto", importe(neto)}, {"iva", importe(iva)}});
+        ejecutaCon(t_, "insert into vencimientos_cargos_ve (docto_ve_id, fecha_vencimiento, pctje_ven) values (:doc, :d, 100)",
+                   {{"doc", docto_}, {"d", std::string("2024-03-31")}});
+        ejecutaCon(t_, "insert into libres_fac_ve (docto_ve_id, orden_compra) values (:doc, :oc)",
+                   {{"doc", docto_}, {"oc", "OC-" + doc_.folio}});
+        if (doc_.folioFiscal > 0) escribeUsoFiscal(t_, "VE", docto_, doc_.folio, doc_.folioFiscal);
+        if (doc_.viene > 0) ligaConOrigen(partidas);
+        if (doc_.ticket > 0)
+            ejecutaCon(t_, "execute procedure liga_doctos_entre_sis :pv, 'PV', :ve, 'VE', 'F'",
+                       {{"pv", doc_.ticket}, {"ve", docto_}});
+        return docto_;
+    }
+
+private:
+    std::int64_t escribeLinea(const LineaTicket& l, std::size_t posicion) {
+        const auto articulo = aseguraArticulo(t_, l);
+        const auto total = l.precioCentavos * l.unidades;
+        const auto partida = ejecutaCon(
+            t_,
+            "insert into doctos_ve_det (docto_ve_det_id, docto_ve_id, clave_articulo, articulo_id, unidades,"
+            " precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total, :pos)"
+            " returning docto_ve_det_id",
+            {{"doc", docto_}, {"clave", "C" + std::to_string(articulo)}, {"art", articulo},
+             {"u", std::int64_t{l.unidades}}, {"p", importe(l.precioCentavos)}, {"total", importe(total)},
+             {"pos", static_cast<std::int64_t>(posicion)}});
+        ejecutaCon(t_,
+                   "insert into impuestos_doctos_ve_det (docto_ve_det_id, impuesto_id, docto_ve_id, pctje_impuesto,"
+                   " importe_impuesto) select :det, impuesto_id, :doc, 16, :imp from impuestos where nombre = 'IVA 16%'",
+                   {{"det", partida}, {"doc", docto_}, {"imp", importe(ivaDe(total))}});
+        if (!l.serie.empty())
+            ejecutaCon(t_,
+                       "insert into desglose_en_discretos_ve (desglose_discreto_ve_id, docto_ve_det_id,"
+                       " art_discreto_id, unidades) values (-1, :det, :d, :u)",
+                       {{"det", partida}, {"d", aseguraSerie(t_, articulo, l.serie)}, {"u", std::int64_t{l.unidades}}});
+        return partida;
+    }
+
+    // The document it comes from is the link's source, line by line.
+    void ligaConOrigen(const std::vector<std::int64_t>& partidas) {
+        const auto liga = ejecutaCon(t_,
+                                     "insert into doctos_ve_ligas (docto_ve_liga_id, docto_ve_fte_id, docto_ve_dest_id)"
+                                     " values (-1, :v, :d) returning docto_ve_liga_id",
+                                     {{"v", doc_.viene}, {"d", docto_}});
+        for (std::size_t i = 0; i < partidas.size(); ++i)
+            ejecutaCon(t_,
+                       "insert into doctos_ve_ligas_det (docto_ve_liga_id, docto_ve_det_fte_id, docto_ve_det_dest_id)"
+                       " select :l, docto_ve_det_id, :d from doctos_ve_det where docto_ve_id = :v and posicion = :pos",
+                       {{"l", liga}, {"d", partidas[i]}, {"v", doc_.viene}, {"pos", static_cast<std::int64_t>(i + 1)}});
+    }
+
+    fb::Transaction& t_;
+    const DocumentoVentaPrueba& doc_;
     std::int64_t docto_ = 0;
 };
 
@@ -279,6 +361,73 @@ std::int64_t haceTicket(fb::Database& db, const TicketPrueba& ticket) {
         ejecutaCon(t, "execute procedure recalc_estatus_docto_pv :v", {{"v", ticket.devuelve}});
     t.commit();
     return docto;
+}
+
+std::int64_t haceDocumentoVenta(fb::Database& db, const DocumentoVentaPrueba& doc) {
+    fb::Transaction t(db, kEscritura);
+    TicketPrueba catalogos;
+    catalogos.cliente = doc.cliente;
+    catalogos.lineas = doc.lineas;
+    aseguraCatalogos(t, catalogos);
+    const auto docto = EscritorVenta(t, doc).escribe();
+    ejecutaCon(t, "execute procedure aplica_docto_ve :id", {{"id", docto}});
+    t.commit();
+    return docto;
+}
+
+std::vector<std::string> retratoVenta(fb::Database& db, const std::string& tipo, const std::string& folio) {
+    std::vector<std::string> r;
+    auto agrega = [&](const std::string& que, const std::string& sql) {
+        fb::Transaction t(db, kEscritura);
+        fb::Statement q(t);
+        q.setSQL(sql);
+        q.param(0u).setString(tipo);
+        q.param(1u).setString(folio);
+        for (q.exec(); !q.eof(); q.next()) {
+            std::string linea = que;
+            for (unsigned i = 0; i < q.fieldCount(); ++i)
+                if (!q.field(i).isNull()) linea += " " + q.column(i).nombre + "=" + q.field(i).asString();
+            r.push_back(linea);
+        }
+        q.close();
+        t.commit();
+    };
+    const std::string doc = " join doctos_ve v on v.docto_ve_id=x.docto_ve_id where v.tipo_docto=? and v.folio=?";
+    agrega("maestro", "select v.estatus, v.importe_neto, v.total_impuestos, v.aplicado, v.cfdi_certificado, c.nombre cliente"
+                      " from doctos_ve v left join clientes c on c.cliente_id=v.cliente_id where v.tipo_docto=? and v.folio=?");
+    agrega("linea", "select a.nombre, x.unidades, x.precio_total_neto, x.posicion from doctos_ve_det x"
+                    " join articulos a on a.articulo_id=x.articulo_id" + doc + " order by x.posicion");
+    agrega("impuesto", "select x.importe_impuesto, x.venta_neta from impuestos_doctos_ve x" + doc);
+    agrega("impuesto_linea", "select d.posicion, x.importe_impuesto from impuestos_doctos_ve_det x"
+                             " join doctos_ve_det d on d.docto_ve_det_id=x.docto_ve_det_id" + doc + " order by d.posicion");
+    agrega("vencimiento", "select x.fecha_vencimiento, x.pctje_ven from vencimientos_cargos_ve x" + doc);
+    agrega("libre", "select x.orden_compra from libres_fac_ve x" + doc);
+    agrega("serie", "select s.clave, p.unidades from desglose_en_discretos_ve p"
+                    " join articulos_discretos s on s.art_discreto_id=p.art_discreto_id"
+                    " join doctos_ve_det x on x.docto_ve_det_id=p.docto_ve_det_id" + doc);
+    agrega("fiscal", "select u.uuid, u.folio, f.serie from usos_folios_fiscales u"
+                     " join folios_fiscales f on f.folios_fiscales_id=u.folios_fiscales_id"
+                     " join doctos_ve v on v.docto_ve_id=u.docto_id and u.sistema='VE' where v.tipo_docto=? and v.folio=?");
+    agrega("liga", "select o.tipo_docto, o.folio from doctos_ve_ligas l join doctos_ve o on o.docto_ve_id=l.docto_ve_fte_id"
+                   " join doctos_ve v on v.docto_ve_id=l.docto_ve_dest_id where v.tipo_docto=? and v.folio=?");
+    agrega("liga_linea", "select df.posicion fte, dd.posicion dest from doctos_ve_ligas_det ld"
+                         " join doctos_ve_det df on df.docto_ve_det_id=ld.docto_ve_det_fte_id"
+                         " join doctos_ve_det dd on dd.docto_ve_det_id=ld.docto_ve_det_dest_id"
+                         " join doctos_ve v on v.docto_ve_id=dd.docto_ve_id where v.tipo_docto=? and v.folio=?"
+                         " order by 1");
+    agrega("ticket", "select p.tipo_docto, p.folio, s.tipo_docto liga from doctos_entre_sis s"
+                     " join doctos_pv p on p.docto_pv_id=s.docto_fte_id and s.clave_sis_fte='PV'"
+                     " join doctos_ve v on v.docto_ve_id=s.docto_dest_id and s.clave_sis_dest='VE'"
+                     " where v.tipo_docto=? and v.folio=?");
+    agrega("producido", "select s.clave_sis_dest, coalesce(ci.id_interno, cc.id_interno) concepto,"
+                        " coalesce(i.folio, c.folio) folio from doctos_entre_sis s"
+                        " join doctos_ve v on v.docto_ve_id=s.docto_fte_id and s.clave_sis_fte='VE'"
+                        " left join doctos_in i on i.docto_in_id=s.docto_dest_id and s.clave_sis_dest='IN'"
+                        " left join conceptos_in ci on ci.concepto_in_id=i.concepto_in_id"
+                        " left join doctos_cc c on c.docto_cc_id=s.docto_dest_id and s.clave_sis_dest='CC'"
+                        " left join conceptos_cc cc on cc.concepto_cc_id=c.concepto_cc_id"
+                        " where v.tipo_docto=? and v.folio=? order by 1");
+    return r;
 }
 
 std::int64_t totalCentavos(const TicketPrueba& ticket) {

@@ -52,4 +52,30 @@ std::int64_t haceTicket(fb::Database& db, const TicketPrueba& ticket);
 // The total of the ticket in cents (lines plus 16 % VAT, rounded per document).
 std::int64_t totalCentavos(const TicketPrueba& ticket);
 
+// A sales document made the way the ERP's sales module makes it: lines with
+// per-line taxes, the document's tax, a due date and a free field, its
+// fiscal folio usage (series kSerieFolioFiscal, shared with the point of
+// sale as the ERP shares it), the links to the document it comes from (line
+// by line) or to the point-of-sale ticket it invoices, and then the ERP's
+// apply procedure (inventory and receivables documents for F, D, R, r).
+struct DocumentoVentaPrueba {
+    char tipo = 'F';  // F invoice, D return, R delivery note, r its return, C quotation, P order
+    std::string folio = "F00000001";
+    std::string cliente = "CLIENTE DE MOSTRADOR PRUEBA";
+    std::vector<LineaTicket> lineas = TicketPrueba::lineasPorOmision();
+    std::int64_t folioFiscal = 0;  // 0: no fiscal data
+    bool timbrado = false;         // CFDI_CERTIFICADO
+    std::int64_t viene = 0;        // DOCTO_VE_ID of the sales document it comes from (0: none)
+    std::int64_t ticket = 0;       // DOCTO_PV_ID of the ticket (order) it invoices (0: none)
+};
+
+// Writes the document and applies it in one transaction; returns its DOCTO_VE_ID.
+std::int64_t haceDocumentoVenta(fb::Database& db, const DocumentoVentaPrueba& doc);
+
+// A sales document as business keys (master, lines, taxes, due dates, free
+// field, serials, fiscal usage, links to sales documents, lines and tickets,
+// what it produced in inventory and receivables): the same at both ends
+// when it arrived whole. Empty when there is no such document.
+std::vector<std::string> retratoVenta(fb::Database& db, const std::string& tipo, const std::string& folio);
+
 }  // namespace vx::pruebas

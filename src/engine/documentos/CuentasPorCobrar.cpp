@@ -53,9 +53,8 @@ std::vector<ConsultaDetalle> detallesCC(TorbSQL& m) {
                                       "  t.importe, t.pctje_impuesto, t.impuesto", "from importes_doctos_cc_imptos t",
                                       "  join importes_doctos_cc i on i.impte_docto_cc_id=t.impte_docto_cc_id",
                                       "  join impuestos p on p.impuesto_id=t.impuesto_id", "where i.docto_cc_id=:ID"})});
-    d.push_back({"XML", consultaUsosFolios("CC")});
-    d.push_back({"FMC", consultaFormasCobro(m, "DOCTOS_CC")});
-    if (auto sust = consultaXMLSustituto(m, "DOCTOS_CC", "CC")) d.push_back({"XMLSUST", *sust});
+    for (auto& c : consultasFiscales(m, "CC", "DOCTOS_CC")) d.push_back(std::move(c));
+    d.push_back(consultaFormasCobro(m, "DOCTOS_CC"));
     if (m.ExisteTabla("MOTIVOS_CANCELACION"))
         d.push_back({"MOTCAN", m.getSQLdirecto("MOTIVOS_CANCELACION", "WHERE %%.NOM_TABLA='DOCTOS_CC' and %%.DOCTO_ID=:ID", "", "")});
     return d;

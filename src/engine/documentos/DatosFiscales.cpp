@@ -10,29 +10,6 @@
 
 namespace vx {
 
-std::string consultaUsosFolios(const std::string& sistema) {
-    return uneLineas({"select u.uso_folio_id, f.serie folios_fiscales_id_1, f.folio_ini folios_fiscales_id_2,"
-                      " f.folio_fin folios_fiscales_id_3,",
-                      "  u.folio, u.fecha, u.xml, u.prov_cert, u.fecha_hora_timbrado, u.uuid,",
-                      "  c.fecha_cancelacion, c.prov_cancelacion, c.fecha_hora_cancelacion_cfdi, c.xml_acuse",
-                      "from usos_folios_fiscales u",
-                      "  left join folios_fiscales f on f.folios_fiscales_id=u.folios_fiscales_id",
-                      "  left join usos_folios_fiscales_cancelados c on c.uso_folio_id=u.uso_folio_id",
-                      "where u.sistema='" + sistema + "'", "  and u.docto_id=:id", "order by 1"});
-}
-
-std::optional<std::string> consultaXMLSustituto(TorbSQL& m, const std::string& tabla, const std::string& sistema) {
-    if (!m.ExisteCampo("DATOS_ADICIONALES", "CLAVE")) return std::nullopt;
-    std::string s = uneLineas({"select 1 as tipo,r.uuid,'N' as es_sustituto, d.tipo_reg", "from datos_adicionales d",
-                               "  join repositorio_cfdi r on r.cfdi_id=d.clave", "where d.nom_tabla='" + tabla + "'",
-                               "  and d.elem_id=:id", "  and d.tipo_reg='1'"});
-    if (m.ExisteCampo("REPOSITORIO_CFDI", "CFDI_SUSTITUTO_ID"))
-        s += "\r\n" + uneLineas({"union all", "SELECT 2,s.uuid, s.es_sustituto, 0", "FROM USOS_FOLIOS_FISCALES u",
-                                  "  join repositorio_cfdi r on r.cfdi_id=u.cfdi_id",
-                                  "  join repositorio_cfdi s on s.cfdi_id=r.cfdi_sustituto_id",
-                                  "WHERE u.DOCTO_ID = :id", "  and u.sistema='" + sistema + "'"});
-    return s;
-}
 namespace {
 
 std::string texto(TablaMemoria& t, std::size_t i) {
@@ -41,7 +18,32 @@ std::string texto(TablaMemoria& t, std::size_t i) {
 
 bool vacia(TablaMemoria* t) { return !t || !t->activa() || t->numFilas() == 0; }
 
+std::string literal(const std::string& s) { return "'" + s + "'"; }
+
 }  // namespace
+
+std::vector<ConsultaDetalle> consultasFiscales(TorbSQL& m, const std::string& sistema, const std::string& tabla) {
+    std::vector<ConsultaDetalle> d;
+    d.push_back({"XML", uneLineas({"select u.uso_folio_id, f.serie folios_fiscales_id_1, f.folio_ini folios_fiscales_id_2,"
+                                   " f.folio_fin folios_fiscales_id_3,",
+                                   "  u.folio, u.fecha, u.xml, u.prov_cert, u.fecha_hora_timbrado, u.uuid,",
+                                   "  c.fecha_cancelacion, c.prov_cancelacion, c.fecha_hora_cancelacion_cfdi, c.xml_acuse",
+                                   "from usos_folios_fiscales u",
+                                   "  left join folios_fiscales f on f.folios_fiscales_id=u.folios_fiscales_id",
+                                   "  left join usos_folios_fiscales_cancelados c on c.uso_folio_id=u.uso_folio_id",
+                                   "where u.sistema=" + literal(sistema), "  and u.docto_id=:id", "order by 1"})});
+    if (!m.ExisteCampo("DATOS_ADICIONALES", "CLAVE")) return d;
+    std::string s = uneLineas({"select 1 as tipo,r.uuid,'N' as es_sustituto, d.tipo_reg", "from datos_adicionales d",
+                               "  join repositorio_cfdi r on r.cfdi_id=d.clave", "where d.nom_tabla=" + literal(tabla),
+                               "  and d.elem_id=:id", "  and d.tipo_reg='1'"});
+    if (m.ExisteCampo("REPOSITORIO_CFDI", "CFDI_SUSTITUTO_ID"))
+        s += "\r\n" + uneLineas({"union all", "SELECT 2,s.uuid, s.es_sustituto, 0", "FROM USOS_FOLIOS_FISCALES u",
+                                  "  join repositorio_cfdi r on r.cfdi_id=u.cfdi_id",
+                                  "  join repositorio_cfdi s on s.cfdi_id=r.cfdi_sustituto_id",
+                                  "WHERE u.DOCTO_ID = :id", "  and u.sistema=" + literal(sistema)});
+    d.push_back({"XMLSUST", s});
+    return d;
+}
 
 int DatosFiscales::rangoFolios(TablaMemoria& DD) {
     fb::Statement& q = sentencia(m_, {"SELECT folios_fiscales_id", "FROM folios_fiscales", "WHERE serie = :serie"});
@@ -97,7 +99,9 @@ bool DatosFiscales::guarda_USOS_FOLIOS_FISCALES(const std::string& sistema, int 
                 m_.Log("  <> (1) No fue posible encontrar el REPOSITORIO_CDFI [" + uuid + "]");
                 return false;
             }
-            if (!insertaUso(ins, sistema, doctoId, *DD, rango, cfdi, primero, usoId)) return true;
+            // A fiscal folio another document already uses fails this one:
+            // committing it without its fiscal data would lose them unseen.
+            if (!insertaUso(ins, sistema, doctoId, *DD, rango, cfdi, primero, usoId)) return false;
         }
         if (DD->campo(10u).isNull() || usoId <= 0) continue;
         can.param("uso_folio_id").setInt(usoId);
@@ -107,7 +111,7 @@ bool DatosFiscales::guarda_USOS_FOLIOS_FISCALES(const std::string& sistema, int 
     return true;
 }
 
-// False ends the walk (a fiscal folio used twice).
+// False: the fiscal folio is already used by another document.
 bool DatosFiscales::insertaUso(fb::Statement& ins, const std::string& sistema, int doctoId, TablaMemoria& DD,
                                int rango, int cfdi, bool& primero, int& usoId) {
     if (primero) {

@@ -4,11 +4,12 @@
 // their stamped XML and cancellation receipts, and the related or
 // substitute fiscal documents. False (with the reason logged) fails the
 // document; nothing to store succeeds.
-#include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/documentos/EnvioDocumentos.h"
 
 namespace vx {
-
 
 class TorbSQL;
 class TablaMemoria;
@@ -16,12 +17,11 @@ namespace fb {
 class Statement;
 }
 
-// The detail queries that send them (parameter ID: the document), for the
-// module `sistema` ("PV", "CC" ...) and its master table `tabla`, both
-// constants of the calling family. XMLSUST only where the database keeps
-// related fiscal documents.
-std::string consultaUsosFolios(const std::string& sistema);
-std::optional<std::string> consultaXMLSustituto(TorbSQL& m, const std::string& tabla, const std::string& sistema);
+// The fiscal sub-tables a family sends with each document: XML (the folio
+// usages of module `sistema`) and, when this database has the columns,
+// XMLSUST (related and substitute documents of master table `tabla`).
+// Both names come from the family's own code, never from outside.
+std::vector<ConsultaDetalle> consultasFiscales(TorbSQL& m, const std::string& sistema, const std::string& tabla);
 
 class DatosFiscales {
 public:
@@ -29,7 +29,9 @@ public:
 
     // XML rows: usage id, series, first and last folio of the range, folio,
     // date, XML, provider, stamp time, UUID, then the cancellation's date,
-    // provider, time and receipt. `sistema` is the module ("PV" ...).
+    // provider, time and receipt. `sistema` is the module ("PV" ...). A
+    // fiscal folio another document uses (sales and point of sale share
+    // them) is logged and fails the document.
     bool guarda_USOS_FOLIOS_FISCALES(const std::string& sistema, int doctoId, TablaMemoria* DD);
     // XMLSUST rows: kind (1 related, 2 substitute), UUID, substitute flag,
     // record kind. `sistema` is the master table ("DOCTOS_PV" ...).

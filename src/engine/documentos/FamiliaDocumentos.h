@@ -68,20 +68,23 @@ public:
     // `D`: removes the local copy; false when it must stay (the reason
     // logged: the document is skipped, its mark reported).
     virtual bool elimina(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
-    // Before the master row is applied (`U`, `E`, `X`); may turn `E` into `U`.
+    // Before the master row is applied (`U`, `E`, `X`); may turn `E` into `U`
+    // or set `omitido`.
     virtual void antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // `E`/`X`: what the family stores besides the master row.
     virtual void extrasEstatus(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // The detail request's list for `U` (empty: every sub-table).
     virtual std::string tablasDetalle(const DocumentoRecibido& d) const = 0;
     // `U`, detail received: makes room for the new copy; false keeps the
-    // old detail (the master row stays as applied).
+    // old detail (the master row stays as applied) unless `omitido` is set.
     virtual bool reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // `U`: stores the detail, the links and runs the apply step.
     virtual void guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
-    // The summary of a committed document: its lines and amount.
-    virtual std::size_t partidas(RecepcionDocumentos& r) = 0;
-    virtual double importe(const DocumentoRecibido& d) = 0;
+    // The summary of a committed document: its lines (by default the rows
+    // of the DET receive table) and amount (by default the master's
+    // IMPORTE_NETO).
+    virtual std::size_t partidas(RecepcionDocumentos& r);
+    virtual double importe(const DocumentoRecibido& d);
 };
 
 }  // namespace vx

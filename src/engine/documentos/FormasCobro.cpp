@@ -7,13 +7,6 @@
 
 namespace vx {
 
-std::string consultaFormasCobro(TorbSQL& m, const std::string& tabla) {
-    const bool conReferencia = m.ExisteCampo("FORMAS_COBRO_DOCTOS", "REFERENCIA");
-    return uneLineas({std::string("select f.docto_id, c.nombre forma_cobro_id_1, f.num_cta_pago, f.clave_sis_forma_cob") +
-                          (conReferencia ? ", f.referencia" : ""),
-                      "from formas_cobro_doctos f", "  join formas_cobro c on c.forma_cobro_id=f.forma_cobro_id",
-                      "where f.nom_tabla_doctos='" + tabla + "'", "  and f.docto_id=:id"});
-}
 namespace {
 
 void asignaColumna(fb::Parametro& p, TablaMemoria& M, const std::string& campo) {
@@ -23,6 +16,15 @@ void asignaColumna(fb::Parametro& p, TablaMemoria& M, const std::string& campo) 
 }
 
 }  // namespace
+
+ConsultaDetalle consultaFormasCobro(TorbSQL& m, const std::string& tabla) {
+    const bool conReferencia = m.ExisteCampo("FORMAS_COBRO_DOCTOS", "REFERENCIA");
+    return {"FMC", uneLineas({std::string("select f.docto_id, c.nombre forma_cobro_id_1, f.num_cta_pago, "
+                                          "f.clave_sis_forma_cob") +
+                                  (conReferencia ? ", f.referencia" : ""),
+                              "from formas_cobro_doctos f", "  join formas_cobro c on c.forma_cobro_id=f.forma_cobro_id",
+                              "where f.nom_tabla_doctos='" + tabla + "'", "  and f.docto_id=:id"})};
+}
 
 bool GuardaFormasCobroDoctos(TorbSQL& m, int iSucursal, TablaMemoria& M, const std::string& tabla, int ID) {
     const int colForma = M.indiceCampo("FORMA_COBRO_ID_1");

@@ -5,14 +5,17 @@
 // missing here is requested from the sender.
 #include <string>
 
+#include "engine/documentos/EnvioDocumentos.h"
+
 namespace vx {
 
 class TorbSQL;
 class TablaMemoria;
 
-// The detail query that sends them (parameter ID: the document of the
-// master table `tabla`, a constant of the calling family).
-std::string consultaFormasCobro(TorbSQL& m, const std::string& tabla);
+// The FMC sub-table a family sends: the payment forms of its master table
+// `tabla` (a name of the family's own code).
+ConsultaDetalle consultaFormasCobro(TorbSQL& m, const std::string& tabla);
+
 // False when a form could not be found (the document fails).
 bool GuardaFormasCobroDoctos(TorbSQL& m, int iSucursal, TablaMemoria& M, const std::string& tabla, int ID);
 

@@ -72,9 +72,8 @@ std::vector<ConsultaDetalle> detallesPV(TorbSQL& m) {
                                      "select 2, v.tipo_docto, v.folio, v.docto_pv_id", "from doctos_pv_ligas l",
                                      "  join doctos_pv v on v.docto_pv_id=l.docto_pv_fte_id",
                                      "where l.docto_pv_dest_id=:ID"})});
-    d.push_back({"XML", consultaUsosFolios("PV")});
-    if (auto sust = consultaXMLSustituto(m, "DOCTOS_PV", "PV")) d.push_back({"XMLSUST", *sust});
-    d.push_back({"FMC", consultaFormasCobro(m, "DOCTOS_PV")});
+    for (auto& c : consultasFiscales(m, "PV", "DOCTOS_PV")) d.push_back(std::move(c));
+    d.push_back(consultaFormasCobro(m, "DOCTOS_PV"));
     return d;
 }
 
@@ -480,16 +479,6 @@ void FamiliaPV::ligaCxC(RecepcionDocumentos& r, DocumentoRecibido& d) {
     if (receivable <= 0) return;
     LigasModulos(m_).Guarda_DOCTOS_ENTRE_SIS(receivable, d.idLocal, "CC", "PV", d.tipo == "V" ? "C" : "R");
     if (d.tipo == "V") Eliminaciones(m_).ReInsertaImpDocCC(receivable, true);
-}
-
-std::size_t FamiliaPV::partidas(RecepcionDocumentos& r) {
-    const TRTabla* det = r.tabla("DET");
-    return det && det->activa() ? det->numFilas() : 0;
-}
-
-double FamiliaPV::importe(const DocumentoRecibido& d) {
-    const int i = d.maestro->indiceCampo("IMPORTE_NETO");
-    return i < 0 || d.maestro->campo(static_cast<std::size_t>(i)).isNull() ? 0 : d.maestro->campo(static_cast<std::size_t>(i)).asDouble();
 }
 
 }  // namespace vx

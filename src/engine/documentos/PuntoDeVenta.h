@@ -46,8 +46,6 @@ public:
     std::string tablasDetalle(const DocumentoRecibido&) const override { return {}; }
     bool reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) override;
     void guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) override;
-    std::size_t partidas(RecepcionDocumentos& r) override;
-    double importe(const DocumentoRecibido& d) override;
 
 private:
     bool reemplazo(RecepcionDocumentos& r, DocumentoRecibido& d, bool completo);

@@ -87,6 +87,16 @@ std::string textoCampo(TablaMemoria& t, const std::string& campo) {
     return c.isNull() ? std::string() : recorta(c.asString());
 }
 
+std::size_t FamiliaDocumentos::partidas(RecepcionDocumentos& r) {
+    const TRTabla* det = r.tabla("DET");
+    return det && det->activa() ? det->numFilas() : 0;
+}
+
+double FamiliaDocumentos::importe(const DocumentoRecibido& d) {
+    const int i = d.maestro->indiceCampo("IMPORTE_NETO");
+    return i < 0 || d.maestro->campo(static_cast<std::size_t>(i)).isNull() ? 0 : d.maestro->campo(static_cast<std::size_t>(i)).asDouble();
+}
+
 RecepcionDocumentos::RecepcionDocumentos(TorbSQL& motor, FamiliaDocumentos& familia, int iSucursal,
                                          TablaMemoria& maestro, bool registraMax)
     : m_(motor), f_(familia), iSucursal_(iSucursal), maestro_(maestro), registraMax_(registraMax) {}

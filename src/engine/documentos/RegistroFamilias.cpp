@@ -18,6 +18,8 @@ const std::array kFamilias{
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN_fis(s, t, r); }},
     FamiliaRegistrada{kIdCuentasPorCobrar, [](TorbSQL& m, int s, int d) { m.EnviaCC(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeCC(s, t, r); }},
+    FamiliaRegistrada{kIdVentas, [](TorbSQL& m, int s, int d) { m.EnviaVE(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeVE(s, t, r); }},
 };
 
 }  // namespace
