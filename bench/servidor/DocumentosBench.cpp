@@ -1,20 +1,23 @@
-// Whole documents end to end: point-of-sale tickets of five lines made at a
-// branch reach head office through the server program (its own process) over
-// loopback, each detail asked with "DOCDET2", applied by the ERP's procedure
-// and committed on its own; against the raw pipeline of the same rows: the
-// master and detail rows read at the branch and inserted at a copy of head
-// office with the ids known, plus the same apply procedure, one transaction
-// per document. Figures: documents per second, the ratio, and the peak memory
-// of client and server.
+// Whole documents end to end: point-of-sale tickets of five lines, then
+// inventory documents of ten lines, made at a branch reach head office
+// through the server program (its own process) over loopback, each detail
+// asked with "DOCDET2", applied by the ERP's procedures and committed on its
+// own; against the raw pipeline of the same rows: the master and detail rows
+// read at the branch and inserted at a copy of head office with the ids
+// known, plus the same apply, one transaction per document. Figures per
+// family: documents per second, the ratio, and the peak memory of client and
+// server.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <functional>
 #include <map>
 
 #include "Medicion.h"
 #include "servidor/ServidorAparte.h"
 #include "support/Consultas.h"
+#include "support/InventarioPrueba.h"
 #include "support/TicketPrueba.h"
 
 using namespace vx;
@@ -175,34 +178,148 @@ private:
     std::map<std::string, std::int64_t> ids_;
 };
 
+// ---- inventory documents ---------------------------------------------------------------------
+
+constexpr const char* kSerieIN = "BI";
+
+std::vector<LineaInventario> lineasInventario(int i) {
+    std::vector<LineaInventario> l;
+    for (int k = 0; k < 10; ++k) l.push_back({"Bench inventario " + std::to_string(k), 1.0 + (i + k) % 5, 10.0 + k, ""});
+    return l;
+}
+
+DocumentoInventario documentoDeDiez(int i) {
+    char f[16];
+    std::snprintf(f, sizeof f, "%s%07d", kSerieIN, i + 1);
+    return {"Entrada por ajuste", f, lineasInventario(i)};
+}
+
+int inventarios(fb::Database& db) {
+    return std::stoi(filas(db, std::string("select count(*) from doctos_in where folio starting with '") + kSerieIN + "'"));
+}
+
+// The raw pipeline of inventory documents: master and lines read at the
+// branch, written unapplied at the copy with the ids known, then applied by
+// the ERP's trigger as the receiver does, one transaction per document.
+class CanalCrudoIN {
+public:
+    CanalCrudoIN(fb::Database& origen, fb::Database& destino) : origen_(origen), destino_(destino) {
+        fb::Transaction t(destino_, kEscritura);
+        for (const char* sql : {"select nombre, articulo_id from articulos", "select nombre, concepto_in_id from conceptos_in",
+                                "select nombre, almacen_id from almacenes"}) {
+            fb::Statement q(t);
+            q.setSQL(sql);
+            for (q.exec(); !q.eof(); q.next()) ids_[q.field(0u).asString()] = q.field(1u).asInt64();
+        }
+        t.commit();
+    }
+
+    int mueve() {
+        fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
+        fb::Statement maestros(lectura);
+        maestros.setSQL(std::string("select d.docto_in_id, c.nombre, a.nombre, d.folio, d.naturaleza_concepto, d.fecha,"
+                                    " d.fecha_hora_creacion from doctos_in d"
+                                    " join conceptos_in c on c.concepto_in_id = d.concepto_in_id"
+                                    " join almacenes a on a.almacen_id = d.almacen_id where d.folio starting with '") +
+                        kSerieIN + "' order by d.folio");
+        int n = 0;
+        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
+        lectura.commit();
+        return n;
+    }
+
+private:
+    void mueveUno(fb::Transaction& lectura, fb::Statement& m) {
+        fb::Transaction t(destino_, kEscritura);
+        fb::Statement alta(t);
+        alta.setSQL("insert into doctos_in (docto_in_id, almacen_id, concepto_in_id, folio, naturaleza_concepto, fecha,"
+                    " cancelado, aplicado, fecha_hora_creacion) values (-1, :alm, :con, :f, :n, :d, 'N', 'N', :fh)"
+                    " returning docto_in_id");
+        const auto concepto = ids_.at(m.field(1u).asString()), almacen = ids_.at(m.field(2u).asString());
+        alta.param("alm").setInt64(almacen);
+        alta.param("con").setInt64(concepto);
+        alta.param("f").setString(m.field(3u).asString());
+        alta.param("n").setString(m.field(4u).asString());
+        alta.param("d").setDiaNumero(m.field(5u).asDouble());
+        alta.param("fh").setDiaNumero(m.field(6u).asDouble());
+        alta.exec();
+        const auto docto = alta.field(0u).asInt64();
+        fb::Statement q(lectura);
+        q.setSQL("select a.nombre, l.clave_articulo, l.tipo_movto, l.unidades, l.costo_unitario, l.costo_total, l.fecha"
+                 " from doctos_in_det l join articulos a on a.articulo_id = l.articulo_id where l.docto_in_id = :id");
+        q.param("id").setInt64(m.field(0u).asInt64());
+        fb::Statement linea(t);
+        linea.setSQL("insert into doctos_in_det (docto_in_det_id, docto_in_id, almacen_id, concepto_in_id, clave_articulo,"
+                     " articulo_id, tipo_movto, unidades, costo_unitario, costo_total, cancelado, aplicado, fecha)"
+                     " values (-1, :doc, :alm, :con, :clave, :art, :t, :u, :c, :total, 'N', 'N', :d)");
+        for (q.exec(); !q.eof(); q.next()) {
+            linea.param("doc").setInt64(docto);
+            linea.param("alm").setInt64(almacen);
+            linea.param("con").setInt64(concepto);
+            linea.param("clave").setString(q.field(1u).asString());
+            linea.param("art").setInt64(ids_.at(q.field(0u).asString()));
+            linea.param("t").setString(q.field(2u).asString());
+            linea.param("u").setString(q.field(3u).asString());
+            linea.param("c").setString(q.field(4u).asString());
+            linea.param("total").setString(q.field(5u).asString());
+            linea.param("d").setDiaNumero(q.field(6u).asDouble());
+            linea.exec();
+        }
+        fb::Statement aplica(t);
+        aplica.setSQL("update doctos_in set aplicado = 'S' where docto_in_id = :id");
+        aplica.param("id").setInt64(docto);
+        aplica.exec();
+        t.commit();
+    }
+
+    fb::Database& origen_;
+    fb::Database& destino_;
+    std::map<std::string, std::int64_t> ids_;
+};
+
+// One family's case: `haz` makes document i at the branch, `cuenta` counts
+// them at a database, `crudo` moves them raw into the copy; false when the
+// documents did not arrive whole.
+template <typename Canal>
+bool caso(Hub& hub, bench::ServidorAparte& servidor, int n, const std::string& que, const std::string& prefijo,
+          const std::function<void(int)>& haz, const std::function<int(fb::Database&)>& cuenta,
+          const std::function<void(fb::Database&)>& prepara) {
+    for (int i = 0; i < n; ++i) haz(i);
+    const auto medida = servidor.replicaHasta(hub, hub.norte, [&] { return cuenta(hub.oficina.db()) >= n; });
+    if (!medida) {
+        std::cerr << "no llegaron los " << n << " " << que << "\n";
+        return false;
+    }
+    EmpresaPrueba copia(NivelEmpresa::Captura, 0);
+    prepara(copia.db());
+    int movidos = 0;
+    const double base = bench::mejorTiempo(1, [&] { movidos = Canal(hub.norte.db(), copia.db()).mueve(); });
+    if (movidos != n || cuenta(copia.db()) != n) {
+        std::cerr << "el canal crudo movió " << movidos << " " << que << " de " << n << "\n";
+        return false;
+    }
+    std::cout << n << " " << que << ": de punta a punta " << medida->segundos << " s, canal crudo " << base << " s\n";
+    bench::ServidorAparte::figuras(prefijo, "por_segundo", n, "docs/s", *medida, base);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The number of tickets (300 unless given).
+    // The number of documents of each family (300 unless given).
     const int n = argc > 1 ? std::atoi(argv[1]) : 300;
     Hub hub(false);
     bench::ServidorAparte servidor(hub);
     for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosTicket(e->db(), ticketDeCinco(0));
     hub.pasada(hub.norte, 3, servidor.puerto());  // the initial load
-    for (int i = 0; i < n; ++i) haceTicket(hub.norte.db(), ticketDeCinco(i));
-
-    const auto medida =
-        servidor.replicaHasta(hub, hub.norte, [&] { return documentos(hub.oficina.db()) >= n; });
-    if (!medida) {
-        std::cerr << "no llegaron los " << n << " tickets\n";
-        return 1;
-    }
-
-    EmpresaPrueba copia(NivelEmpresa::Captura, 0);
-    preparaCatalogosTicket(copia.db(), ticketDeCinco(0));
-    int movidos = 0;
-    const double base = bench::mejorTiempo(1, [&] { movidos = CanalCrudo(hub.norte.db(), copia.db()).mueve(); });
-    if (movidos != n || documentos(copia.db()) != n) {
-        std::cerr << "el canal crudo movió " << movidos << " tickets de " << n << "\n";
-        return 1;
-    }
-
-    std::cout << n << " tickets de 5 partidas: de punta a punta " << medida->segundos << " s, canal crudo " << base << " s\n";
-    bench::ServidorAparte::figuras("documentos_", "por_segundo", n, "docs/s", *medida, base);
+    const bool tickets = caso<CanalCrudo>(
+        hub, servidor, n, "tickets de 5 partidas", "documentos_", [&](int i) { haceTicket(hub.norte.db(), ticketDeCinco(i)); },
+        documentos, [](fb::Database& db) { preparaCatalogosTicket(db, ticketDeCinco(0)); });
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosInventario(e->db(), lineasInventario(0));
+    const bool inventario = caso<CanalCrudoIN>(
+        hub, servidor, n, "documentos de inventario de 10 partidas", "inventarios_",
+        [&](int i) { haceDocumentoIN(hub.norte.db(), documentoDeDiez(i)); }, inventarios,
+        [](fb::Database& db) { preparaCatalogosInventario(db, lineasInventario(0)); });
+    if (!tickets || !inventario) return 1;
     return 0;
 }
