@@ -48,37 +48,64 @@ int documentos(fb::Database& db) {
     return std::stoi(filas(db, std::string("select count(*) from doctos_pv where folio starting with '") + kSerie + "'"));
 }
 
-// Statements of the raw pipeline: what a ticket is at the branch, and its
-// insert at the copy with every reference already resolved to the copy's ids.
-class CanalCrudo {
-public:
-    CanalCrudo(fb::Database& origen, fb::Database& destino) : origen_(origen), destino_(destino) {
-        fb::Transaction t(destino_, kEscritura);
-        for (const char* sql : {"select nombre, articulo_id from articulos",
-                                "select nombre, forma_cobro_id from formas_cobro",
-                                "select nombre, impuesto_id from impuestos"}) {
-            fb::Statement q(t);
-            q.setSQL(sql);
-            for (q.exec(); !q.eof(); q.next()) ids_[q.field(0u).asString()] = q.field(1u).asInt64();
-        }
-        t.commit();
+// The copy's ids by name, from (name, id) queries: references resolved
+// before the clock starts.
+std::map<std::string, std::int64_t> idsPorNombre(fb::Database& db, std::initializer_list<const char*> consultas) {
+    std::map<std::string, std::int64_t> ids;
+    fb::Transaction t(db, kEscritura);
+    for (const char* sql : consultas) {
+        fb::Statement q(t);
+        q.setSQL(sql);
+        for (q.exec(); !q.eof(); q.next()) ids[q.field(0u).asString()] = q.field(1u).asInt64();
     }
+    t.commit();
+    return ids;
+}
 
-    // Moves every benchmark ticket; returns how many.
+// The walk both raw pipelines share: every benchmark document's master row
+// at the branch, each document moved in a transaction of its own.
+class CanalCrudoBase {
+public:
+    CanalCrudoBase(fb::Database& origen, fb::Database& destino, std::initializer_list<const char*> ids)
+        : origen_(origen), destino_(destino), ids_(idsPorNombre(destino, ids)) {}
+    virtual ~CanalCrudoBase() = default;
+
+    // Moves every benchmark document; returns how many.
     int mueve() {
         fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
         fb::Statement maestros(lectura);
-        maestros.setSQL(std::string("select docto_pv_id, tipo_docto, folio, fecha, hora, importe_neto, total_impuestos,"
-                                    " fecha_hora_creacion from doctos_pv where folio starting with '") +
-                        kSerie + "' order by folio");
+        maestros.setSQL(consultaMaestros());
         int n = 0;
         for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
         lectura.commit();
         return n;
     }
 
+protected:
+    virtual std::string consultaMaestros() const = 0;
+    virtual void mueveUno(fb::Transaction& lectura, fb::Statement& m) = 0;
+
+    fb::Database& origen_;
+    fb::Database& destino_;
+    std::map<std::string, std::int64_t> ids_;
+};
+
+// Statements of the raw pipeline: what a ticket is at the branch, and its
+// insert at the copy with every reference already resolved to the copy's ids.
+class CanalCrudo final : public CanalCrudoBase {
+public:
+    CanalCrudo(fb::Database& origen, fb::Database& destino)
+        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
+                                           "select nombre, forma_cobro_id from formas_cobro",
+                                           "select nombre, impuesto_id from impuestos"}) {}
+
 private:
-    void mueveUno(fb::Transaction& lectura, fb::Statement& m) {
+    std::string consultaMaestros() const override {
+        return std::string("select docto_pv_id, tipo_docto, folio, fecha, hora, importe_neto, total_impuestos,"
+                                    " fecha_hora_creacion from doctos_pv where folio starting with '") +
+                        kSerie + "' order by folio";
+    }
+    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
         const auto origen = m.field(0u).asInt64();
         fb::Transaction t(destino_, kEscritura);
         fb::Statement alta(t);
@@ -173,9 +200,6 @@ private:
         impuesto.exec();
     }
 
-    fb::Database& origen_;
-    fb::Database& destino_;
-    std::map<std::string, std::int64_t> ids_;
 };
 
 // ---- inventory documents ---------------------------------------------------------------------
@@ -201,35 +225,22 @@ int inventarios(fb::Database& db) {
 // The raw pipeline of inventory documents: master and lines read at the
 // branch, written unapplied at the copy with the ids known, then applied by
 // the ERP's trigger as the receiver does, one transaction per document.
-class CanalCrudoIN {
+class CanalCrudoIN final : public CanalCrudoBase {
 public:
-    CanalCrudoIN(fb::Database& origen, fb::Database& destino) : origen_(origen), destino_(destino) {
-        fb::Transaction t(destino_, kEscritura);
-        for (const char* sql : {"select nombre, articulo_id from articulos", "select nombre, concepto_in_id from conceptos_in",
-                                "select nombre, almacen_id from almacenes"}) {
-            fb::Statement q(t);
-            q.setSQL(sql);
-            for (q.exec(); !q.eof(); q.next()) ids_[q.field(0u).asString()] = q.field(1u).asInt64();
-        }
-        t.commit();
-    }
+    CanalCrudoIN(fb::Database& origen, fb::Database& destino)
+        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
+                                           "select nombre, concepto_in_id from conceptos_in",
+                                           "select nombre, almacen_id from almacenes"}) {}
 
-    int mueve() {
-        fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
-        fb::Statement maestros(lectura);
-        maestros.setSQL(std::string("select d.docto_in_id, c.nombre, a.nombre, d.folio, d.naturaleza_concepto, d.fecha,"
+private:
+    std::string consultaMaestros() const override {
+        return std::string("select d.docto_in_id, c.nombre, a.nombre, d.folio, d.naturaleza_concepto, d.fecha,"
                                     " d.fecha_hora_creacion from doctos_in d"
                                     " join conceptos_in c on c.concepto_in_id = d.concepto_in_id"
                                     " join almacenes a on a.almacen_id = d.almacen_id where d.folio starting with '") +
-                        kSerieIN + "' order by d.folio");
-        int n = 0;
-        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
-        lectura.commit();
-        return n;
+                        kSerieIN + "' order by d.folio";
     }
-
-private:
-    void mueveUno(fb::Transaction& lectura, fb::Statement& m) {
+    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
         fb::Transaction t(destino_, kEscritura);
         fb::Statement alta(t);
         alta.setSQL("insert into doctos_in (docto_in_id, almacen_id, concepto_in_id, folio, naturaleza_concepto, fecha,"
@@ -272,9 +283,6 @@ private:
         t.commit();
     }
 
-    fb::Database& origen_;
-    fb::Database& destino_;
-    std::map<std::string, std::int64_t> ids_;
 };
 
 // One family's case: `haz` makes document i at the branch, `cuenta` counts

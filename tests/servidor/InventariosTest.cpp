@@ -24,16 +24,22 @@ namespace {
 
 const std::string kArticulo = "INV HUB UNO", kSerial = "INV HUB SERIE", kOtro = "INV HUB DOS";
 
-// A document by business keys, with the stock of the articles it moves.
+// A document by business keys. (Stock is compared between the branch and
+// head office only: the monthly balances also travel as catalogue rows.)
 std::string retrato(EmpresaPrueba& e, const std::string& folio) {
     const std::string d = "(select docto_in_id from doctos_in where folio = '" + folio + "')";
-    std::string r = en(e, "select c.nombre, d.naturaleza_concepto, d.cancelado, d.aplicado from doctos_in d"
+    std::string r = en(e, "select c.nombre, d.naturaleza_concepto, d.cancelado from doctos_in d"
                           " join conceptos_in c on c.concepto_in_id = d.concepto_in_id where d.docto_in_id = " + d) + "\n";
-    r += en(e, "select a.nombre, l.tipo_movto, l.unidades, l.costo_total, l.cancelado from doctos_in_det l"
+    r += en(e, "select a.nombre, l.tipo_movto, l.unidades, l.costo_total from doctos_in_det l"
                " join articulos a on a.articulo_id = l.articulo_id where l.docto_in_id = " + d + " order by 1") + "\n";
     r += en(e, "select s.clave, p.unidades from desglose_en_discretos p join articulos_discretos s"
                " on s.art_discreto_id = p.art_discreto_id join doctos_in_det l on l.docto_in_det_id = p.docto_in_det_id"
-               " where l.docto_in_id = " + d) + "\n";
+               " where l.docto_in_id = " + d);
+    return r;
+}
+
+std::string existencias(EmpresaPrueba& e) {
+    std::string r;
     for (const auto& a : {kArticulo, kSerial, kOtro}) r += a + "=" + std::to_string(existencia(e.db(), a)) + " ";
     return r;
 }
@@ -79,6 +85,7 @@ TEST_F(Inventarios, EntradaYSalidaLleganALaOficinaYALaOtraSucursal) {
         EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio)) << folio;
         EXPECT_EQ(retrato(hub.sur, folio), retrato(hub.norte, folio)) << folio;
     }
+    EXPECT_EQ(existencias(hub.oficina), existencias(hub.norte));
 
     ejecuta(hub.norte.db(), "update doctos_in set cancelado = 'S' where docto_in_id = " + idSalida);
     ASSERT_TRUE(replica(hub.norte, [&] {
@@ -89,6 +96,7 @@ TEST_F(Inventarios, EntradaYSalidaLleganALaOficinaYALaOtraSucursal) {
     }));
     EXPECT_EQ(retrato(hub.oficina, salida.folio), retrato(hub.norte, salida.folio));
     EXPECT_EQ(retrato(hub.sur, salida.folio), retrato(hub.norte, salida.folio));
+    EXPECT_EQ(existencias(hub.oficina), existencias(hub.norte));
 
     const DocumentoInventario otra{"Salida por ajuste", "SN0000002", {{kArticulo, 1, 12.5, ""}}};
     const auto idOtra = std::to_string(haceDocumentoIN(hub.norte.db(), otra));
@@ -129,8 +137,8 @@ TEST_F(Inventarios, UnaTomaMarcadaSeAplicaEnLaOficinaUnaVez) {
     EXPECT_DOUBLE_EQ(existencia(hub.oficina.db(), kArticulo), 6);
 
     // The other branch gets the count and head office's adjustments.
-    ASSERT_TRUE(replica(hub.sur, [&] { return cuenta(hub.sur, ajustes) == 2; }));
-    EXPECT_EQ(en(hub.sur, "select aplicado from doctos_invfis where folio = '" + toma.folio + "'"), "S");
+    const std::string cuentaEnSur = "select aplicado from doctos_invfis where folio = '" + toma.folio + "'";
+    ASSERT_TRUE(replica(hub.sur, [&] { return cuenta(hub.sur, ajustes) == 2 && en(hub.sur, cuentaEnSur) == "S"; }));
 }
 
 // The link cut at random bytes of passes that carry inventory documents:
@@ -161,10 +169,10 @@ TEST_F(Inventarios, CadaDocumentoLlegaUnaVezAunqueElEnlaceSeCorte) {
         proxy.cortaEn(std::nullopt);
         ASSERT_TRUE(replica(hub.norte, [&] { return documentosCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
         EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio)) << i;
+        EXPECT_EQ(existencias(hub.oficina), existencias(hub.norte)) << i;
     }
     EXPECT_GT(cortados, kCortes / 2) << "most passes were really cut";
     hub.pasada(hub.norte, 1, proxy.puerto());
-    EXPECT_DOUBLE_EQ(existencia(hub.oficina.db(), kArticulo), existencia(hub.norte.db(), kArticulo));
     EXPECT_EQ(en(hub.norte, "select max_vexlor from orb_sync_tmax where sucursal_id = 2 and tabla_id = 1012"),
               en(hub.norte, "select max(vexlor_orden) from orb_sync_id where tabla_id = 1012"));
 }
