@@ -324,8 +324,10 @@ int main(int argc, char** argv) {
         hub, servidor, n, "tickets de 5 partidas", "documentos_", [&](int i) { haceTicket(hub.norte.db(), ticketDeCinco(i)); },
         documentos, [](fb::Database& db) { preparaCatalogosTicket(db, ticketDeCinco(0)); });
     for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosInventario(e->db(), lineasInventario(0));
+    // A measurement ends with the server program: the next case has its own.
+    bench::ServidorAparte otro(hub);
     const bool inventario = caso<CanalCrudoIN>(
-        hub, servidor, n, "documentos de inventario de 10 partidas", "inventarios_",
+        hub, otro, n, "documentos de inventario de 10 partidas", "inventarios_",
         [&](int i) { haceDocumentoIN(hub.norte.db(), documentoDeDiez(i)); }, inventarios,
         [](fb::Database& db) { preparaCatalogosInventario(db, lineasInventario(0)); });
     if (!tickets || !inventario) return 1;
