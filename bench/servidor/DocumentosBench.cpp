@@ -314,22 +314,27 @@ bool caso(Hub& hub, bench::ServidorAparte& servidor, int n, const std::string& q
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The number of documents of each family (300 unless given).
+    // The number of documents (300 unless given) and the family measured:
+    // "tickets" (unless given) or "inventarios". One family per run: a
+    // measurement ends with the server program, which a head office
+    // database serves only once.
     const int n = argc > 1 ? std::atoi(argv[1]) : 300;
+    const std::string familia = argc > 2 ? argv[2] : "tickets";
     Hub hub(false);
     bench::ServidorAparte servidor(hub);
-    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosTicket(e->db(), ticketDeCinco(0));
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) {
+        preparaCatalogosTicket(e->db(), ticketDeCinco(0));
+        preparaCatalogosInventario(e->db(), lineasInventario(0));
+    }
     hub.pasada(hub.norte, 3, servidor.puerto());  // the initial load
-    const bool tickets = caso<CanalCrudo>(
-        hub, servidor, n, "tickets de 5 partidas", "documentos_", [&](int i) { haceTicket(hub.norte.db(), ticketDeCinco(i)); },
-        documentos, [](fb::Database& db) { preparaCatalogosTicket(db, ticketDeCinco(0)); });
-    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosInventario(e->db(), lineasInventario(0));
-    // A measurement ends with the server program: the next case has its own.
-    bench::ServidorAparte otro(hub);
-    const bool inventario = caso<CanalCrudoIN>(
-        hub, otro, n, "documentos de inventario de 10 partidas", "inventarios_",
-        [&](int i) { haceDocumentoIN(hub.norte.db(), documentoDeDiez(i)); }, inventarios,
-        [](fb::Database& db) { preparaCatalogosInventario(db, lineasInventario(0)); });
-    if (!tickets || !inventario) return 1;
+    const bool medido =
+        familia == "inventarios"
+            ? caso<CanalCrudoIN>(hub, servidor, n, "documentos de inventario de 10 partidas", "inventarios_",
+                                 [&](int i) { haceDocumentoIN(hub.norte.db(), documentoDeDiez(i)); }, inventarios,
+                                 [](fb::Database& db) { preparaCatalogosInventario(db, lineasInventario(0)); })
+            : caso<CanalCrudo>(hub, servidor, n, "tickets de 5 partidas", "documentos_",
+                               [&](int i) { haceTicket(hub.norte.db(), ticketDeCinco(i)); }, documentos,
+                               [](fb::Database& db) { preparaCatalogosTicket(db, ticketDeCinco(0)); });
+    if (!medido) return 1;
     return 0;
 }
