@@ -409,6 +409,14 @@ TEST_F(Fases, CuadraDocsPorPeriodoAlmacenYCliente) {
         ASSERT_TRUE(cuadra(t, "syncIN", {desde, hasta, codificaTexto(bodega), codificaTexto("No existe")}, r));
         EXPECT_EQ(distintos(r, 6), std::set<std::string>{bodega});
         EXPECT_EQ(distintos(r, 0), doctosIn(bodega));
+        // Each row as the database holds the document: nature, folio, lines.
+        for (r.primero(); !r.eof(); r.siguiente()) {
+            const std::string id = r.campo(0u).asString();
+            EXPECT_EQ(r.campo(1u).asString() + "," + r.campo(3u).asString() + "," + r.campo(7u).asString(),
+                      filas(db, "select naturaleza_concepto, folio, (select count(*) from doctos_in_det l"
+                                " where l.docto_in_id = d.docto_in_id) from doctos_in d where docto_in_id = " + id))
+                << id;
+        }
 
         // A date that is not a day number: the answer has no rows.
         ASSERT_TRUE(cuadra(t, "syncIN", {"ayer", hasta}, r));

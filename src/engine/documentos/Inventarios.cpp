@@ -158,10 +158,11 @@ void FamiliaIN::antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) {
         else m_.Log(" - Se actualiza el encabezado.");
     }
     if (d.cambio != "U") return;
-    // The document goes in unapplied; its apply step applies it whole.
+    // The document goes in unapplied; its apply step applies it whole. A
+    // cancelled one moves nothing and is stored as it came.
     aplicadoEntrante_ = textoCampo(*d.maestro, "APLICADO") == "S";
     naturaleza_ = naturaleza(d);
-    if (d.maestro->indiceCampo("APLICADO") >= 0) {
+    if (!d.canceladoEntrante && d.maestro->indiceCampo("APLICADO") >= 0) {
         d.maestro->edita();
         d.maestro->campo("APLICADO").setTexto("N");
         d.maestro->graba();
