@@ -1,14 +1,15 @@
 // Whole documents end to end, one case per family: point-of-sale tickets of
-// five lines ("pv") and sales invoices of ten lines ("ve") made at a branch
-// reach head office through the server program (its own process) over
-// loopback, each detail asked with "DOCDET2", applied by the ERP's procedure
-// and committed on its own; against the raw pipeline of the same rows: the
-// master and detail rows read at the branch and inserted at a copy of head
-// office with the ids known, plus the same apply procedure, one transaction
-// per document. Figures: documents per second, the ratio, and the peak memory
-// of client and server.
+// five lines ("pv"), sales invoices of ten lines ("ve") and inventory
+// documents of ten lines ("inventarios") made at a branch reach head office
+// through the server program (its own process) over loopback, each detail
+// asked with "DOCDET2", applied by the ERP's procedures and committed on its
+// own; against the raw pipeline of the same rows: the master and detail rows
+// read at the branch and inserted at a copy of head office with the ids
+// known, plus the same apply, one transaction per document. Each case has a
+// hub and a server program of its own. Figures per case: documents per
+// second, the ratio, and the peak memory of client and server.
 //
-//   bench_documentos [documents per case] [pv|ve]   (both cases by default)
+//   bench_documentos [documents per case] [pv|ve|inventarios]   (every case by default)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "Medicion.h"
 #include "servidor/ServidorAparte.h"
 #include "support/Consultas.h"
+#include "support/InventarioPrueba.h"
 #include "support/TicketPrueba.h"
 
 using namespace vx;
@@ -47,9 +49,53 @@ TicketPrueba ticketDeCinco(int i) {
     return t;
 }
 
-int documentos(fb::Database& db) {
-    return std::stoi(filas(db, std::string("select count(*) from doctos_pv where folio starting with '") + kSerie + "'"));
+// The benchmark's documents at `db`: those of `tabla` (one of the fixed
+// master tables) whose folio starts with `serie`.
+int cuentaSerie(fb::Database& db, const std::string& tabla, const std::string& serie) {
+    return std::stoi(filas(db, "select count(*) from " + tabla + " where folio starting with '" + serie + "'"));
 }
+
+// The copy's ids by name, from (name, id) queries: references resolved
+// before the clock starts.
+std::map<std::string, std::int64_t> idsPorNombre(fb::Database& db, std::initializer_list<const char*> consultas) {
+    std::map<std::string, std::int64_t> ids;
+    fb::Transaction t(db, kEscritura);
+    for (const char* sql : consultas) {
+        fb::Statement q(t);
+        q.setSQL(sql);
+        for (q.exec(); !q.eof(); q.next()) ids[q.field(0u).asString()] = q.field(1u).asInt64();
+    }
+    t.commit();
+    return ids;
+}
+
+// The walk every raw pipeline shares: each benchmark document's master row
+// at the branch, each document moved in a transaction of its own.
+class CanalCrudoBase {
+public:
+    CanalCrudoBase(fb::Database& origen, fb::Database& destino, std::initializer_list<const char*> ids)
+        : origen_(origen), destino_(destino), ids_(idsPorNombre(destino, ids)) {}
+    virtual ~CanalCrudoBase() = default;
+
+    // Moves every benchmark document; returns how many.
+    int mueve() {
+        fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
+        fb::Statement maestros(lectura);
+        maestros.setSQL(consultaMaestros());
+        int n = 0;
+        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
+        lectura.commit();
+        return n;
+    }
+
+protected:
+    virtual std::string consultaMaestros() const = 0;
+    virtual void mueveUno(fb::Transaction& lectura, fb::Statement& m) = 0;
+
+    fb::Database& origen_;
+    fb::Database& destino_;
+    std::map<std::string, std::int64_t> ids_;
+};
 
 // The lines of a document and their taxes, from the branch to the copy, for
 // the module `m` ("pv" or "ve": the tables doctos_<m>_det and
@@ -87,35 +133,21 @@ void copiaLineas(const std::string& m, const std::map<std::string, std::int64_t>
 
 // Statements of the raw pipeline: what a ticket is at the branch, and its
 // insert at the copy with every reference already resolved to the copy's ids.
-class CanalCrudo {
+class CanalCrudo final : public CanalCrudoBase {
 public:
-    CanalCrudo(fb::Database& origen, fb::Database& destino) : origen_(origen), destino_(destino) {
-        fb::Transaction t(destino_, kEscritura);
-        for (const char* sql : {"select nombre, articulo_id from articulos",
-                                "select nombre, forma_cobro_id from formas_cobro",
-                                "select nombre, impuesto_id from impuestos"}) {
-            fb::Statement q(t);
-            q.setSQL(sql);
-            for (q.exec(); !q.eof(); q.next()) ids_[q.field(0u).asString()] = q.field(1u).asInt64();
-        }
-        t.commit();
-    }
-
-    // Moves every benchmark ticket; returns how many.
-    int mueve() {
-        fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
-        fb::Statement maestros(lectura);
-        maestros.setSQL(std::string("select docto_pv_id, tipo_docto, folio, fecha, hora, importe_neto, total_impuestos,"
-                                    " fecha_hora_creacion from doctos_pv where folio starting with '") +
-                        kSerie + "' order by folio");
-        int n = 0;
-        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
-        lectura.commit();
-        return n;
-    }
+    CanalCrudo(fb::Database& origen, fb::Database& destino)
+        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
+                                           "select nombre, forma_cobro_id from formas_cobro",
+                                           "select nombre, impuesto_id from impuestos"}) {}
 
 private:
-    void mueveUno(fb::Transaction& lectura, fb::Statement& m) {
+    std::string consultaMaestros() const override {
+        return std::string("select docto_pv_id, tipo_docto, folio, fecha, hora, importe_neto, total_impuestos,"
+                           " fecha_hora_creacion from doctos_pv where folio starting with '") +
+               kSerie + "' order by folio";
+    }
+
+    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
         const auto origen = m.field(0u).asInt64();
         fb::Transaction t(destino_, kEscritura);
         fb::Statement alta(t);
@@ -144,7 +176,6 @@ private:
         aplica.exec();
         t.commit();
     }
-
 
     void copiaCobros(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
         fb::Statement q(lectura);
@@ -181,12 +212,7 @@ private:
         impuesto.param("imp").setString(total.field(1u).asString());
         impuesto.exec();
     }
-
-    fb::Database& origen_;
-    fb::Database& destino_;
-    std::map<std::string, std::int64_t> ids_;
 };
-
 
 // ---- sales invoices --------------------------------------------------------------------------
 
@@ -203,40 +229,24 @@ DocumentoVentaPrueba facturaDeDiez(int i) {
     return f;
 }
 
-int ventas(fb::Database& db) {
-    return std::stoi(filas(db, std::string("select count(*) from doctos_ve where folio starting with '") + kSerieVentas + "'"));
-}
-
 // The raw pipeline of sales invoices: master, lines with their taxes, the
 // document's tax and due date, then aplica_docto_ve.
-class CanalCrudoVentas {
+class CanalCrudoVentas final : public CanalCrudoBase {
 public:
-    CanalCrudoVentas(fb::Database& origen, fb::Database& destino) : origen_(origen), destino_(destino) {
-        fb::Transaction t(destino_, kEscritura);
-        for (const char* sql : {"select nombre, articulo_id from articulos", "select nombre, impuesto_id from impuestos",
-                                "select nombre, cliente_id from clientes"}) {
-            fb::Statement q(t);
-            q.setSQL(sql);
-            for (q.exec(); !q.eof(); q.next()) ids_[q.field(0u).asString()] = q.field(1u).asInt64();
-        }
-        t.commit();
-    }
-
-    int mueve() {
-        fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
-        fb::Statement maestros(lectura);
-        maestros.setSQL(std::string("select v.docto_ve_id, v.tipo_docto, v.folio, v.fecha, v.importe_neto, v.total_impuestos,"
-                                    " v.fecha_hora_creacion, c.nombre from doctos_ve v join clientes c on"
-                                    " c.cliente_id = v.cliente_id where v.folio starting with '") +
-                        kSerieVentas + "' order by v.folio");
-        int n = 0;
-        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
-        lectura.commit();
-        return n;
-    }
+    CanalCrudoVentas(fb::Database& origen, fb::Database& destino)
+        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
+                                           "select nombre, impuesto_id from impuestos",
+                                           "select nombre, cliente_id from clientes"}) {}
 
 private:
-    void mueveUno(fb::Transaction& lectura, fb::Statement& m) {
+    std::string consultaMaestros() const override {
+        return std::string("select v.docto_ve_id, v.tipo_docto, v.folio, v.fecha, v.importe_neto, v.total_impuestos,"
+                           " v.fecha_hora_creacion, c.nombre from doctos_ve v join clientes c on"
+                           " c.cliente_id = v.cliente_id where v.folio starting with '") +
+               kSerieVentas + "' order by v.folio";
+    }
+
+    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
         const auto origen = m.field(0u).asInt64();
         fb::Transaction t(destino_, kEscritura);
         fb::Statement alta(t);
@@ -263,7 +273,6 @@ private:
         t.commit();
     }
 
-
     void copiaTotales(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
         fb::Statement total(lectura);
         total.setSQL("select i.venta_neta, i.importe_impuesto, v.fecha_vencimiento from impuestos_doctos_ve i"
@@ -283,10 +292,84 @@ private:
         vence.param("f").setDiaNumero(total.field(2u).asDouble());
         vence.exec();
     }
+};
 
-    fb::Database& origen_;
-    fb::Database& destino_;
-    std::map<std::string, std::int64_t> ids_;
+// ---- inventory documents ---------------------------------------------------------------------
+
+constexpr const char* kSerieIN = "BI";
+
+std::vector<LineaInventario> lineasInventario(int i) {
+    std::vector<LineaInventario> l;
+    for (int k = 0; k < 10; ++k) l.push_back({"Bench inventario " + std::to_string(k), 1.0 + (i + k) % 5, 10.0 + k, ""});
+    return l;
+}
+
+DocumentoInventario documentoDeDiez(int i) {
+    char f[16];
+    std::snprintf(f, sizeof f, "%s%07d", kSerieIN, i + 1);
+    return {"Entrada por ajuste", f, lineasInventario(i)};
+}
+
+// The raw pipeline of inventory documents: master and lines read at the
+// branch, written unapplied at the copy with the ids known, then applied by
+// the ERP's trigger as the receiver does, one transaction per document.
+class CanalCrudoIN final : public CanalCrudoBase {
+public:
+    CanalCrudoIN(fb::Database& origen, fb::Database& destino)
+        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
+                                           "select nombre, concepto_in_id from conceptos_in",
+                                           "select nombre, almacen_id from almacenes"}) {}
+
+private:
+    std::string consultaMaestros() const override {
+        return std::string("select d.docto_in_id, c.nombre, a.nombre, d.folio, d.naturaleza_concepto, d.fecha,"
+                           " d.fecha_hora_creacion from doctos_in d"
+                           " join conceptos_in c on c.concepto_in_id = d.concepto_in_id"
+                           " join almacenes a on a.almacen_id = d.almacen_id where d.folio starting with '") +
+               kSerieIN + "' order by d.folio";
+    }
+    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
+        fb::Transaction t(destino_, kEscritura);
+        fb::Statement alta(t);
+        alta.setSQL("insert into doctos_in (docto_in_id, almacen_id, concepto_in_id, folio, naturaleza_concepto, fecha,"
+                    " cancelado, aplicado, fecha_hora_creacion) values (-1, :alm, :con, :f, :n, :d, 'N', 'N', :fh)"
+                    " returning docto_in_id");
+        const auto concepto = ids_.at(m.field(1u).asString()), almacen = ids_.at(m.field(2u).asString());
+        alta.param("alm").setInt64(almacen);
+        alta.param("con").setInt64(concepto);
+        alta.param("f").setString(m.field(3u).asString());
+        alta.param("n").setString(m.field(4u).asString());
+        alta.param("d").setDiaNumero(m.field(5u).asDouble());
+        alta.param("fh").setDiaNumero(m.field(6u).asDouble());
+        alta.exec();
+        const auto docto = alta.field(0u).asInt64();
+        fb::Statement q(lectura);
+        q.setSQL("select a.nombre, l.clave_articulo, l.tipo_movto, l.unidades, l.costo_unitario, l.costo_total, l.fecha"
+                 " from doctos_in_det l join articulos a on a.articulo_id = l.articulo_id where l.docto_in_id = :id");
+        q.param("id").setInt64(m.field(0u).asInt64());
+        fb::Statement linea(t);
+        linea.setSQL("insert into doctos_in_det (docto_in_det_id, docto_in_id, almacen_id, concepto_in_id, clave_articulo,"
+                     " articulo_id, tipo_movto, unidades, costo_unitario, costo_total, cancelado, aplicado, fecha)"
+                     " values (-1, :doc, :alm, :con, :clave, :art, :t, :u, :c, :total, 'N', 'N', :d)");
+        for (q.exec(); !q.eof(); q.next()) {
+            linea.param("doc").setInt64(docto);
+            linea.param("alm").setInt64(almacen);
+            linea.param("con").setInt64(concepto);
+            linea.param("clave").setString(q.field(1u).asString());
+            linea.param("art").setInt64(ids_.at(q.field(0u).asString()));
+            linea.param("t").setString(q.field(2u).asString());
+            linea.param("u").setString(q.field(3u).asString());
+            linea.param("c").setString(q.field(4u).asString());
+            linea.param("total").setString(q.field(5u).asString());
+            linea.param("d").setDiaNumero(q.field(6u).asDouble());
+            linea.exec();
+        }
+        fb::Statement aplica(t);
+        aplica.setSQL("update doctos_in set aplicado = 'S' where docto_in_id = :id");
+        aplica.param("id").setInt64(docto);
+        aplica.exec();
+        t.commit();
+    }
 };
 
 // ---- the cases -----------------------------------------------------------------------------
@@ -301,17 +384,18 @@ struct Caso {
     std::function<int(fb::Database&, fb::Database&)> mueveCrudo;
 };
 
-// Every catalogue either case names, made at each company beforehand.
-TicketPrueba catalogos() {
+// Every catalogue any case names, made at each company beforehand.
+void preparaCatalogos(fb::Database& db) {
     TicketPrueba t = ticketDeCinco(0);
     t.lineas = facturaDeDiez(0).lineas;
-    return t;
+    preparaCatalogosTicket(db, t);
+    preparaCatalogosInventario(db, lineasInventario(0));
 }
 
 int corre(const Caso& caso, int n) {
     Hub hub(false);
     bench::ServidorAparte servidor(hub);
-    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosTicket(e->db(), catalogos());
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogos(e->db());
     hub.pasada(hub.norte, 3, servidor.puerto());  // the initial load
     for (int i = 0; i < n; ++i) caso.haz(hub.norte.db(), i);
 
@@ -322,7 +406,7 @@ int corre(const Caso& caso, int n) {
     }
 
     EmpresaPrueba copia(NivelEmpresa::Captura, 0);
-    preparaCatalogosTicket(copia.db(), catalogos());
+    preparaCatalogos(copia.db());
     int movidos = 0;
     const double base = bench::mejorTiempo(1, [&] { movidos = caso.mueveCrudo(hub.norte.db(), copia.db()); });
     if (movidos != n || caso.cuenta(copia.db()) != n) {
@@ -336,22 +420,46 @@ int corre(const Caso& caso, int n) {
     return 0;
 }
 
+// The raw pipeline `Canal` as a case's mover.
+template <typename Canal>
+int mueveCon(fb::Database& origen, fb::Database& destino) {
+    return Canal(origen, destino).mueve();
+}
+
+// Counts the documents of `tabla` in the series `serie`.
+std::function<int(fb::Database&)> cuenta(const char* tabla, const char* serie) {
+    return [=](fb::Database& db) { return cuentaSerie(db, tabla, serie); };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Documents per case (300 unless given) and the case (both unless given).
+    // Documents per case (300 unless given) and the case (every one unless
+    // given). Each case runs on a hub and a server program of its own: a
+    // measurement ends with the server program.
     const int n = argc > 1 ? std::atoi(argv[1]) : 300;
     const std::string solo = argc > 2 ? argv[2] : "";
     const std::vector<Caso> casos = {
         {"pv", "tickets de 5 partidas", "documentos_",
-         [](fb::Database& db, int i) { haceTicket(db, ticketDeCinco(i)); }, documentos,
-         [](fb::Database& o, fb::Database& d) { return CanalCrudo(o, d).mueve(); }},
+         [](fb::Database& db, int i) { haceTicket(db, ticketDeCinco(i)); }, cuenta("doctos_pv", kSerie),
+         mueveCon<CanalCrudo>},
         {"ve", "facturas de 10 partidas", "ventas_",
-         [](fb::Database& db, int i) { haceDocumentoVenta(db, facturaDeDiez(i)); }, ventas,
-         [](fb::Database& o, fb::Database& d) { return CanalCrudoVentas(o, d).mueve(); }},
+         [](fb::Database& db, int i) { haceDocumentoVenta(db, facturaDeDiez(i)); }, cuenta("doctos_ve", kSerieVentas),
+         mueveCon<CanalCrudoVentas>},
+        {"inventarios", "documentos de inventario de 10 partidas", "inventarios_",
+         [](fb::Database& db, int i) { haceDocumentoIN(db, documentoDeDiez(i)); }, cuenta("doctos_in", kSerieIN),
+         mueveCon<CanalCrudoIN>},
     };
-    int fallos = 0;
+    if (n <= 0) {
+        std::cerr << "uso: bench_documentos [documentos por caso] [pv|ve|inventarios]\n";
+        return 2;
+    }
+    int corridos = 0, fallos = 0;
     for (const auto& c : casos)
-        if (solo.empty() || solo == c.nombre) fallos += corre(c, n);
+        if (solo.empty() || solo == c.nombre) fallos += corre(c, n), ++corridos;
+    if (corridos == 0) {
+        std::cerr << "caso desconocido: " << solo << " (pv, ve o inventarios)\n";
+        return 2;
+    }
     return fallos == 0 ? 0 : 1;
 }
