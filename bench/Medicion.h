@@ -59,4 +59,7 @@ inline double memoriaPicoMiB() {
     return 0;
 }
 
+// Resets that peak, so that the next reading covers only what follows.
+inline void reiniciaMemoriaPico() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 }  // namespace vx::bench

@@ -1,7 +1,6 @@
 // The server's peak memory while connections that never log in send memory
 // bombs (greetings of line feeds, huge announced blocks) or just sit idle,
 // against the same server with only idle connections, in the same run.
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -22,9 +21,6 @@ namespace {
 
 constexpr int kConexiones = 64;
 
-// Resets the peak so that the next reading covers only what follows.
-void reiniciaPico() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // The server's peak while `kConexiones` connections from as many addresses
 // send `bytes` each and wait for the server to close them.
 double picoCon(const std::string& bytes) {
@@ -39,7 +35,7 @@ double picoCon(const std::string& bytes) {
     TBitacoraConsola log(salida);
     servidor::ServidorVexlor s(a, log);
     s.inicia();
-    reiniciaPico();
+    bench::reiniciaMemoriaPico();
     std::vector<std::unique_ptr<pruebas::ConexionCruda>> conexiones;
     for (int i = 0; i < kConexiones; ++i) {
         conexiones.push_back(std::make_unique<pruebas::ConexionCruda>("127.0.1." + std::to_string(i + 1), s.puerto()));

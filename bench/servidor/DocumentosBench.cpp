@@ -49,6 +49,8 @@ TicketPrueba ticketDeCinco(int i) {
     return t;
 }
 
+using Ids = std::map<std::string, std::int64_t>;
+
 // The benchmark's documents at `db`: those of `tabla` (one of the fixed
 // master tables) whose folio starts with `serie`.
 int cuentaSerie(fb::Database& db, const std::string& tabla, const std::string& serie) {
@@ -57,8 +59,8 @@ int cuentaSerie(fb::Database& db, const std::string& tabla, const std::string& s
 
 // The copy's ids by name, from (name, id) queries: references resolved
 // before the clock starts.
-std::map<std::string, std::int64_t> idsPorNombre(fb::Database& db, std::initializer_list<const char*> consultas) {
-    std::map<std::string, std::int64_t> ids;
+Ids idsPorNombre(fb::Database& db, const std::vector<const char*>& consultas) {
+    Ids ids;
     fb::Transaction t(db, kEscritura);
     for (const char* sql : consultas) {
         fb::Statement q(t);
@@ -69,38 +71,60 @@ std::map<std::string, std::int64_t> idsPorNombre(fb::Database& db, std::initiali
     return ids;
 }
 
-// The walk every raw pipeline shares: each benchmark document's master row
-// at the branch, each document moved in a transaction of its own.
-class CanalCrudoBase {
+// What sets one family apart: its master table, its master rows at the
+// branch (folio starting with :serie, the document's id first), the series,
+// the statement that applies a document at the copy (its id as :id), the
+// (name, id) queries of the references it resolves, and `escribe`, which
+// writes the document of a master row at the copy, unapplied, and returns
+// its id there.
+struct FamiliaCruda {
+    const char* tabla;
+    const char* maestros;
+    const char* serie;
+    const char* aplica;
+    std::vector<const char*> ids;
+    std::int64_t (*escribe)(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, fb::Statement& m);
+};
+
+// The raw pipeline, the same walk for every family: each benchmark
+// document's master row at the branch, each document written with every
+// reference already resolved to the copy's ids and applied, in a transaction
+// of its own.
+class CanalCrudo {
 public:
-    CanalCrudoBase(fb::Database& origen, fb::Database& destino, std::initializer_list<const char*> ids)
-        : origen_(origen), destino_(destino), ids_(idsPorNombre(destino, ids)) {}
-    virtual ~CanalCrudoBase() = default;
+    CanalCrudo(fb::Database& origen, fb::Database& destino, const FamiliaCruda& familia)
+        : origen_(origen), destino_(destino), familia_(familia), ids_(idsPorNombre(destino, familia.ids)) {}
 
     // Moves every benchmark document; returns how many.
     int mueve() {
         fb::Transaction lectura(origen_, {"read", "read_committed", "rec_version"});
         fb::Statement maestros(lectura);
-        maestros.setSQL(consultaMaestros());
+        maestros.setSQL(familia_.maestros);
+        maestros.param("serie").setString(familia_.serie);
         int n = 0;
-        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) mueveUno(lectura, maestros);
+        for (maestros.exec(); !maestros.eof(); maestros.next(), ++n) {
+            fb::Transaction t(destino_, kEscritura);
+            fb::Statement aplica(t);
+            aplica.setSQL(familia_.aplica);
+            aplica.param("id").setInt64(familia_.escribe(ids_, lectura, t, maestros));
+            aplica.exec();
+            t.commit();
+        }
         lectura.commit();
         return n;
     }
 
-protected:
-    virtual std::string consultaMaestros() const = 0;
-    virtual void mueveUno(fb::Transaction& lectura, fb::Statement& m) = 0;
-
+private:
     fb::Database& origen_;
     fb::Database& destino_;
-    std::map<std::string, std::int64_t> ids_;
+    const FamiliaCruda& familia_;
+    const Ids ids_;
 };
 
 // The lines of a document and their taxes, from the branch to the copy, for
 // the module `m` ("pv" or "ve": the tables doctos_<m>_det and
 // impuestos_doctos_<m>_det), references by the copy's ids.
-void copiaLineas(const std::string& m, const std::map<std::string, std::int64_t>& ids, fb::Transaction& lectura,
+void copiaLineas(const std::string& m, const Ids& ids, fb::Transaction& lectura,
                  fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
     fb::Statement q(lectura);
     q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion,"
@@ -131,88 +155,79 @@ void copiaLineas(const std::string& m, const std::map<std::string, std::int64_t>
     }
 }
 
-// Statements of the raw pipeline: what a ticket is at the branch, and its
-// insert at the copy with every reference already resolved to the copy's ids.
-class CanalCrudo final : public CanalCrudoBase {
-public:
-    CanalCrudo(fb::Database& origen, fb::Database& destino)
-        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
-                                           "select nombre, forma_cobro_id from formas_cobro",
-                                           "select nombre, impuesto_id from impuestos"}) {}
-
-private:
-    std::string consultaMaestros() const override {
-        return std::string("select docto_pv_id, tipo_docto, folio, fecha, hora, importe_neto, total_impuestos,"
-                           " fecha_hora_creacion from doctos_pv where folio starting with '") +
-               kSerie + "' order by folio";
+// The payments of a ticket with their references, and its tax.
+void copiaCobros(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen,
+                 std::int64_t docto) {
+    fb::Statement q(lectura);
+    q.setSQL("select f.nombre, c.importe, (select first 1 r.referencia from doctos_pv_cobros_refer r"
+             " where r.docto_pv_cobro_id = c.docto_pv_cobro_id) from doctos_pv_cobros c"
+             " join formas_cobro f on f.forma_cobro_id = c.forma_cobro_id where c.docto_pv_id = :id");
+    q.param("id").setInt64(origen);
+    fb::Statement cobro(t), referencia(t), impuesto(t);
+    cobro.setSQL("insert into doctos_pv_cobros (docto_pv_cobro_id, docto_pv_id, tipo, forma_cobro_id, importe,"
+                 " tipo_cambio, importe_mn) values (-1, :doc, 'C', :forma, :i, 1, :i) returning docto_pv_cobro_id");
+    referencia.setSQL("insert into doctos_pv_cobros_refer (docto_pv_cobro_id, forma_cobro_refer_id, referencia)"
+                      " select :c, forma_cobro_refer_id, :ref from formas_cobro_refer where forma_cobro_id = :forma");
+    for (q.exec(); !q.eof(); q.next()) {
+        const auto forma = ids.at(q.field(0u).asString());
+        cobro.param("doc").setInt64(docto);
+        cobro.param("forma").setInt64(forma);
+        cobro.param("i").setString(q.field(1u).asString());
+        cobro.exec();
+        if (q.field(2u).isNull()) continue;
+        referencia.param("c").setInt64(cobro.field(0u).asInt64());
+        referencia.param("ref").setString(q.field(2u).asString());
+        referencia.param("forma").setInt64(forma);
+        referencia.exec();
     }
+    impuesto.setSQL("insert into impuestos_doctos_pv (docto_pv_id, impuesto_id, venta_neta, pctje_impuesto,"
+                    " importe_impuesto) values (:doc, :iva, :neto, 16, :imp)");
+    fb::Statement total(lectura);
+    total.setSQL("select venta_neta, importe_impuesto from impuestos_doctos_pv where docto_pv_id = :id");
+    total.param("id").setInt64(origen);
+    total.exec();
+    impuesto.param("doc").setInt64(docto);
+    impuesto.param("iva").setInt64(ids.at("IVA 16%"));
+    impuesto.param("neto").setString(total.field(0u).asString());
+    impuesto.param("imp").setString(total.field(1u).asString());
+    impuesto.exec();
+}
 
-    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
-        const auto origen = m.field(0u).asInt64();
-        fb::Transaction t(destino_, kEscritura);
-        fb::Statement alta(t);
-        alta.setSQL(
-            "insert into doctos_pv (docto_pv_id, caja_id, cajero_id, tipo_docto, folio, fecha, hora, cliente_id,"
-            " almacen_id, moneda_id, tipo_cambio, importe_neto, total_impuestos, estatus, aplicado, fecha_hora_creacion)"
-            " select -1, c.caja_id, j.cajero_id, :t, :f, :d, :h, l.cliente_id, c.almacen_id, m.moneda_id, 1, :neto, :imp,"
-            " 'N', 'N', :fh from cajas c, cajeros j, clientes l, monedas m where c.nombre = :caja and j.usuario = :cajero"
-            " and l.nombre = 'CLIENTE DE MOSTRADOR PRUEBA' and m.es_moneda_local = 'S' returning docto_pv_id");
-        alta.param("t").setString(m.field(1u).asString());
-        alta.param("f").setString(m.field(2u).asString());
-        alta.param("d").setDiaNumero(m.field(3u).asDouble());
-        alta.param("h").setDiaNumero(m.field(4u).asDouble());
-        alta.param("neto").setString(m.field(5u).asString());
-        alta.param("imp").setString(m.field(6u).asString());
-        alta.param("fh").setDiaNumero(m.field(7u).asDouble());
-        alta.param("caja").setString(kCajaTicket);
-        alta.param("cajero").setString(kCajeroTicket);
-        alta.exec();
-        const auto docto = alta.field(0u).asInt64();
-        copiaLineas("pv", ids_, lectura, t, origen, docto);
-        copiaCobros(lectura, t, origen, docto);
-        fb::Statement aplica(t);
-        aplica.setSQL("execute procedure aplica_vta_pv :id, 'S', 'P', 'S', 0");
-        aplica.param("id").setInt64(docto);
-        aplica.exec();
-        t.commit();
-    }
+// A ticket at the copy: master, lines with their taxes, payments with their
+// references and the document's tax; aplica_vta_pv applies it.
+std::int64_t escribeTicket(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, fb::Statement& m) {
+    const auto origen = m.field(0u).asInt64();
+    fb::Statement alta(t);
+    alta.setSQL(
+        "insert into doctos_pv (docto_pv_id, caja_id, cajero_id, tipo_docto, folio, fecha, hora, cliente_id,"
+        " almacen_id, moneda_id, tipo_cambio, importe_neto, total_impuestos, estatus, aplicado, fecha_hora_creacion)"
+        " select -1, c.caja_id, j.cajero_id, :t, :f, :d, :h, l.cliente_id, c.almacen_id, m.moneda_id, 1, :neto, :imp,"
+        " 'N', 'N', :fh from cajas c, cajeros j, clientes l, monedas m where c.nombre = :caja and j.usuario = :cajero"
+        " and l.nombre = 'CLIENTE DE MOSTRADOR PRUEBA' and m.es_moneda_local = 'S' returning docto_pv_id");
+    alta.param("t").setString(m.field(1u).asString());
+    alta.param("f").setString(m.field(2u).asString());
+    alta.param("d").setDiaNumero(m.field(3u).asDouble());
+    alta.param("h").setDiaNumero(m.field(4u).asDouble());
+    alta.param("neto").setString(m.field(5u).asString());
+    alta.param("imp").setString(m.field(6u).asString());
+    alta.param("fh").setDiaNumero(m.field(7u).asDouble());
+    alta.param("caja").setString(kCajaTicket);
+    alta.param("cajero").setString(kCajeroTicket);
+    alta.exec();
+    const auto docto = alta.field(0u).asInt64();
+    copiaLineas("pv", ids, lectura, t, origen, docto);
+    copiaCobros(ids, lectura, t, origen, docto);
+    return docto;
+}
 
-    void copiaCobros(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
-        fb::Statement q(lectura);
-        q.setSQL("select f.nombre, c.importe, (select first 1 r.referencia from doctos_pv_cobros_refer r"
-                 " where r.docto_pv_cobro_id = c.docto_pv_cobro_id) from doctos_pv_cobros c"
-                 " join formas_cobro f on f.forma_cobro_id = c.forma_cobro_id where c.docto_pv_id = :id");
-        q.param("id").setInt64(origen);
-        fb::Statement cobro(t), referencia(t), impuesto(t);
-        cobro.setSQL("insert into doctos_pv_cobros (docto_pv_cobro_id, docto_pv_id, tipo, forma_cobro_id, importe,"
-                     " tipo_cambio, importe_mn) values (-1, :doc, 'C', :forma, :i, 1, :i) returning docto_pv_cobro_id");
-        referencia.setSQL("insert into doctos_pv_cobros_refer (docto_pv_cobro_id, forma_cobro_refer_id, referencia)"
-                          " select :c, forma_cobro_refer_id, :ref from formas_cobro_refer where forma_cobro_id = :forma");
-        for (q.exec(); !q.eof(); q.next()) {
-            const auto forma = ids_.at(q.field(0u).asString());
-            cobro.param("doc").setInt64(docto);
-            cobro.param("forma").setInt64(forma);
-            cobro.param("i").setString(q.field(1u).asString());
-            cobro.exec();
-            if (q.field(2u).isNull()) continue;
-            referencia.param("c").setInt64(cobro.field(0u).asInt64());
-            referencia.param("ref").setString(q.field(2u).asString());
-            referencia.param("forma").setInt64(forma);
-            referencia.exec();
-        }
-        impuesto.setSQL("insert into impuestos_doctos_pv (docto_pv_id, impuesto_id, venta_neta, pctje_impuesto,"
-                        " importe_impuesto) values (:doc, :iva, :neto, 16, :imp)");
-        fb::Statement total(lectura);
-        total.setSQL("select venta_neta, importe_impuesto from impuestos_doctos_pv where docto_pv_id = :id");
-        total.param("id").setInt64(origen);
-        total.exec();
-        impuesto.param("doc").setInt64(docto);
-        impuesto.param("iva").setInt64(ids_.at("IVA 16%"));
-        impuesto.param("neto").setString(total.field(0u).asString());
-        impuesto.param("imp").setString(total.field(1u).asString());
-        impuesto.exec();
-    }
-};
+const FamiliaCruda kTickets = {
+    "doctos_pv",
+    "select docto_pv_id, tipo_docto, folio, fecha, hora, importe_neto, total_impuestos, fecha_hora_creacion"
+    " from doctos_pv where folio starting with :serie order by folio",
+    kSerie, "execute procedure aplica_vta_pv :id, 'S', 'P', 'S', 0",
+    {"select nombre, articulo_id from articulos", "select nombre, forma_cobro_id from formas_cobro",
+     "select nombre, impuesto_id from impuestos"},
+    escribeTicket};
 
 // ---- sales invoices --------------------------------------------------------------------------
 
@@ -229,70 +244,61 @@ DocumentoVentaPrueba facturaDeDiez(int i) {
     return f;
 }
 
-// The raw pipeline of sales invoices: master, lines with their taxes, the
-// document's tax and due date, then aplica_docto_ve.
-class CanalCrudoVentas final : public CanalCrudoBase {
-public:
-    CanalCrudoVentas(fb::Database& origen, fb::Database& destino)
-        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
-                                           "select nombre, impuesto_id from impuestos",
-                                           "select nombre, cliente_id from clientes"}) {}
+// The tax and due date of an invoice.
+void copiaTotales(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen,
+                  std::int64_t docto) {
+    fb::Statement total(lectura);
+    total.setSQL("select i.venta_neta, i.importe_impuesto, v.fecha_vencimiento from impuestos_doctos_ve i"
+                 " left join vencimientos_cargos_ve v on v.docto_ve_id = i.docto_ve_id where i.docto_ve_id = :id");
+    total.param("id").setInt64(origen);
+    total.exec();
+    fb::Statement impuesto(t), vence(t);
+    impuesto.setSQL("insert into impuestos_doctos_ve (docto_ve_id, impuesto_id, venta_neta, pctje_impuesto,"
+                    " importe_impuesto) values (:doc, :iva, :neto, 16, :imp)");
+    impuesto.param("doc").setInt64(docto);
+    impuesto.param("iva").setInt64(ids.at("IVA 16%"));
+    impuesto.param("neto").setString(total.field(0u).asString());
+    impuesto.param("imp").setString(total.field(1u).asString());
+    impuesto.exec();
+    vence.setSQL("insert into vencimientos_cargos_ve (docto_ve_id, fecha_vencimiento, pctje_ven) values (:doc, :f, 100)");
+    vence.param("doc").setInt64(docto);
+    vence.param("f").setDiaNumero(total.field(2u).asDouble());
+    vence.exec();
+}
 
-private:
-    std::string consultaMaestros() const override {
-        return std::string("select v.docto_ve_id, v.tipo_docto, v.folio, v.fecha, v.importe_neto, v.total_impuestos,"
-                           " v.fecha_hora_creacion, c.nombre from doctos_ve v join clientes c on"
-                           " c.cliente_id = v.cliente_id where v.folio starting with '") +
-               kSerieVentas + "' order by v.folio";
-    }
+// A sales invoice at the copy: master, lines with their taxes, the
+// document's tax and due date; aplica_docto_ve applies it.
+std::int64_t escribeFactura(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, fb::Statement& m) {
+    const auto origen = m.field(0u).asInt64();
+    fb::Statement alta(t);
+    alta.setSQL("insert into doctos_ve (docto_ve_id, tipo_docto, folio, fecha, cliente_id, almacen_id, moneda_id,"
+                " tipo_cambio, importe_neto, total_impuestos, estatus, aplicado, fecha_hora_creacion)"
+                " select -1, :t, :f, :d, :cli, a.almacen_id, m.moneda_id, 1, :neto, :imp, 'N', 'N', :fh"
+                " from almacenes a, monedas m where a.es_predet = 'S' and m.es_moneda_local = 'S'"
+                " returning docto_ve_id");
+    alta.param("t").setString(m.field(1u).asString());
+    alta.param("f").setString(m.field(2u).asString());
+    alta.param("d").setDiaNumero(m.field(3u).asDouble());
+    alta.param("neto").setString(m.field(4u).asString());
+    alta.param("imp").setString(m.field(5u).asString());
+    alta.param("fh").setDiaNumero(m.field(6u).asDouble());
+    alta.param("cli").setInt64(ids.at(m.field(7u).asString()));
+    alta.exec();
+    const auto docto = alta.field(0u).asInt64();
+    copiaLineas("ve", ids, lectura, t, origen, docto);
+    copiaTotales(ids, lectura, t, origen, docto);
+    return docto;
+}
 
-    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
-        const auto origen = m.field(0u).asInt64();
-        fb::Transaction t(destino_, kEscritura);
-        fb::Statement alta(t);
-        alta.setSQL("insert into doctos_ve (docto_ve_id, tipo_docto, folio, fecha, cliente_id, almacen_id, moneda_id,"
-                    " tipo_cambio, importe_neto, total_impuestos, estatus, aplicado, fecha_hora_creacion)"
-                    " select -1, :t, :f, :d, :cli, a.almacen_id, m.moneda_id, 1, :neto, :imp, 'N', 'N', :fh"
-                    " from almacenes a, monedas m where a.es_predet = 'S' and m.es_moneda_local = 'S'"
-                    " returning docto_ve_id");
-        alta.param("t").setString(m.field(1u).asString());
-        alta.param("f").setString(m.field(2u).asString());
-        alta.param("d").setDiaNumero(m.field(3u).asDouble());
-        alta.param("neto").setString(m.field(4u).asString());
-        alta.param("imp").setString(m.field(5u).asString());
-        alta.param("fh").setDiaNumero(m.field(6u).asDouble());
-        alta.param("cli").setInt64(ids_.at(m.field(7u).asString()));
-        alta.exec();
-        const auto docto = alta.field(0u).asInt64();
-        copiaLineas("ve", ids_, lectura, t, origen, docto);
-        copiaTotales(lectura, t, origen, docto);
-        fb::Statement aplica(t);
-        aplica.setSQL("execute procedure aplica_docto_ve :id");
-        aplica.param("id").setInt64(docto);
-        aplica.exec();
-        t.commit();
-    }
-
-    void copiaTotales(fb::Transaction& lectura, fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
-        fb::Statement total(lectura);
-        total.setSQL("select i.venta_neta, i.importe_impuesto, v.fecha_vencimiento from impuestos_doctos_ve i"
-                     " left join vencimientos_cargos_ve v on v.docto_ve_id = i.docto_ve_id where i.docto_ve_id = :id");
-        total.param("id").setInt64(origen);
-        total.exec();
-        fb::Statement impuesto(t), vence(t);
-        impuesto.setSQL("insert into impuestos_doctos_ve (docto_ve_id, impuesto_id, venta_neta, pctje_impuesto,"
-                        " importe_impuesto) values (:doc, :iva, :neto, 16, :imp)");
-        impuesto.param("doc").setInt64(docto);
-        impuesto.param("iva").setInt64(ids_.at("IVA 16%"));
-        impuesto.param("neto").setString(total.field(0u).asString());
-        impuesto.param("imp").setString(total.field(1u).asString());
-        impuesto.exec();
-        vence.setSQL("insert into vencimientos_cargos_ve (docto_ve_id, fecha_vencimiento, pctje_ven) values (:doc, :f, 100)");
-        vence.param("doc").setInt64(docto);
-        vence.param("f").setDiaNumero(total.field(2u).asDouble());
-        vence.exec();
-    }
-};
+const FamiliaCruda kVentas = {
+    "doctos_ve",
+    "select v.docto_ve_id, v.tipo_docto, v.folio, v.fecha, v.importe_neto, v.total_impuestos, v.fecha_hora_creacion,"
+    " c.nombre from doctos_ve v join clientes c on c.cliente_id = v.cliente_id where v.folio starting with :serie"
+    " order by v.folio",
+    kSerieVentas, "execute procedure aplica_docto_ve :id",
+    {"select nombre, articulo_id from articulos", "select nombre, impuesto_id from impuestos",
+     "select nombre, cliente_id from clientes"},
+    escribeFactura};
 
 // ---- inventory documents ---------------------------------------------------------------------
 
@@ -310,67 +316,55 @@ DocumentoInventario documentoDeDiez(int i) {
     return {"Entrada por ajuste", f, lineasInventario(i)};
 }
 
-// The raw pipeline of inventory documents: master and lines read at the
-// branch, written unapplied at the copy with the ids known, then applied by
-// the ERP's trigger as the receiver does, one transaction per document.
-class CanalCrudoIN final : public CanalCrudoBase {
-public:
-    CanalCrudoIN(fb::Database& origen, fb::Database& destino)
-        : CanalCrudoBase(origen, destino, {"select nombre, articulo_id from articulos",
-                                           "select nombre, concepto_in_id from conceptos_in",
-                                           "select nombre, almacen_id from almacenes"}) {}
+// An inventory document at the copy: master and lines, unapplied; marking
+// it applied fires the ERP's triggers, as the receiver does.
+std::int64_t escribeInventario(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, fb::Statement& m) {
+    fb::Statement alta(t);
+    alta.setSQL("insert into doctos_in (docto_in_id, almacen_id, concepto_in_id, folio, naturaleza_concepto, fecha,"
+                " cancelado, aplicado, fecha_hora_creacion) values (-1, :alm, :con, :f, :n, :d, 'N', 'N', :fh)"
+                " returning docto_in_id");
+    const auto concepto = ids.at(m.field(1u).asString()), almacen = ids.at(m.field(2u).asString());
+    alta.param("alm").setInt64(almacen);
+    alta.param("con").setInt64(concepto);
+    alta.param("f").setString(m.field(3u).asString());
+    alta.param("n").setString(m.field(4u).asString());
+    alta.param("d").setDiaNumero(m.field(5u).asDouble());
+    alta.param("fh").setDiaNumero(m.field(6u).asDouble());
+    alta.exec();
+    const auto docto = alta.field(0u).asInt64();
+    fb::Statement q(lectura);
+    q.setSQL("select a.nombre, l.clave_articulo, l.tipo_movto, l.unidades, l.costo_unitario, l.costo_total, l.fecha"
+             " from doctos_in_det l join articulos a on a.articulo_id = l.articulo_id where l.docto_in_id = :id");
+    q.param("id").setInt64(m.field(0u).asInt64());
+    fb::Statement linea(t);
+    linea.setSQL("insert into doctos_in_det (docto_in_det_id, docto_in_id, almacen_id, concepto_in_id, clave_articulo,"
+                 " articulo_id, tipo_movto, unidades, costo_unitario, costo_total, cancelado, aplicado, fecha)"
+                 " values (-1, :doc, :alm, :con, :clave, :art, :t, :u, :c, :total, 'N', 'N', :d)");
+    for (q.exec(); !q.eof(); q.next()) {
+        linea.param("doc").setInt64(docto);
+        linea.param("alm").setInt64(almacen);
+        linea.param("con").setInt64(concepto);
+        linea.param("clave").setString(q.field(1u).asString());
+        linea.param("art").setInt64(ids.at(q.field(0u).asString()));
+        linea.param("t").setString(q.field(2u).asString());
+        linea.param("u").setString(q.field(3u).asString());
+        linea.param("c").setString(q.field(4u).asString());
+        linea.param("total").setString(q.field(5u).asString());
+        linea.param("d").setDiaNumero(q.field(6u).asDouble());
+        linea.exec();
+    }
+    return docto;
+}
 
-private:
-    std::string consultaMaestros() const override {
-        return std::string("select d.docto_in_id, c.nombre, a.nombre, d.folio, d.naturaleza_concepto, d.fecha,"
-                           " d.fecha_hora_creacion from doctos_in d"
-                           " join conceptos_in c on c.concepto_in_id = d.concepto_in_id"
-                           " join almacenes a on a.almacen_id = d.almacen_id where d.folio starting with '") +
-               kSerieIN + "' order by d.folio";
-    }
-    void mueveUno(fb::Transaction& lectura, fb::Statement& m) override {
-        fb::Transaction t(destino_, kEscritura);
-        fb::Statement alta(t);
-        alta.setSQL("insert into doctos_in (docto_in_id, almacen_id, concepto_in_id, folio, naturaleza_concepto, fecha,"
-                    " cancelado, aplicado, fecha_hora_creacion) values (-1, :alm, :con, :f, :n, :d, 'N', 'N', :fh)"
-                    " returning docto_in_id");
-        const auto concepto = ids_.at(m.field(1u).asString()), almacen = ids_.at(m.field(2u).asString());
-        alta.param("alm").setInt64(almacen);
-        alta.param("con").setInt64(concepto);
-        alta.param("f").setString(m.field(3u).asString());
-        alta.param("n").setString(m.field(4u).asString());
-        alta.param("d").setDiaNumero(m.field(5u).asDouble());
-        alta.param("fh").setDiaNumero(m.field(6u).asDouble());
-        alta.exec();
-        const auto docto = alta.field(0u).asInt64();
-        fb::Statement q(lectura);
-        q.setSQL("select a.nombre, l.clave_articulo, l.tipo_movto, l.unidades, l.costo_unitario, l.costo_total, l.fecha"
-                 " from doctos_in_det l join articulos a on a.articulo_id = l.articulo_id where l.docto_in_id = :id");
-        q.param("id").setInt64(m.field(0u).asInt64());
-        fb::Statement linea(t);
-        linea.setSQL("insert into doctos_in_det (docto_in_det_id, docto_in_id, almacen_id, concepto_in_id, clave_articulo,"
-                     " articulo_id, tipo_movto, unidades, costo_unitario, costo_total, cancelado, aplicado, fecha)"
-                     " values (-1, :doc, :alm, :con, :clave, :art, :t, :u, :c, :total, 'N', 'N', :d)");
-        for (q.exec(); !q.eof(); q.next()) {
-            linea.param("doc").setInt64(docto);
-            linea.param("alm").setInt64(almacen);
-            linea.param("con").setInt64(concepto);
-            linea.param("clave").setString(q.field(1u).asString());
-            linea.param("art").setInt64(ids_.at(q.field(0u).asString()));
-            linea.param("t").setString(q.field(2u).asString());
-            linea.param("u").setString(q.field(3u).asString());
-            linea.param("c").setString(q.field(4u).asString());
-            linea.param("total").setString(q.field(5u).asString());
-            linea.param("d").setDiaNumero(q.field(6u).asDouble());
-            linea.exec();
-        }
-        fb::Statement aplica(t);
-        aplica.setSQL("update doctos_in set aplicado = 'S' where docto_in_id = :id");
-        aplica.param("id").setInt64(docto);
-        aplica.exec();
-        t.commit();
-    }
-};
+const FamiliaCruda kInventarios = {
+    "doctos_in",
+    "select d.docto_in_id, c.nombre, a.nombre, d.folio, d.naturaleza_concepto, d.fecha, d.fecha_hora_creacion"
+    " from doctos_in d join conceptos_in c on c.concepto_in_id = d.concepto_in_id"
+    " join almacenes a on a.almacen_id = d.almacen_id where d.folio starting with :serie order by d.folio",
+    kSerieIN, "update doctos_in set aplicado = 'S' where docto_in_id = :id",
+    {"select nombre, articulo_id from articulos", "select nombre, concepto_in_id from conceptos_in",
+     "select nombre, almacen_id from almacenes"},
+    escribeInventario};
 
 // ---- the cases -----------------------------------------------------------------------------
 
@@ -380,8 +374,9 @@ struct Caso {
     const char* descripcion;  // of the report line
     const char* prefijo;      // of the figures
     std::function<void(fb::Database&, int)> haz;
-    std::function<int(fb::Database&)> cuenta;
-    std::function<int(fb::Database&, fb::Database&)> mueveCrudo;
+    const FamiliaCruda& familia;
+
+    int cuenta(fb::Database& db) const { return cuentaSerie(db, familia.tabla, familia.serie); }
 };
 
 // Every catalogue any case names, made at each company beforehand.
@@ -393,6 +388,7 @@ void preparaCatalogos(fb::Database& db) {
 }
 
 int corre(const Caso& caso, int n) {
+    bench::reiniciaMemoriaPico();  // the client's peak of this case only
     Hub hub(false);
     bench::ServidorAparte servidor(hub);
     for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogos(e->db());
@@ -408,7 +404,8 @@ int corre(const Caso& caso, int n) {
     EmpresaPrueba copia(NivelEmpresa::Captura, 0);
     preparaCatalogos(copia.db());
     int movidos = 0;
-    const double base = bench::mejorTiempo(1, [&] { movidos = caso.mueveCrudo(hub.norte.db(), copia.db()); });
+    const double base =
+        bench::mejorTiempo(1, [&] { movidos = CanalCrudo(hub.norte.db(), copia.db(), caso.familia).mueve(); });
     if (movidos != n || caso.cuenta(copia.db()) != n) {
         std::cerr << "el canal crudo movió " << movidos << " documentos de " << n << " (" << caso.nombre << ")\n";
         return 1;
@@ -418,17 +415,6 @@ int corre(const Caso& caso, int n) {
               << " s\n";
     bench::ServidorAparte::figuras(caso.prefijo, "por_segundo", n, "docs/s", *medida, base);
     return 0;
-}
-
-// The raw pipeline `Canal` as a case's mover.
-template <typename Canal>
-int mueveCon(fb::Database& origen, fb::Database& destino) {
-    return Canal(origen, destino).mueve();
-}
-
-// Counts the documents of `tabla` in the series `serie`.
-std::function<int(fb::Database&)> cuenta(const char* tabla, const char* serie) {
-    return [=](fb::Database& db) { return cuentaSerie(db, tabla, serie); };
 }
 
 }  // namespace
@@ -441,14 +427,11 @@ int main(int argc, char** argv) {
     const std::string solo = argc > 2 ? argv[2] : "";
     const std::vector<Caso> casos = {
         {"pv", "tickets de 5 partidas", "documentos_",
-         [](fb::Database& db, int i) { haceTicket(db, ticketDeCinco(i)); }, cuenta("doctos_pv", kSerie),
-         mueveCon<CanalCrudo>},
+         [](fb::Database& db, int i) { haceTicket(db, ticketDeCinco(i)); }, kTickets},
         {"ve", "facturas de 10 partidas", "ventas_",
-         [](fb::Database& db, int i) { haceDocumentoVenta(db, facturaDeDiez(i)); }, cuenta("doctos_ve", kSerieVentas),
-         mueveCon<CanalCrudoVentas>},
+         [](fb::Database& db, int i) { haceDocumentoVenta(db, facturaDeDiez(i)); }, kVentas},
         {"inventarios", "documentos de inventario de 10 partidas", "inventarios_",
-         [](fb::Database& db, int i) { haceDocumentoIN(db, documentoDeDiez(i)); }, cuenta("doctos_in", kSerieIN),
-         mueveCon<CanalCrudoIN>},
+         [](fb::Database& db, int i) { haceDocumentoIN(db, documentoDeDiez(i)); }, kInventarios},
     };
     if (n <= 0) {
         std::cerr << "uso: bench_documentos [documentos por caso] [pv|ve|inventarios]\n";
