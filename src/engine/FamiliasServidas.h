@@ -20,8 +20,10 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
+inline constexpr int kIdInventarios = 1012;
+inline constexpr int kIdTomasInventario = 1013;
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

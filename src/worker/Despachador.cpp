@@ -16,15 +16,15 @@
 namespace vx {
 namespace {
 
-// Point-of-sale documents, each committed on its own with its mark reported.
-int aplicaPuntoDeVenta(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
-    sql.RecibePV(sucursal, datos, true);
+// Document families, each document committed on its own with its mark reported.
+int aplicaDocumentos(TorbSQL& sql, int sucursal, int id, const std::string&, TablaMemoria& datos) {
+    sql.RecibeDocumentos(id, sucursal, datos, true);
     return sql.fConectado ? 0 : -2;
 }
 
 struct Aplicadores {
     std::mutex candado;
-    std::map<int, Aplicador> porId{{kIdPuntoDeVenta, aplicaPuntoDeVenta}};
+    std::map<int, Aplicador> porId;
     Aplicador catalogo;
 };
 
@@ -69,7 +69,8 @@ Aplicador aplicadorDe(int id) {
     std::lock_guard l(a.candado);
     if (id < 1000 || id == 1004) return a.catalogo ? a.catalogo : Aplicador(aplicaCatalogo);
     const auto it = a.porId.find(id);
-    return it == a.porId.end() ? aplicadorConfiguracion(id) : it->second;
+    if (it != a.porId.end()) return it->second;
+    return esFamiliaDocumentos(id) ? Aplicador(aplicaDocumentos) : aplicadorConfiguracion(id);
 }
 
 // Display names of the special tables of the server's list.
@@ -168,6 +169,12 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (!leeParametrosRevisados()) return;
         if (baseUsable()) eSQL->EnviaRDetalle(Prm);
         else eTsp->enviaStr("<fin>");
+    } else if (palabra == "TINV_CTO") {
+        // The costs of a physical count's adjustments: two datasets, empty
+        // when there is nothing to answer with.
+        if (!leeParametrosRevisados()) return;
+        if (baseUsable()) eSQL->EnviaCostosTomaInv(Prm);
+        else for (int i = 0; i < 2; ++i) eTsp->enviaQuery(nullptr, 0, 0, false);
     } else if (palabra == "FIN") {
         fin();
     } else if (PalabrasPendientes::esPendiente(palabra)) {
@@ -372,7 +379,7 @@ bool TClienteWorker::enviaServida() {
         enviaConfiguracion();
         return true;
     }
-    if (legible && id == kIdPuntoDeVenta) return enviaDocumentos(id);
+    if (legible && esFamiliaDocumentos(id)) return enviaDocumentos(id);
     // Catalogue tables; the engine also refuses what is not a valid request.
     const bool enviada = eSQL->EnviaCatalogo(iSucursal, Prm);
     // The server acknowledges a batch only after this send: its mark now is
@@ -400,8 +407,7 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
         Log("<> El servidor pidió un documento inválido: " + textoImprimible(Prm[2], 40));
         return false;
     }
-    if (familia == kIdPuntoDeVenta) eSQL->EnviaPV(iSucursal, *documento);
-    return true;
+    return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento);
 }
 
 }  // namespace vx
