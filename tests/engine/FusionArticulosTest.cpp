@@ -89,7 +89,7 @@ TEST_F(FusionArticulos, ElSupervivienteLlevaTodoYNadaMasCambia) {
               "X-UNO;Y-DOS");
     EXPECT_EQ(filas(db(), "select clave_articulo_prov from precios_compra where articulo_id = " +
                               std::to_string(par.uno) + " order by 1"),
-              "P-UNO;Q-DOS");
+              "X-UNO;Y-DOS");
     EXPECT_EQ(filas(db(), "select nombre from articulos where articulo_id = " + std::to_string(par.uno)),
               "Artículo fusionado");
     EXPECT_EQ(filas(db(), "select count(*) from orb_sync_id where orb_origen = -4"), "0");

@@ -66,6 +66,24 @@ void haceTickets(fb::Database& db, const std::string& uno, const std::string& do
     haceTicket(db, b);
 }
 
+struct Dueno {
+    const char* tabla;
+    const char* id;
+    const char* nombre;  // "X" and "Y" follow it
+};
+
+// Rows of a table keyed by (article, owner): owner X holds both articles,
+// owner Y the duplicate alone; their key text is "X-UNO", "X-DOS", "Y-DOS".
+void colisionPorDueno(fb::Transaction& t, const ParFusion& par, const std::string& insercion, const Dueno& dueno) {
+    for (const auto& [letra, articulos] :
+         {std::pair{"X", std::vector{std::pair{par.uno, "UNO"}, std::pair{par.dos, "DOS"}}},
+          std::pair{"Y", std::vector{std::pair{par.dos, "DOS"}}}}) {
+        const std::int64_t d = porNombre(t, dueno.tabla, dueno.id, dueno.nombre + std::string(letra));
+        for (const auto& [art, sufijo] : articulos)
+            ejecutaCon(t, insercion + " values (-1, :a, :d, :k)", {{"a", art}, {"d", d}, {"k", letra + std::string("-") + sufijo}});
+    }
+}
+
 // Both articles under every key that can collide, one side only elsewhere.
 void datosDelPar(fb::Transaction& t, const ParFusion& par, char serie) {
     const std::int64_t almacen = entero(t, "select min(almacen_id) from almacenes");
@@ -88,22 +106,12 @@ void datosDelPar(fb::Transaction& t, const ParFusion& par, char serie) {
     ejecutaCon(t, saldo, {{"a", par.uno}, {"alm", almacen}, {"m", 1}, {"d", "2020-01-20"}, {"eu", 10}, {"su", 2}, {"ec", 100}, {"sc", 20}});
     ejecutaCon(t, saldo, {{"a", par.dos}, {"alm", almacen}, {"m", 1}, {"d", "2020-01-28"}, {"eu", 4}, {"su", 1}, {"ec", 40}, {"sc", 10}});
     ejecutaCon(t, saldo, {{"a", par.dos}, {"alm", almacen}, {"m", 2}, {"d", "2020-02-10"}, {"eu", 6}, {"su", 0}, {"ec", 60}, {"sc", 0}});
-    // Client keys: both articles for one client (a collision), the duplicate alone for another.
-    const std::int64_t x = porNombre(t, "clientes", "cliente_id", "Cliente de fusión X");
-    const std::int64_t y = porNombre(t, "clientes", "cliente_id", "Cliente de fusión Y");
-    const std::string clave = "insert into articulos_clientes (art_cli_id, articulo_id, cliente_id, clave_articulo_cliente)"
-                              " values (-1, :a, :c, :k)";
-    ejecutaCon(t, clave, {{"a", par.uno}, {"c", x}, {"k", "X-UNO"}});
-    ejecutaCon(t, clave, {{"a", par.dos}, {"c", x}, {"k", "X-DOS"}});
-    ejecutaCon(t, clave, {{"a", par.dos}, {"c", y}, {"k", "Y-DOS"}});
-    // Purchase prices: one supplier of both, another of the duplicate alone.
-    const std::int64_t p = porNombre(t, "proveedores", "proveedor_id", "Proveedor de fusión P");
-    const std::int64_t q = porNombre(t, "proveedores", "proveedor_id", "Proveedor de fusión Q");
-    const std::string compra = "insert into precios_compra (precio_compra_id, articulo_id, proveedor_id, clave_articulo_prov)"
-                               " values (-1, :a, :p, :k)";
-    ejecutaCon(t, compra, {{"a", par.uno}, {"p", p}, {"k", "P-UNO"}});
-    ejecutaCon(t, compra, {{"a", par.dos}, {"p", p}, {"k", "P-DOS"}});
-    ejecutaCon(t, compra, {{"a", par.dos}, {"p", q}, {"k", "Q-DOS"}});
+    // Client keys and purchase prices: both articles under one owner (a
+    // collision on the unique key), the duplicate alone under another.
+    colisionPorDueno(t, par, "insert into articulos_clientes (art_cli_id, articulo_id, cliente_id, clave_articulo_cliente)",
+                     {"clientes", "cliente_id", "Cliente de fusión "});
+    colisionPorDueno(t, par, "insert into precios_compra (precio_compra_id, articulo_id, proveedor_id, clave_articulo_prov)",
+                     {"proveedores", "proveedor_id", "Proveedor de fusión "});
     // Physical counts: one holds both articles, another the duplicate alone.
     const std::string conteo = "insert into doctos_invfis (docto_invfis_id, almacen_id, folio, fecha)"
                                " values (-1, :alm, :f, date '2024-03-01') returning docto_invfis_id";

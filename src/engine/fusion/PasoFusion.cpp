@@ -13,6 +13,14 @@ std::string valorDeFila(const std::string& tabla, const std::string& columna, co
     return "(select d." + citaIdentificador(columna) + " from " + tabla + " d where d.rdb$db_key = :" + parametro + ")";
 }
 
+bool existeTabla(fb::Transaction& t, const std::string& tabla) {
+    fb::Statement q(t, "qExisteTablaFusion");
+    q.setSQL("select 1 from rdb$relations where rdb$relation_name = :t and rdb$view_blr is null");
+    q.param("t").setString(tabla);
+    q.exec();
+    return !q.eof();
+}
+
 }  // namespace
 
 ReglaFusion reglaPara(fb::Transaction& t, const ReferenciaArticulo& ref) {
@@ -35,6 +43,8 @@ ReglaFusion reglaPara(fb::Transaction& t, const ReferenciaArticulo& ref) {
     ReglaFusion regla;
     if (const auto p = kPropias.find(ref.tabla); p != kPropias.end() && ref.columna == "ARTICULO_ID") regla = p->second;
     for (auto& llave : llavesConColumna(t, ref.tabla, ref.columna)) regla.llaves.push_back(std::move(llave));
+    // An ERP version without a child table has nothing there to move.
+    std::erase_if(regla.hijas, [&](const ReferenciaArticulo& h) { return !existeTabla(t, h.tabla); });
     return regla;
 }
 
