@@ -22,8 +22,10 @@ namespace vx {
 inline constexpr int kIdPuntoDeVenta = 1005;
 inline constexpr int kIdInventarios = 1012;
 inline constexpr int kIdTomasInventario = 1013;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario};
+inline constexpr int kIdCuentasPorCobrar = 1015;
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario,
+                                              kIdCuentasPorCobrar, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario, kIdCuentasPorCobrar};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -343,6 +343,17 @@ public:
     // transaction; with `registraMax` the mark of each committed ticket is
     // reported ("MAX" 1005). The walk stops at the first ticket that fails.
     void RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax);
+    // Receivables (1015): the pending changes (`ID` < 1) or the one
+    // document `ID`; `Prm` the server's request parameters, when any.
+    void EnviaCC(int iSucursal, int ID, const std::vector<std::string>* Prm = nullptr);
+    // Applies received receivables document by document; false when the
+    // walk stopped on a failure or the link dropped.
+    bool RecibeCC(int iSucursal, TablaMemoria& mCC, bool registraMax);
+    // Queues again every live credit that pays each of the charges `lstID`
+    // (the server's "CUADRA_CxC"); ids that are not whole numbers are refused.
+    void CuadrarCxC(const std::vector<std::string>& lstID);
+    // The balance of every charge and of every credit that pays nothing alive.
+    std::unique_ptr<TablaMemoria> SaldosCC();
     // Any document family of the registry (engine/documentos/RegistroFamilias):
     // its pending changes or one document sent, or received master rows
     // applied. False when `familia` is not a document family.
@@ -389,6 +400,11 @@ public:
     int filasRechazadas = 0;
     // Credits saved by EliminaCC for ReInsertaImpDocCC.
     std::vector<CreditoCC> mImpCC;
+    // Import rows (document "+" paid document) written for the receivables
+    // document being received; ReInsertaImpDocCC does not write them again.
+    std::set<std::string> listaCCIds;
+    // Sender's ids of receivables documents already asked for.
+    std::set<std::int64_t> solicitadosCC;
     // Documents being requested (family id ":" sender's id), never asked twice at once.
     std::set<std::string> documentosSolicitados;
     // The statements behind listaRDet (the detail queries of the last send).

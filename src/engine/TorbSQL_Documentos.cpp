@@ -1,6 +1,8 @@
 // Whole documents: the facade's entry points over engine/documentos.
 #include "core/Texto.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/ConciliacionCC.h"
+#include "engine/documentos/CuentasPorCobrar.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/Inventarios.h"
@@ -19,6 +21,32 @@ void TorbSQL::RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax) {
     FamiliaPV familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mPV, registraMax).ejecuta();
 }
+
+void TorbSQL::EnviaCC(int iSucursal, int ID, const std::vector<std::string>* Prm) {
+    if (ID >= 1) Log(Prm && Prm->size() > 3 && !recorta((*Prm)[3]).empty() ? "  Enviando créditos de [" +
+                                                                                  (Prm->size() > 4 ? (*Prm)[4] : "") + "]"
+                                                                            : "  Enviando documento:");
+    // One document goes whatever its deposit status.
+    const bool sinDepositar = fReplicarCobrosSinDepositar;
+    if (ID >= 1) fReplicarCobrosSinDepositar = true;
+    try {
+        enviaFamilia(*this, envioCC(*this), iSucursal, ID);
+    } catch (...) {
+        fReplicarCobrosSinDepositar = sinDepositar;
+        throw;
+    }
+    fReplicarCobrosSinDepositar = sinDepositar;
+}
+
+bool TorbSQL::RecibeCC(int iSucursal, TablaMemoria& mCC, bool registraMax) {
+    FamiliaCC familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mCC, registraMax).ejecuta();
+    return sinError && fConectado;
+}
+
+void TorbSQL::CuadrarCxC(const std::vector<std::string>& lstID) { cuadraCxC(*this, lstID); }
+
+std::unique_ptr<TablaMemoria> TorbSQL::SaldosCC() { return saldosCC(*this); }
 
 void TorbSQL::EnviaIN(int iSucursal, int ID) { enviaFamilia(*this, envioIN(*this), iSucursal, ID); }
 

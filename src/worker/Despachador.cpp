@@ -175,6 +175,9 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (!leeParametrosRevisados()) return;
         if (baseUsable()) eSQL->EnviaCostosTomaInv(Prm);
         else for (int i = 0; i < 2; ++i) eTsp->enviaQuery(nullptr, 0, 0, false);
+    } else if (palabra == "CUADRA_CxC") {
+        // The charges whose credits head office wants again.
+        if (leeParametrosRevisados() && !Prm.empty() && baseUsable()) eSQL->CuadrarCxC(Prm);
     } else if (palabra == "FIN") {
         fin();
     } else if (PalabrasPendientes::esPendiente(palabra)) {

@@ -18,7 +18,6 @@ struct Pendiente {
 const std::array<Pendiente, 6>& pendientes() {
     static const std::array<Pendiente, 6> p{{
         {"TRSP", {"<FF>", "<FF>", "<FF>"}},  // a transfer's detail: three datasets
-        {"CUADRA_CxC", {}},
         {"TRMAX", {}},
         {"REQMAX", {}},
         {"PUNMAX", {}},

@@ -183,7 +183,8 @@ TEST_F(DocumentosPV, ElReceptorSigueCadaCambioDelTicket) {
 }
 
 // A locally cancelled copy is never changed; with no-replace set, a ticket
-// of the same folio made elsewhere is skipped; either way the walk goes on.
+// of the same folio made elsewhere is skipped; either way the walk goes on
+// and their marks are reported.
 TEST_F(DocumentosPV, CopiasQueNoSeTocanYElRecorridoSigue) {
     TicketPrueba cancelado, ajeno, normal;
     cancelado.folio = "Q00000301";
@@ -202,6 +203,8 @@ TEST_F(DocumentosPV, CopiasQueNoSeTocanYElRecorridoSigue) {
     EXPECT_EQ(retrato(b, "V", ajeno.folio), antes);
     EXPECT_EQ(b.filas("select estatus from doctos_pv where folio=?", {cancelado.folio}).at(0).at("ESTATUS"), "C");
     EXPECT_EQ(retrato(a, "V", normal.folio), retrato(b, "V", normal.folio));
+    // The two left alone are acknowledged too, or they would come every pass.
+    EXPECT_EQ(marcas.size(), 3u);
 }
 
 // The second of three tickets fails at the receiver: the first is

@@ -9,6 +9,30 @@
 #include "link/TablaMemoria.h"
 
 namespace vx {
+
+std::string consultaUsosFolios(const std::string& sistema) {
+    return uneLineas({"select u.uso_folio_id, f.serie folios_fiscales_id_1, f.folio_ini folios_fiscales_id_2,"
+                      " f.folio_fin folios_fiscales_id_3,",
+                      "  u.folio, u.fecha, u.xml, u.prov_cert, u.fecha_hora_timbrado, u.uuid,",
+                      "  c.fecha_cancelacion, c.prov_cancelacion, c.fecha_hora_cancelacion_cfdi, c.xml_acuse",
+                      "from usos_folios_fiscales u",
+                      "  left join folios_fiscales f on f.folios_fiscales_id=u.folios_fiscales_id",
+                      "  left join usos_folios_fiscales_cancelados c on c.uso_folio_id=u.uso_folio_id",
+                      "where u.sistema='" + sistema + "'", "  and u.docto_id=:id", "order by 1"});
+}
+
+std::optional<std::string> consultaXMLSustituto(TorbSQL& m, const std::string& tabla, const std::string& sistema) {
+    if (!m.ExisteCampo("DATOS_ADICIONALES", "CLAVE")) return std::nullopt;
+    std::string s = uneLineas({"select 1 as tipo,r.uuid,'N' as es_sustituto, d.tipo_reg", "from datos_adicionales d",
+                               "  join repositorio_cfdi r on r.cfdi_id=d.clave", "where d.nom_tabla='" + tabla + "'",
+                               "  and d.elem_id=:id", "  and d.tipo_reg='1'"});
+    if (m.ExisteCampo("REPOSITORIO_CFDI", "CFDI_SUSTITUTO_ID"))
+        s += "\r\n" + uneLineas({"union all", "SELECT 2,s.uuid, s.es_sustituto, 0", "FROM USOS_FOLIOS_FISCALES u",
+                                  "  join repositorio_cfdi r on r.cfdi_id=u.cfdi_id",
+                                  "  join repositorio_cfdi s on s.cfdi_id=r.cfdi_sustituto_id",
+                                  "WHERE u.DOCTO_ID = :id", "  and u.sistema='" + sistema + "'"});
+    return s;
+}
 namespace {
 
 std::string texto(TablaMemoria& t, std::size_t i) {

@@ -4,15 +4,24 @@
 // their stamped XML and cancellation receipts, and the related or
 // substitute fiscal documents. False (with the reason logged) fails the
 // document; nothing to store succeeds.
+#include <optional>
 #include <string>
 
 namespace vx {
+
 
 class TorbSQL;
 class TablaMemoria;
 namespace fb {
 class Statement;
 }
+
+// The detail queries that send them (parameter ID: the document), for the
+// module `sistema` ("PV", "CC" ...) and its master table `tabla`, both
+// constants of the calling family. XMLSUST only where the database keeps
+// related fiscal documents.
+std::string consultaUsosFolios(const std::string& sistema);
+std::optional<std::string> consultaXMLSustituto(TorbSQL& m, const std::string& tabla, const std::string& sistema);
 
 class DatosFiscales {
 public:

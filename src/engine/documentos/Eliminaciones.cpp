@@ -5,6 +5,7 @@
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
 #include "engine/documentos/Consultas.h"
+#include "engine/documentos/CreditosCC.h"
 #include "engine/documentos/PuntoGuardado.h"
 
 namespace vx {
@@ -104,10 +105,11 @@ int Eliminaciones::creditosVivos(int ID, bool ignorarCv) {
 void Eliminaciones::guardaCreditos(int ID, bool ignorarCv) {
     fb::Statement& q = sentencia(
         m_, {"select i.docto_cc_id, c.folio, i.fecha, i.cancelado, i.aplicado, i.estatus, i.tipo_impte, i.importe,",
-             "  i.impuesto, i.iva_retenido, i.isr_retenido, i.dscto_ppag, i.pctje_comis_cob",
+             "  i.impuesto, i.iva_retenido, i.isr_retenido, i.dscto_ppag, i.pctje_comis_cob, i.impte_docto_cc_id",
              "from importes_doctos_cc i", "  join doctos_cc c on c.docto_cc_id=i.docto_cc_id",
              "where i.docto_cc_acr_id=:id and i.tipo_impte='R'", "  and i.docto_cc_id<>:id"});
     q.param("id").setInt(ID);
+    const std::size_t primero = m_.mImpCC.size();
     for (q.exec(); !q.eof(); q.next()) {
         CreditoCC c;
         c.doctoCC = q.field(0u).asInt();
@@ -124,9 +126,21 @@ void Eliminaciones::guardaCreditos(int ID, bool ignorarCv) {
         c.isrRetenido = q.field(10u).asDouble();
         c.dsctoPpag = q.field(11u).asDouble();
         c.pctjeComisCob = q.field(12u).asDouble();
+        c.importeId = q.field(13u).asInt();
         c.acreditado = ID;
         m_.mImpCC.push_back(std::move(c));
     }
+    q.close();
+    for (std::size_t i = primero; i < m_.mImpCC.size(); ++i) guardaImpuestos(m_.mImpCC[i]);
+}
+
+// The tax lines of a kept credit's own import row.
+void Eliminaciones::guardaImpuestos(CreditoCC& c) {
+    fb::Statement& q = sentencia(m_, {"select n.impuesto_id, n.importe, n.pctje_impuesto, n.impuesto",
+                                      "from importes_doctos_cc_imptos n", "where n.impte_docto_cc_id=:id"});
+    q.param("id").setInt(c.importeId);
+    for (q.exec(); !q.eof(); q.next())
+        c.impuestos.push_back({q.field(0u).asInt(), q.field(1u).asDouble(), q.field(2u).asDouble(), q.field(3u).asDouble()});
     q.close();
 }
 
@@ -292,34 +306,91 @@ void Eliminaciones::ReInsertaImpDocCC(int acrID, bool descartaCv) {
              "(impte_docto_cc_id, docto_cc_id, fecha, cancelado, aplicado, estatus, tipo_impte, docto_cc_acr_id,",
              "  importe, impuesto, iva_retenido, isr_retenido, dscto_ppag, pctje_comis_cob)",
              "VALUES (-1, :doc_cc_id, :fec, :can, :apl, :sta, :tp_imp, :doc_cc_acr_id,",
-             "  :impte, :imp, :iva_ret, :isr_ret, :dsc_ppa, :pct_com_cob)"});
+             "  :impte, :imp, :iva_ret, :isr_ret, :dsc_ppa, :pct_com_cob)", "RETURNING impte_docto_cc_id"});
     for (const auto& c : creditos) {
         if (descartaCv) {
             m_.Log(" * CxC " + FolioVisible(c.folio) + ": " + std::to_string(c.importe));
             if (c.folio.empty() || folioCv(c.folio)) continue;
         }
-        ins.param("doc_cc_id").setInt(c.doctoCC);
-        if (c.fecha > 0) ins.param("fec").setDiaNumero(c.fecha);
-        else ins.param("fec").clear();
-        ins.param("can").setString(c.cancelado);
-        ins.param("apl").setString(c.aplicado);
-        ins.param("sta").setString(c.estatus);
-        ins.param("tp_imp").setString(c.tipoImpte);
-        ins.param("doc_cc_acr_id").setInt(acrID < 0 ? c.acreditado : acrID);
-        ins.param("impte").setDouble(c.importe);
-        ins.param("imp").setDouble(c.impuesto);
-        ins.param("iva_ret").setDouble(c.ivaRetenido);
-        ins.param("isr_ret").setDouble(c.isrRetenido);
-        ins.param("dsc_ppa").setDouble(c.dsctoPpag);
-        ins.param("pct_com_cob").setDouble(c.pctjeComisCob);
+        const int acreditado = acrID < 0 ? c.acreditado : acrID;
+        if (!m_.listaCCIds.insert(std::to_string(c.doctoCC) + "+" + std::to_string(acreditado)).second) continue;
         try {
-            ins.exec();
+            if (!reinserta(ins, c, acreditado)) return;
         } catch (const fb::Error& e) {
             // A user-defined exception (a balance exceeded) ends the re-insertion quietly.
             if (e.tiene(fb::codigo::kExcepcion)) return;
             m_.Log(TraduceError(e.what()));
         }
     }
+}
+
+bool Eliminaciones::reinserta(fb::Statement& ins, const CreditoCC& c, int acrID) {
+    ins.param("doc_cc_id").setInt(c.doctoCC);
+    if (c.fecha > 0) ins.param("fec").setDiaNumero(c.fecha);
+    else ins.param("fec").clear();
+    ins.param("can").setString(c.cancelado);
+    ins.param("apl").setString(c.aplicado);
+    ins.param("sta").setString(c.estatus);
+    ins.param("tp_imp").setString(c.tipoImpte);
+    ins.param("doc_cc_acr_id").setInt(acrID);
+    ins.param("impte").setDouble(c.importe);
+    ins.param("imp").setDouble(c.impuesto);
+    ins.param("iva_ret").setDouble(c.ivaRetenido);
+    ins.param("isr_ret").setDouble(c.isrRetenido);
+    ins.param("dsc_ppa").setDouble(c.dsctoPpag);
+    ins.param("pct_com_cob").setDouble(c.pctjeComisCob);
+    const int nuevo = primerId(ins);
+    if (nuevo <= 0) return false;
+    fb::Statement& imp = sentencia(
+        m_, {"INSERT INTO importes_doctos_cc_imptos",
+             "(impte_docto_cc_impto_id, impte_docto_cc_id, impuesto_id, importe, pctje_impuesto, impuesto)",
+             "VALUES (-1, :impte_docto_cc_id, :impuesto_id, :importe, :pctje_impuesto, :impuesto)"});
+    for (const auto& t : c.impuestos) {
+        imp.param("impte_docto_cc_id").setInt(nuevo);
+        imp.param("impuesto_id").setInt(t.impuesto);
+        imp.param("importe").setDouble(t.importe);
+        imp.param("pctje_impuesto").setDouble(t.pctjeImpuesto);
+        imp.param("impuesto").setDouble(t.monto);
+        imp.exec();
+    }
+    return true;
+}
+
+std::string Eliminaciones::Doctos_cc_exceptions(int idDocto, int idConcepto, const std::string& naturaleza) {
+    fb::Statement& q = sentencia(m_, {"SELECT mensaje,result",
+                                      "FROM orb_exception_cxc(:old_docto_cc_id,:old_concepto_cc_id,:old_naturaleza_concepto)"});
+    q.param("old_docto_cc_id").setInt(idDocto);
+    q.param("old_concepto_cc_id").setInt(idConcepto);
+    q.param("old_naturaleza_concepto").setString(naturaleza);
+    q.exec();
+    const int resultado = q.eof() ? -1 : q.field(1u).asInt();
+    q.close();
+    switch (resultado) {
+        case 1: return "  <> No se permite eliminar un cobro incluido en un depósito.";
+        case 2: return "  <> No se permite eliminar un anticipo que tenga aplicaciones o devolución.";
+        case 3: return "  <> No se permite eliminar un cobro cuyo movimiento bancario ya está conciliado.";
+        case 4: return movimientoConPoliza(idDocto);
+        default: return {};
+    }
+}
+
+// A bank movement with a voucher: an unreconciled one linked to the
+// document goes with it; otherwise the document stays.
+std::string Eliminaciones::movimientoConPoliza(int idDocto) {
+    fb::Statement& q = sentencia(m_, {"SELECT docto_dest_id,conciliado", "FROM doctos_entre_sis s",
+                                      "  JOIN doctos_ba b on s.docto_dest_id = b.docto_ba_id",
+                                      "WHERE s.clave_sis_fte='CC'", "  AND s.clave_sis_dest='BA'",
+                                      "  AND s.docto_fte_id=:docto_id"});
+    q.param("docto_id").setInt(idDocto);
+    q.exec();
+    const int movimiento = q.eof() ? 0 : q.field(0u).asInt();
+    const bool conciliado = !q.eof() && recorta(q.field(1u).asString()) == "S";
+    q.close();
+    if (movimiento <= 0 || conciliado) return "  <> No se permite eliminar un Cobro cuyo movimiento bancario tiene póliza.";
+    fb::Statement& borra = sentencia(m_, {"DELETE FROM DOCTOS_BA", "WHERE docto_ba_id = :idBA"});
+    borra.param("idBA").setInt(movimiento);
+    borra.exec();
+    return {};
 }
 
 }  // namespace vx

@@ -10,6 +10,10 @@
 namespace vx {
 
 class TorbSQL;
+struct CreditoCC;
+namespace fb {
+class Statement;
+}
 
 class Eliminaciones {
 public:
@@ -31,12 +35,22 @@ public:
     // receivables; false when receivables credits applied to it refuse it.
     bool EliminaDocsLigasVentas(int ID, const std::string& sistema, const std::string& folio,
                                 const std::string& idIN, const std::string& idCC);
-    // The kept credits pay `acrID` (below 0: the charge they paid).
+    // The kept credits pay `acrID` (below 0: the charge they paid), with
+    // their tax lines; a credit whose row the document itself brought
+    // (listaCCIds) is not written twice.
     void ReInsertaImpDocCC(int acrID, bool descartaCv);
+    // Why a receivables document may not be deleted (bank integration
+    // on): a deposit, an advance with usages, a reconciled bank movement,
+    // one with an accounting voucher. Empty when it may; an unreconciled
+    // bank movement without voucher is deleted then.
+    std::string Doctos_cc_exceptions(int idDocto, int idConcepto, const std::string& naturaleza);
 
 private:
     bool quitaCC(int ID, bool Completo, bool copiarCreditos, bool ignorarCv, const std::string& texto);
     void guardaCreditos(int ID, bool ignorarCv);
+    void guardaImpuestos(CreditoCC& c);
+    bool reinserta(fb::Statement& ins, const CreditoCC& c, int acrID);
+    std::string movimientoConPoliza(int idDocto);
     int creditosVivos(int ID, bool ignorarCv);
     TorbSQL& m_;
 };

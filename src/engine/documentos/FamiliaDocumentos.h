@@ -41,6 +41,9 @@ struct DocumentoRecibido {
     int idLocal = -1;                 // -1 when the document is not here
     bool canceladoLocal = false;
     double creacionLocal = 0;         // day number of the local copy's creation
+    // Set by a family step that leaves the document as it was on purpose
+    // (a refusal already logged): nothing of it stays, its mark is reported.
+    bool omitido = false;
     // Set by the family (in identifica or antesDelMaestro) when it settled
     // the row itself: nothing more is done, the document's transaction is
     // committed and its mark reported, so the row is not sent again.
@@ -62,7 +65,8 @@ public:
     // Fills kind, folio, name, incoming cancellation and the local copy's
     // id, cancellation and creation time from the master row.
     virtual void identifica(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
-    // `D`: removes the local copy; false when it must stay (the reason logged).
+    // `D`: removes the local copy; false when it must stay (the reason
+    // logged: the document is skipped, its mark reported).
     virtual bool elimina(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
     // Before the master row is applied (`U`, `E`, `X`); may turn `E` into `U`.
     virtual void antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;

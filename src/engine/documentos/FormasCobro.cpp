@@ -6,6 +6,14 @@
 #include "link/TablaMemoria.h"
 
 namespace vx {
+
+std::string consultaFormasCobro(TorbSQL& m, const std::string& tabla) {
+    const bool conReferencia = m.ExisteCampo("FORMAS_COBRO_DOCTOS", "REFERENCIA");
+    return uneLineas({std::string("select f.docto_id, c.nombre forma_cobro_id_1, f.num_cta_pago, f.clave_sis_forma_cob") +
+                          (conReferencia ? ", f.referencia" : ""),
+                      "from formas_cobro_doctos f", "  join formas_cobro c on c.forma_cobro_id=f.forma_cobro_id",
+                      "where f.nom_tabla_doctos='" + tabla + "'", "  and f.docto_id=:id"});
+}
 namespace {
 
 void asignaColumna(fb::Parametro& p, TablaMemoria& M, const std::string& campo) {

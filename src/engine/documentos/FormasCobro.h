@@ -10,6 +10,9 @@ namespace vx {
 class TorbSQL;
 class TablaMemoria;
 
+// The detail query that sends them (parameter ID: the document of the
+// master table `tabla`, a constant of the calling family).
+std::string consultaFormasCobro(TorbSQL& m, const std::string& tabla);
 // False when a form could not be found (the document fails).
 bool GuardaFormasCobroDoctos(TorbSQL& m, int iSucursal, TablaMemoria& M, const std::string& tabla, int ID);
 

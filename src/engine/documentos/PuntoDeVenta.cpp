@@ -72,31 +72,9 @@ std::vector<ConsultaDetalle> detallesPV(TorbSQL& m) {
                                      "select 2, v.tipo_docto, v.folio, v.docto_pv_id", "from doctos_pv_ligas l",
                                      "  join doctos_pv v on v.docto_pv_id=l.docto_pv_fte_id",
                                      "where l.docto_pv_dest_id=:ID"})});
-    d.push_back({"XML", uneLineas({"select u.uso_folio_id, f.serie folios_fiscales_id_1, f.folio_ini folios_fiscales_id_2,"
-                                   " f.folio_fin folios_fiscales_id_3,",
-                                   "  u.folio, u.fecha, u.xml, u.prov_cert, u.fecha_hora_timbrado, u.uuid,",
-                                   "  c.fecha_cancelacion, c.prov_cancelacion, c.fecha_hora_cancelacion_cfdi, c.xml_acuse",
-                                   "from usos_folios_fiscales u",
-                                   "  left join folios_fiscales f on f.folios_fiscales_id=u.folios_fiscales_id",
-                                   "  left join usos_folios_fiscales_cancelados c on c.uso_folio_id=u.uso_folio_id",
-                                   "where u.sistema='PV'", "  and u.docto_id=:id", "order by 1"})});
-    if (m.ExisteCampo("DATOS_ADICIONALES", "CLAVE")) {
-        std::string s = uneLineas({"select 1 as tipo,r.uuid,'N' as es_sustituto, d.tipo_reg", "from datos_adicionales d",
-                                   "  join repositorio_cfdi r on r.cfdi_id=d.clave", "where d.nom_tabla='DOCTOS_PV'",
-                                   "  and d.elem_id=:id", "  and d.tipo_reg='1'"});
-        if (m.ExisteCampo("REPOSITORIO_CFDI", "CFDI_SUSTITUTO_ID"))
-            s += kCrLf + uneLineas({"union all", "SELECT 2,s.uuid, s.es_sustituto, 0", "FROM USOS_FOLIOS_FISCALES u",
-                                    "  join repositorio_cfdi r on r.cfdi_id=u.cfdi_id",
-                                    "  join repositorio_cfdi s on s.cfdi_id=r.cfdi_sustituto_id",
-                                    "WHERE u.DOCTO_ID = :id", "  and u.sistema='PV'"});
-        d.push_back({"XMLSUST", s});
-    }
-    const bool conReferencia = m.ExisteCampo("FORMAS_COBRO_DOCTOS", "REFERENCIA");
-    d.push_back({"FMC", uneLineas({std::string("select f.docto_id, c.nombre forma_cobro_id_1, f.num_cta_pago, "
-                                               "f.clave_sis_forma_cob") +
-                                       (conReferencia ? ", f.referencia" : ""),
-                                   "from formas_cobro_doctos f", "  join formas_cobro c on c.forma_cobro_id=f.forma_cobro_id",
-                                   "where f.nom_tabla_doctos='DOCTOS_PV'", "  and f.docto_id=:id"})});
+    d.push_back({"XML", consultaUsosFolios("PV")});
+    if (auto sust = consultaXMLSustituto(m, "DOCTOS_PV", "PV")) d.push_back({"XMLSUST", *sust});
+    d.push_back({"FMC", consultaFormasCobro(m, "DOCTOS_PV")});
     return d;
 }
 
@@ -163,6 +141,7 @@ void FamiliaPV::prepara(RecepcionDocumentos& r) {
 void FamiliaPV::identifica(RecepcionDocumentos&, DocumentoRecibido& d) {
     TablaMemoria& M = *d.maestro;
     m_.mImpCC.clear();
+    m_.listaCCIds.clear();
     d.tipo = textoCampo(M, "TIPO_DOCTO");
     if (d.tipo.empty()) d.tipo = textoCampo(M, "D_NOMBRE1");
     d.folio = textoCampo(M, "FOLIO");

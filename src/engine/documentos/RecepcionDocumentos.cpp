@@ -15,18 +15,6 @@
 namespace vx {
 namespace {
 
-// "#,##0.00"
-std::string importeTexto(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.2f", std::fabs(v));
-    std::string entero(b), decimales;
-    const auto punto = entero.find('.');
-    decimales = entero.substr(punto);
-    entero.resize(punto);
-    for (auto i = entero.size(); i > 3; i -= 3) entero.insert(i - 3, ",");
-    return (v < -0.005 ? "-" : "") + entero + decimales;
-}
-
 // The creation times of two copies are the same when they agree to the second.
 bool mismoSegundo(double a, double b) { return std::floor(a * 86400.0 + 1e-6) == std::floor(b * 86400.0 + 1e-6); }
 
@@ -80,6 +68,17 @@ private:
 };
 
 }  // namespace
+
+std::string importeTexto(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f", std::fabs(v));
+    std::string entero(b), decimales;
+    const auto punto = entero.find('.');
+    decimales = entero.substr(punto);
+    entero.resize(punto);
+    for (auto i = entero.size(); i > 3; i -= 3) entero.insert(i - 3, ",");
+    return (v < -0.005 ? "-" : "") + entero + decimales;
+}
 
 std::string textoCampo(TablaMemoria& t, const std::string& campo) {
     const int i = t.indiceCampo(campo);
@@ -176,29 +175,26 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
     if (d.resuelto) return cierraDocumento(d, rechazadas);
     if (d.canceladoLocal && !d.canceladoEntrante) {
         m_.Log("  <> El documento [" + d.nombre + "] está cancelado, se ignoran los cambios.");
-        revierte();
-        return true;
+        return omite(d);
     }
     if (d.cambio == "D") {
-        if (f_.elimina(*this, d) && m_.sinError) m_.Log("  - Eliminado.");
-        else if (m_.sinError) {
-            // The refusal is logged; the local copy stays as it is.
-            revierte();
-            return true;
-        }
+        const bool eliminado = f_.elimina(*this, d);
+        // A refusal is logged; the local copy stays as it is.
+        if (m_.sinError && (!eliminado || d.omitido)) return omite(d);
+        if (m_.sinError) m_.Log("  - Eliminado.");
         return cierraDocumento(d, rechazadas);
     }
     if (m_.fNoReemplazarDoctos && d.idLocal > 0) {
         const int col = maestro_.indiceCampo("FECHA_HORA_CREACION");
         const CampoMemoria c = maestro_.campo(static_cast<std::size_t>(col < 0 ? 0 : col));
         if (col >= 0 && !c.isNull() && !mismoSegundo(c.asDouble(), d.creacionLocal)) {
-            revierte();
             m_.Log("  <> [" + d.nombre + "] Ya existe otro documento con el mismo folio creado en otra sucursal.");
-            return true;
+            return omite(d);
         }
     }
     f_.antesDelMaestro(*this, d);
     if (d.resuelto) return cierraDocumento(d, rechazadas);
+    if (m_.sinError && d.omitido) return omite(d);
     if (m_.sinError) {
         d.idLocal = aplicaMaestro(d, d.idLocal);
         m_.fLocalDocID = d.idLocal;
@@ -206,9 +202,16 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
     if (m_.sinError && (d.cambio == "E" || d.cambio == "X")) f_.extrasEstatus(*this, d);
     if (m_.sinError && d.cambio == "U") {
         pideDetalle(d, f_.tablasDetalle(d));
-        if (m_.sinError && f_.reemplaza(*this, d) && m_.sinError) f_.guardaDetalle(*this, d);
+        if (m_.sinError && f_.reemplaza(*this, d) && m_.sinError && !d.omitido) f_.guardaDetalle(*this, d);
     }
+    if (m_.sinError && d.omitido) return omite(d);
     return cierraDocumento(d, rechazadas);
+}
+
+bool RecepcionDocumentos::omite(const DocumentoRecibido& d) {
+    revierte();
+    if (registraMax_ && m_.fConectado && m_.eTsp->fConectado) m_.eTsp->enviaMax(iSucursal_, f_.idTabla(), d.marca, 1);
+    return true;
 }
 
 bool RecepcionDocumentos::cierraDocumento(DocumentoRecibido& d, int rechazadas) {
@@ -298,6 +301,10 @@ void RecepcionDocumentos::aplicaDetalle(const std::string& nombre, int idTabla, 
     const int rechazadas = m_.filasRechazadas;
     const int r = m_.guardaDatos(idTabla, tablaErp, *t, "  ", iSucursal_, false, m_.fLocalDocID, padre, campoMaestro, 0);
     m_.sinError = m_.sinError && r >= -1 && m_.filasRechazadas == rechazadas && m_.fConectado;
+}
+
+bool RecepcionDocumentos::enCurso(std::int64_t idRemoto) const {
+    return m_.documentosSolicitados.count(claveSolicitud(idRemoto)) > 0;
 }
 
 bool RecepcionDocumentos::solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion) {

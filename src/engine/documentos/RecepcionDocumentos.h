@@ -56,6 +56,9 @@ public:
     // asking document's state and receive tables as they were. False when
     // the document did not come.
     bool solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion);
+    // Whether the sender's document `idRemoto` is being received or
+    // requested right now (it brings what names it itself).
+    bool enCurso(std::int64_t idRemoto) const;
     // Runs the apply step on a thread of its own with keep-alive; false
     // (sinError cleared) when it failed, ran out of time or the link fell.
     bool aplicaEnHilo(const std::string& textoAvance, const EsperaAplicacion& espera,
@@ -65,6 +68,9 @@ private:
     bool documento();
     void vaciaTablas();
     bool procesa(DocumentoRecibido& d);
+    // A document deliberately left as it was: undone, its mark reported so
+    // the sender does not send it again every pass.
+    bool omite(const DocumentoRecibido& d);
     // Commits the document (summary, mark) or rolls it back; false stops the walk.
     bool cierraDocumento(DocumentoRecibido& d, int rechazadas);
     void confirma();
@@ -81,6 +87,8 @@ private:
     int paso_ = 10;
 };
 
+// An amount as the summaries show it ("#,##0.00").
+std::string importeTexto(double v);
 // The text of a master row's column, trimmed; empty when absent or null.
 std::string textoCampo(TablaMemoria& t, const std::string& campo);
 

@@ -16,6 +16,8 @@ const std::array kFamilias{
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN(s, t, r); }},
     FamiliaRegistrada{kIdTomasInventario, [](TorbSQL& m, int s, int d) { m.EnviaIN_fis(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN_fis(s, t, r); }},
+    FamiliaRegistrada{kIdCuentasPorCobrar, [](TorbSQL& m, int s, int d) { m.EnviaCC(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeCC(s, t, r); }},
 };
 
 }  // namespace

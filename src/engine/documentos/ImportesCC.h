@@ -1,0 +1,56 @@
+#pragma once
+// The import rows of a received receivables document (IMPTES), written at
+// the receiver: every row names the documents it joins by concept and
+// folio, never by the sender's ids, so each is resolved to the local
+// document (a missing one asked for by the sender's id). A row already
+// here with the same amount is kept; the local id of each row goes into
+// the received row's ID column, where its tax lines (IMPDOC) find it.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace vx {
+
+class TorbSQL;
+class TablaMemoria;
+class RecepcionDocumentos;
+struct DocumentoRecibido;
+
+class ImportesCC {
+public:
+    // Asks the sender for a document by its id; true when it came.
+    using Solicita = std::function<bool(std::int64_t idRemoto, const std::string& descripcion)>;
+
+    ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, Solicita solicita);
+
+    // False when a row could not be written (the reason logged).
+    bool guarda();
+    double cargos() const { return cargos_; }
+    double creditos() const { return creditos_; }
+    double total() const { return total_; }
+
+private:
+    enum class Resultado { Escribe, Omite, Falla };
+    Resultado resuelve(TablaMemoria& t, int& docId, int& acrId);
+    Resultado pagador(TablaMemoria& t, int& docId);
+    Resultado pagado(TablaMemoria& t, int& acrId);
+    int local(const std::string& concepto, const std::string& folio);
+    bool escribe(TablaMemoria& t, int docId, int acrId);
+    int existente(TablaMemoria& t, int docId, int acrId);
+    int inserta(TablaMemoria& t, int docId, int acrId);
+    bool rechazo(const std::string& error, TablaMemoria& t, int acrId);
+    double saldoCargo(int acrId);
+
+    TorbSQL& m_;
+    RecepcionDocumentos& r_;
+    const DocumentoRecibido& d_;
+    Solicita solicita_;
+    std::set<int> usados_;  // local import rows this document already claimed
+    double cargos_ = 0, creditos_ = 0, total_ = 0;
+};
+
+// The net amount of an import row: amount + tax - withheld taxes - discount.
+double netoImporte(TablaMemoria& t);
+
+}  // namespace vx

@@ -1,0 +1,213 @@
+// Receivables documents between two company databases made by the stand-in
+// ERP with different seeds (so ids differ), over a real TCP pair: one engine
+// sends (EnviaCC) and answers "DOCDET2" and document requests on a thread,
+// the other receives (RecibeCC).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Texto.h"
+#include "engine/EmisorDocumentos.h"
+#include "engine/MotorPrueba.h"
+#include "support/DocumentoCCPrueba.h"
+#include "support/TicketPrueba.h"
+
+namespace vx::pruebas {
+namespace {
+
+// A receivables document by business keys: master, import rows naming the
+// documents they join, their tax lines, and its balance.
+std::vector<std::string> retrato(MotorPrueba& m, const std::string& folio) {
+    std::vector<std::string> r;
+    auto agrega = [&](const std::string& que, const std::string& sql) {
+        for (const auto& f : m.filas(sql, {folio})) {
+            std::string linea = que;
+            for (const auto& [c, v] : f) linea += " " + c + "=" + v;
+            r.push_back(linea);
+        }
+    };
+    agrega("maestro", "select n.nombre, d.naturaleza_concepto, d.cancelado, d.aplicado, c.nombre cliente from doctos_cc d"
+                      " join conceptos_cc n on n.concepto_cc_id=d.concepto_cc_id"
+                      " join clientes c on c.cliente_id=d.cliente_id where d.folio=?");
+    agrega("importe", "select i.tipo_impte, i.importe, i.impuesto, i.cancelado, a.folio paga from importes_doctos_cc i"
+                      " join doctos_cc d on d.docto_cc_id=i.docto_cc_id"
+                      " left join doctos_cc a on a.docto_cc_id=i.docto_cc_acr_id where d.folio=? order by 1, 2");
+    agrega("impuesto", "select t.importe, t.pctje_impuesto, t.impuesto, p.nombre from importes_doctos_cc_imptos t"
+                       " join importes_doctos_cc i on i.impte_docto_cc_id=t.impte_docto_cc_id"
+                       " join impuestos p on p.impuesto_id=t.impuesto_id"
+                       " join doctos_cc d on d.docto_cc_id=i.docto_cc_id where d.folio=?");
+    agrega("saldo", "select sum(case when i.tipo_impte='C' then i.importe+i.impuesto else -(i.importe+i.impuesto) end) s"
+                    " from importes_doctos_cc i join doctos_cc d on d.docto_cc_id=i.docto_cc_acr_id"
+                    " where d.folio=? and i.cancelado='N'");
+    return r;
+}
+
+class DocumentosCC : public ::testing::Test {
+protected:
+    DocumentosCC() {
+        for (MotorPrueba* m : {&a, &b}) {
+            m->sql->iSucursalMsp = 1;
+            preparaCatalogosTicket(m->empresa.db());
+        }
+    }
+
+    static DocumentoCCPrueba cargo(const std::string& folio, double importe = 1000) {
+        DocumentoCCPrueba d;
+        d.folio = folio;
+        d.importe = importe;
+        d.impuesto = importe * 0.16;
+        return d;
+    }
+    static DocumentoCCPrueba cobro(const std::string& folio, const std::string& paga, double importe) {
+        DocumentoCCPrueba d = cargo(folio, importe);
+        d.concepto = "Cobro";
+        d.cargoFolio = paga;
+        return d;
+    }
+
+    // The sender's pending receivables, received and applied.
+    void pasa() {
+        Pasada p = pasaFamilia(a, b, 1015, "DOCTOS_CC");
+        resultado = b.sql->sinError;
+        marcas = std::move(p.marcas);
+        envios = std::move(p.envios);
+    }
+
+    int marcaDe(MotorPrueba& m, std::int64_t id) {
+        return static_cast<int>(m.entero("select max(vexlor_orden) from orb_sync_id where tabla_id=1015 and id=" +
+                                         std::to_string(id)));
+    }
+    int ultimaMarca(MotorPrueba& m) {
+        return static_cast<int>(m.entero("select max(vexlor_orden) from orb_sync_id where tabla_id=1015"));
+    }
+    int cuenta(MotorPrueba& m, const std::string& sql) { return static_cast<int>(m.entero(sql)); }
+
+    MotorPrueba a{NivelEmpresa::Captura, 1}, b{NivelEmpresa::Captura, 2};
+    bool resultado = false;
+    std::vector<long long> marcas;
+    std::vector<std::vector<std::string>> envios;
+    // How many times the receiver asked for the sender's document `id`.
+    long solicitudesDe(std::int64_t id) const {
+        return std::count_if(envios.begin(), envios.end(),
+                             [&](const auto& prm) { return prm.size() > 2 && prm[2] == std::to_string(id); });
+    }
+};
+
+// A charge and a payment against it arrive whole: the payment's import row
+// points at the charge found by concept and folio, tax lines included, and
+// the balances agree; each document is committed with its mark.
+TEST_F(DocumentosCC, CargoYCobroLleganConSusImportes) {
+    haceDocumentoCC(a.empresa.db(), cargo("CG0000101"));
+    haceDocumentoCC(a.empresa.db(), cobro("CB0000101", "CG0000101", 400));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    for (const char* folio : {"CG0000101", "CB0000101"}) EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
+    EXPECT_EQ(retrato(b, "CG0000101").back(), "saldo S=696");
+    EXPECT_EQ(marcas.back(), ultimaMarca(a));
+}
+
+// Only the payment is pending: the charge it pays is asked for by the
+// sender's id, once, and both arrive.
+TEST_F(DocumentosCC, ElCargoQueFaltaSePideUnaVez) {
+    const auto idCargo = haceDocumentoCC(a.empresa.db(), cargo("CG0000201"));
+    a.acusa(1015, marcaDe(a, idCargo));
+    haceDocumentoCC(a.empresa.db(), cobro("CB0000201", "CG0000201", 100));
+    haceDocumentoCC(a.empresa.db(), cobro("CB0000202", "CG0000201", 200));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(solicitudesDe(idCargo), 1);
+    for (const char* folio : {"CG0000201", "CB0000201", "CB0000202"}) EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
+}
+
+// The charge is sent again after the receiver applied a payment of its own
+// to it: the charge is rebuilt and the payment comes back with its tax line.
+TEST_F(DocumentosCC, ElCargoReconstruidoConservaLosCobrosAjenosConSusImpuestos) {
+    const auto id = haceDocumentoCC(a.empresa.db(), cargo("CG0000301"));
+    pasa();
+    a.acusa(1015, marcaDe(a, id));
+    haceDocumentoCC(b.empresa.db(), cobro("CB0000301", "CG0000301", 300));
+    const auto antes = retrato(b, "CB0000301");
+    a.ejecuta("update doctos_cc set aplicado='N' where docto_cc_id=" + std::to_string(id));
+    a.ejecuta("update doctos_cc set aplicado='S' where docto_cc_id=" + std::to_string(id));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(retrato(b, "CB0000301"), antes);
+    EXPECT_EQ(retrato(b, "CG0000301").back(), "saldo S=812");
+}
+
+// A charge deleted at the sender while the receiver has a live payment on
+// it: the deletion is refused, the charge stays as it was, the log says why,
+// the next document is still applied and both marks are reported.
+TEST_F(DocumentosCC, UnaEliminacionRechazadaDejaTodoComoEstaba) {
+    const auto id = haceDocumentoCC(a.empresa.db(), cargo("CG0000401"));
+    pasa();
+    a.acusa(1015, marcaDe(a, id));
+    haceDocumentoCC(b.empresa.db(), cobro("CB0000401", "CG0000401", 100));
+    const auto cargoAntes = retrato(b, "CG0000401"), cobroAntes = retrato(b, "CB0000401");
+    a.ejecuta("delete from importes_doctos_cc where docto_cc_id=" + std::to_string(id));
+    a.ejecuta("delete from doctos_cc where docto_cc_id=" + std::to_string(id));
+    haceDocumentoCC(a.empresa.db(), cargo("CG0000402"));
+    pasa();
+    EXPECT_TRUE(b.log.contiene("  <> No se elimina porque tiene créditos aplicados en CxC."));
+    EXPECT_EQ(retrato(b, "CG0000401"), cargoAntes);
+    EXPECT_EQ(retrato(b, "CB0000401"), cobroAntes);
+    EXPECT_EQ(retrato(a, "CG0000402"), retrato(b, "CG0000402"));
+    EXPECT_EQ(marcas.back(), ultimaMarca(a)) << "the refused deletion is acknowledged too";
+}
+
+// Cancelled at the sender: the receiver's copy and its import rows follow,
+// so the charge's balance is whole again; re-applied, it pays again.
+TEST_F(DocumentosCC, UnCobroCanceladoYReaplicado) {
+    haceDocumentoCC(a.empresa.db(), cargo("CG0000501"));
+    const auto id = haceDocumentoCC(a.empresa.db(), cobro("CB0000501", "CG0000501", 500));
+    pasa();
+    a.ejecuta("update doctos_cc set cancelado='S' where docto_cc_id=" + std::to_string(id));
+    a.ejecuta("update importes_doctos_cc set cancelado='S' where docto_cc_id=" + std::to_string(id));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(retrato(a, "CB0000501"), retrato(b, "CB0000501"));
+    EXPECT_EQ(retrato(b, "CG0000501").back(), "saldo S=1160");
+
+    // A new payment for the same amount once the other is cancelled.
+    haceDocumentoCC(a.empresa.db(), cobro("CB0000502", "CG0000501", 500));
+    pasa();
+    EXPECT_EQ(retrato(a, "CG0000501"), retrato(b, "CG0000501"));
+    EXPECT_EQ(retrato(b, "CG0000501").back(), "saldo S=580");
+}
+
+// An internal document (lower-case folio) is left alone in an ordinary
+// receive; its mark is reported so it does not come every pass.
+TEST_F(DocumentosCC, LosDocumentosInternosSeIgnoranYSeAcusan) {
+    const auto id = haceDocumentoCC(a.empresa.db(), cargo("cg0000601"));
+    a.encola(1015, static_cast<int>(id), 'U');
+    pasa();
+    EXPECT_TRUE(b.log.contiene("  <> Se ignoran los documentos internos de Microsip."));
+    EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='cg0000601'"), 0);
+    ASSERT_FALSE(marcas.empty());
+    EXPECT_EQ(marcas.back(), ultimaMarca(a));
+}
+
+// The balances the server reconciles, and the re-queue of a charge's credits.
+TEST_F(DocumentosCC, SaldosYCuadreDeCxC) {
+    auto vacios = b.sql->SaldosCC();
+    EXPECT_EQ(vacios->numFilas(), 0u);
+    EXPECT_TRUE(b.log.contiene("  0 registros"));
+
+    const auto idCargo = haceDocumentoCC(a.empresa.db(), cargo("CG0000701"));
+    const auto idCobro = haceDocumentoCC(a.empresa.db(), cobro("CB0000701", "CG0000701", 250));
+    auto saldos = a.sql->SaldosCC();
+    ASSERT_EQ(saldos->numFilas(), 1u);
+    saldos->primero();
+    EXPECT_EQ(saldos->campo("ID").asInt64(), idCargo);
+    EXPECT_EQ(saldos->campo("FOLIO").asString(), "Cargo_CG0000701");
+    EXPECT_DOUBLE_EQ(saldos->campo("SALDO").asDouble(), 870);
+    EXPECT_EQ(saldos->campo("TIPO").asString(), "C");
+
+    const auto antes = a.entero("select count(*) from orb_sync_id where tabla_id=1015 and id=" + std::to_string(idCobro));
+    a.sql->CuadrarCxC({std::to_string(idCargo), "1 or 1=1", "x"});
+    EXPECT_EQ(a.entero("select count(*) from orb_sync_id where tabla_id=1015 and id=" + std::to_string(idCobro)), antes + 1);
+    EXPECT_TRUE(a.log.contiene("  <> Id de cargo inválido del servidor: 1 or 1=1"));
+}
+
+}  // namespace
+}  // namespace vx::pruebas
