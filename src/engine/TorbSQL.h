@@ -323,6 +323,9 @@ public:
     // Writes received document series (kind, key, series, id) into the ERP's
     // folio tables and acknowledges table 2001; an error is logged and
     // rolled back (no acknowledgement). Returns 1.
+    // Consolidation requests (2003): duplicate articles merged, one group per
+    // transaction, each row's mark reported when it is done.
+    int RecibeConsolida(int iSucursal, TablaMemoria& datos);
     int recibeSeries(int iSucursal, TablaMemoria& mSeries);
     // Applies a received replication tree (table id, send and receive flags)
     // as the database administrator, whose password follows from the server

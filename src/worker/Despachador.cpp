@@ -39,7 +39,7 @@ int aplicaCatalogo(TorbSQL& sql, int sucursal, int id, const std::string& nombre
 }
 
 // The configuration head office sends: settings (to the branch id negated),
-// document series and the replication tree.
+// document series, the replication tree and article consolidation requests.
 Aplicador aplicadorConfiguracion(int id) {
     switch (id) {
         case 2000:
@@ -53,6 +53,10 @@ Aplicador aplicadorConfiguracion(int id) {
         case 2002:
             return [](TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
                 return sql.recibeReplicacion(sucursal, datos);
+            };
+        case 2003:
+            return [](TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+                return sql.RecibeConsolida(sucursal, datos);
             };
         default:
             return {};
@@ -78,7 +82,7 @@ std::string nombreVisible(int id, const std::string& nombre) {
         {1019, "Aclaraciones de requerimientos"}, {1020, "Aperturas y cierres de caja"},
         {1023, "Puntos electrónicos"}, {1024, "Documentos Orbana"}, {1025, "Beneficios tarjetas"},
         {1026, "Ofertas Mix & Match"}, {2000, "Configuración de Vexlor"}, {2001, "Series para los documentos"},
-        {2002, "Configuración de la replicación"}};
+        {2002, "Configuración de la replicación"}, {2003, "Consolidación"}};
     const auto it = kNombres.find(id);
     return it == kNombres.end() ? nombre : it->second;
 }

@@ -306,7 +306,8 @@ bool SesionSucursal::despachaConfiguracion(const std::string& palabra, const std
     if (p.size() <= i || !esEntero(recorta(p[i]), tabla) || !IntercambioConfiguracion::esConfiguracion(tabla))
         return false;
     if (palabra == "ENVIA") configuracion_->envia(static_cast<int>(tabla));
-    else if (esEntero(recorta(p[0]), sucursal) && sucursal == sucursal_) configuracion_->confirma(static_cast<int>(tabla));
+    else if (long long marca = 0; esEntero(recorta(p[0]), sucursal) && sucursal == sucursal_)
+        configuracion_->confirma(static_cast<int>(tabla), p.size() > 2 && esEntero(recorta(p[2]), marca) ? marca : 0);
     return true;
 }
 
