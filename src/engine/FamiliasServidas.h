@@ -20,8 +20,18 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 2000};
+inline constexpr int kIdTraspasos = 1001;
+inline constexpr int kIdAclaracionesTraspasos = 1007;
+inline constexpr std::array kFamiliasServidas{kIdTraspasos, 1004, kIdPuntoDeVenta, kIdAclaracionesTraspasos, 2000};
+// What head office routes from one branch to another: applied there, then
+// offered only to the branches at the two ends.
+inline constexpr std::array kFamiliasEntreSucursales{kIdTraspasos, kIdAclaracionesTraspasos};
 inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
+
+inline bool esFamiliaEntreSucursales(long long id) {
+    return std::find(kFamiliasEntreSucursales.begin(), kFamiliasEntreSucursales.end(), id) !=
+           kFamiliasEntreSucursales.end();
+}
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

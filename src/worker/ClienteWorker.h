@@ -103,6 +103,8 @@ private:
     void envia();
     bool enviaServida();
     bool lotesAvanzaron();
+    void detalleTraspaso();
+    void marcaTraspaso();
     bool enviaDocumentos(long long familia);
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).

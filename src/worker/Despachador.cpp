@@ -22,9 +22,22 @@ int aplicaPuntoDeVenta(TorbSQL& sql, int sucursal, int, const std::string&, Tabl
     return sql.fConectado ? 0 : -2;
 }
 
+// Transfers, each committed and acknowledged on its own ("TRMAX").
+int aplicaTraspasos(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+    sql.RecibeTraspasos(sucursal, datos);
+    return sql.fConectado ? 0 : -2;
+}
+
+int aplicaAclaraciones(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+    sql.RecibeAclaraciones(sucursal, datos);
+    return sql.fConectado ? 0 : -2;
+}
+
 struct Aplicadores {
     std::mutex candado;
-    std::map<int, Aplicador> porId{{kIdPuntoDeVenta, aplicaPuntoDeVenta}};
+    std::map<int, Aplicador> porId{{kIdPuntoDeVenta, aplicaPuntoDeVenta},
+                                   {kIdTraspasos, aplicaTraspasos},
+                                   {kIdAclaracionesTraspasos, aplicaAclaraciones}};
     Aplicador catalogo;
 };
 
@@ -164,6 +177,10 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (!leeParametrosRevisados()) return;
         if (baseUsable()) eSQL->EnviaRDetalle(Prm);
         else eTsp->enviaStr("<fin>");
+    } else if (palabra == "TRSP") {
+        if (leeParametrosRevisados()) detalleTraspaso();
+    } else if (palabra == "TRMAX") {
+        if (leeParametrosRevisados()) marcaTraspaso();
     } else if (palabra == "FIN") {
         fin();
     } else if (PalabrasPendientes::esPendiente(palabra)) {
@@ -369,6 +386,14 @@ bool TClienteWorker::enviaServida() {
         return true;
     }
     if (legible && id == kIdPuntoDeVenta) return enviaDocumentos(id);
+    if (legible && id == kIdTraspasos) {
+        eSQL->EnviaTraspasos(iSucursal);
+        return true;
+    }
+    if (legible && id == kIdAclaracionesTraspasos) {
+        eSQL->EnviaAclaraciones(iSucursal);
+        return true;
+    }
     // Catalogue tables; the engine also refuses what is not a valid request.
     const bool enviada = eSQL->EnviaCatalogo(iSucursal, Prm);
     // The server acknowledges a batch only after this send: its mark now is
@@ -398,6 +423,38 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
     }
     if (familia == kIdPuntoDeVenta) eSQL->EnviaPV(iSucursal, *documento);
     return true;
+}
+
+// ---- transfers ("TRSP", "TRMAX") ---------------------------------------------------------------
+
+// The older request of one transfer's detail: its id, then its folio.
+void TClienteWorker::detalleTraspaso() {
+    long long id = 0;
+    if (Prm.empty() || !esEntero(recorta(Prm[0]), id) || id < 1 || id > 0x7fffffff) {
+        Log("<> El servidor pidió el detalle de un traspaso inválido: " + textoImprimible(Prm.empty() ? "" : Prm[0], 40));
+        for (int i = 0; i < 3; ++i) eTsp->enviaStr("<FF>");
+        return;
+    }
+    if (Prm.size() > 1) {
+        Log("");
+        Log("  Folio: " + Prm[1]);
+    }
+    if (baseUsable()) eSQL->EnviaDetTraspaso(static_cast<int>(id));
+    else for (int i = 0; i < 3; ++i) eTsp->enviaStr("<FF>");
+}
+
+// Head office took a transfer: it is sent, and its mark is recorded
+// (branch, table, mark, line count; the fourth parameter is the transfer).
+void TClienteWorker::marcaTraspaso() {
+    long long id = 0;
+    if (Prm.size() < 5 || !esEntero(recorta(Prm[3]), id) || id < 1 || id > 0x7fffffff) {
+        Log("MX: marca de traspaso inválida del servidor: " + textoImprimible(textoComas(Prm), 80));
+        return;
+    }
+    if (!baseUsable()) return;
+    eSQL->MarcaTraspaso(static_cast<int>(id));
+    Prm.erase(Prm.begin() + 3);
+    eSQL->MarcaMax(Prm);
 }
 
 }  // namespace vx

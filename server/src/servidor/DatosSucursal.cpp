@@ -27,7 +27,8 @@ std::optional<std::string> llaveDeLotes(TorbSQL& sql, const std::string& tabla) 
 
 DatosSucursal::DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, CopiasPorLotes& copias,
                              Bitacora& bitacora)
-    : sql_(sql), transporte_(transporte), sucursal_(sucursal), copias_(copias), bitacora_(bitacora) {
+    : sql_(sql), transporte_(transporte), sucursal_(sucursal), copias_(copias), bitacora_(bitacora),
+      traspasos_(sql, sucursal) {
     // What came from the branch never goes back to it: the extraction leaves
     // it out, and so does the transport's own filter of the rows it sends.
     sql_.fOrigenExcluido = sucursal;
@@ -45,6 +46,7 @@ void DatosSucursal::listaTablas() {
 void DatosSucursal::envia(const std::vector<std::string>& prm) {
     long long id = -1;
     if (!prm.empty() && esEntero(recorta(prm[0]), id) && esFamiliaDocumentos(id) && enviaDocumentos(prm)) return;
+    if (esFamiliaEntreSucursales(id)) return traspasos_.envia(static_cast<int>(id));
     // Tables whose rows belong to documents go only with their documents.
     const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 &&
                           id <= esquema::kUltimoIdCatalogo && !esquema::perteneceADocumento(static_cast<int>(id));
@@ -131,7 +133,7 @@ void DatosSucursal::recibe() {
         }
         if (lista.numCampos() > 4 && recorta(lista.campo(4u).asString()) == "N") continue;
         const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
-        if (esFamiliaDocumentos(id)) {
+        if (esFamiliaDocumentos(id) || esFamiliaEntreSucursales(id)) {
             if (!recibeDocumentos(static_cast<int>(id), nombre, marcaVacia)) return;
             continue;
         }
@@ -171,7 +173,8 @@ bool DatosSucursal::recibeTabla(int id, const std::string& nombre, bool completa
 bool DatosSucursal::recibeDocumentos(int id, const std::string& nombre, const std::string& marcaVacia) {
     TablaMemoria datos(nombre);
     if (!pide(id, nombre, nombre, false, marcaVacia, datos)) return transporte_.fConectado;
-    sql_.RecibePV(sucursal_, datos, true);
+    if (esFamiliaEntreSucursales(id)) traspasos_.recibe(id, datos);
+    else sql_.RecibePV(sucursal_, datos, true);
     return transporte_.fConectado;
 }
 
@@ -184,7 +187,7 @@ bool DatosSucursal::pide(int id, const std::string& nombre, const std::string& l
     transporte_.recibeDataSet(datos, true, false);
     if (!transporte_.fConectado) return false;
     if (datos.activa() && datos.numFilas() > 0) return true;
-    Log(esFamiliaDocumentos(id) ? " " + local + ":  No hay datos" : std::string("  No hay datos"));
+    Log(esFamiliaDocumentos(id) || esFamiliaEntreSucursales(id) ? " " + local + ":  No hay datos" : std::string("  No hay datos"));
     long long marca = 0;
     if (esEntero(marcaVacia, marca)) transporte_.enviaMax(sucursal_, id, marca, 0);
     return false;

@@ -359,6 +359,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         datos_->enviaDetalle(transporte_.leeListaParams());
         return true;
     }
+    if (palabra == "TRMAX") {
+        datos_->marcaTraspaso(transporte_.leeListaParams());
+        return true;
+    }
     if (palabra == "ARTICULO") {
         datos_->enviaArticulo(transporte_.leeListaParams());
         return true;
