@@ -22,10 +22,14 @@ namespace vx {
 inline constexpr int kIdPuntoDeVenta = 1005;
 inline constexpr int kIdTraspasos = 1001;
 inline constexpr int kIdAclaracionesTraspasos = 1007;
-inline constexpr std::array kFamiliasServidas{kIdTraspasos, 1004, kIdPuntoDeVenta, kIdAclaracionesTraspasos, 2000};
+inline constexpr int kIdRequerimientos = 1017;
+inline constexpr int kIdAclaracionesRequerimientos = 1019;
+inline constexpr std::array kFamiliasServidas{kIdTraspasos,      1004, kIdPuntoDeVenta, kIdAclaracionesTraspasos,
+                                              kIdRequerimientos, kIdAclaracionesRequerimientos, 2000};
 // What head office routes from one branch to another: applied there, then
 // offered only to the branches at the two ends.
-inline constexpr std::array kFamiliasEntreSucursales{kIdTraspasos, kIdAclaracionesTraspasos};
+inline constexpr std::array kFamiliasEntreSucursales{kIdTraspasos, kIdAclaracionesTraspasos, kIdRequerimientos,
+                                                     kIdAclaracionesRequerimientos};
 inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
 
 inline bool esFamiliaEntreSucursales(long long id) {

@@ -370,6 +370,13 @@ public:
     // "ENVIA" 1007 and its receive.
     void EnviaAclaraciones(int iSucursal);
     void RecibeAclaraciones(int iSucursal, TablaMemoria& mAcl);
+    // Requisitions (1017) and their clarifications (1019), the same way;
+    // a requisition is acknowledged with "REQMAX".
+    void EnviaReq(int iSucursal);
+    void MarcaReq(int ID);
+    void RecibeReq(int iSucursal, TablaMemoria& mReq);
+    void EnviaReqAclaraciones(int iSucursal);
+    void RecibeReqAclaraciones(int iSucursal, TablaMemoria& mAcl);
     std::atomic<bool> sinError{true};  // no step of the document being received failed
     int idDepositoCC = 0;  // deposit that held a receivables document removed for a replacement
     int iConcepto = 0;     // the concept of the last receivables document looked up

@@ -3,6 +3,7 @@
 #include "engine/traspasos/EnvioTraspasos.h"
 #include "engine/traspasos/RecepcionAclaraciones.h"
 #include "engine/traspasos/RecepcionTraspasos.h"
+#include "engine/traspasos/Requerimientos.h"
 
 namespace vx {
 
@@ -20,6 +21,20 @@ void TorbSQL::EnviaAclaraciones(int iSucursal) { traspasos::enviaAclaraciones(*t
 
 void TorbSQL::RecibeAclaraciones(int iSucursal, TablaMemoria& mAcl) {
     traspasos::recibeAclaraciones(*this, traspasos::kAclaracionesTraspasos, iSucursal, mAcl);
+}
+
+void TorbSQL::EnviaReq(int iSucursal) { traspasos::enviaRequerimientos(*this, iSucursal); }
+
+void TorbSQL::MarcaReq(int ID) { traspasos::marcaRequerimiento(*this, ID); }
+
+void TorbSQL::RecibeReq(int iSucursal, TablaMemoria& mReq) {
+    traspasos::RecepcionRequerimientos(*this, iSucursal, mReq).ejecuta();
+}
+
+void TorbSQL::EnviaReqAclaraciones(int iSucursal) { traspasos::enviaAclaracionesRequerimientos(*this, iSucursal); }
+
+void TorbSQL::RecibeReqAclaraciones(int iSucursal, TablaMemoria& mAcl) {
+    traspasos::recibeAclaraciones(*this, traspasos::kAclaracionesRequerimientos, iSucursal, mAcl);
 }
 
 }  // namespace vx

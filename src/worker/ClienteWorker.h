@@ -104,7 +104,7 @@ private:
     bool enviaServida();
     bool lotesAvanzaron();
     void detalleTraspaso();
-    void marcaTraspaso();
+    void marcaEnviado(const std::string& palabra);
     bool enviaDocumentos(long long familia);
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).

@@ -33,11 +33,23 @@ int aplicaAclaraciones(TorbSQL& sql, int sucursal, int, const std::string&, Tabl
     return sql.fConectado ? 0 : -2;
 }
 
+int aplicaRequerimientos(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+    sql.RecibeReq(sucursal, datos);
+    return sql.fConectado ? 0 : -2;
+}
+
+int aplicaAclaracionesReq(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+    sql.RecibeReqAclaraciones(sucursal, datos);
+    return sql.fConectado ? 0 : -2;
+}
+
 struct Aplicadores {
     std::mutex candado;
     std::map<int, Aplicador> porId{{kIdPuntoDeVenta, aplicaPuntoDeVenta},
                                    {kIdTraspasos, aplicaTraspasos},
-                                   {kIdAclaracionesTraspasos, aplicaAclaraciones}};
+                                   {kIdAclaracionesTraspasos, aplicaAclaraciones},
+                                   {kIdRequerimientos, aplicaRequerimientos},
+                                   {kIdAclaracionesRequerimientos, aplicaAclaracionesReq}};
     Aplicador catalogo;
 };
 
@@ -179,8 +191,8 @@ void TClienteWorker::despacha(const std::string& palabra) {
         else eTsp->enviaStr("<fin>");
     } else if (palabra == "TRSP") {
         if (leeParametrosRevisados()) detalleTraspaso();
-    } else if (palabra == "TRMAX") {
-        if (leeParametrosRevisados()) marcaTraspaso();
+    } else if (palabra == "TRMAX" || palabra == "REQMAX") {
+        if (leeParametrosRevisados()) marcaEnviado(palabra);
     } else if (palabra == "FIN") {
         fin();
     } else if (PalabrasPendientes::esPendiente(palabra)) {
@@ -394,6 +406,14 @@ bool TClienteWorker::enviaServida() {
         eSQL->EnviaAclaraciones(iSucursal);
         return true;
     }
+    if (legible && id == kIdRequerimientos) {
+        eSQL->EnviaReq(iSucursal);
+        return true;
+    }
+    if (legible && id == kIdAclaracionesRequerimientos) {
+        eSQL->EnviaReqAclaraciones(iSucursal);
+        return true;
+    }
     // Catalogue tables; the engine also refuses what is not a valid request.
     const bool enviada = eSQL->EnviaCatalogo(iSucursal, Prm);
     // The server acknowledges a batch only after this send: its mark now is
@@ -425,7 +445,7 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
     return true;
 }
 
-// ---- transfers ("TRSP", "TRMAX") ---------------------------------------------------------------
+// ---- transfers and requisitions ("TRSP", "TRMAX", "REQMAX") ---------------------------------------------------------------
 
 // The older request of one transfer's detail: its id, then its folio.
 void TClienteWorker::detalleTraspaso() {
@@ -443,16 +463,18 @@ void TClienteWorker::detalleTraspaso() {
     else for (int i = 0; i < 3; ++i) eTsp->enviaStr("<FF>");
 }
 
-// Head office took a transfer: it is sent, and its mark is recorded
-// (branch, table, mark, line count; the fourth parameter is the transfer).
-void TClienteWorker::marcaTraspaso() {
+// Head office took a transfer ("TRMAX") or a requisition ("REQMAX"): it is
+// sent, and its mark is recorded (branch, table, mark, line count; the
+// fourth parameter is the transfer or requisition).
+void TClienteWorker::marcaEnviado(const std::string& palabra) {
     long long id = 0;
     if (Prm.size() < 5 || !esEntero(recorta(Prm[3]), id) || id < 1 || id > 0x7fffffff) {
-        Log("MX: marca de traspaso inválida del servidor: " + textoImprimible(textoComas(Prm), 80));
+        Log("MX: marca inválida del servidor: " + textoImprimible(textoComas(Prm), 80));
         return;
     }
     if (!baseUsable()) return;
-    eSQL->MarcaTraspaso(static_cast<int>(id));
+    if (palabra == "TRMAX") eSQL->MarcaTraspaso(static_cast<int>(id));
+    else eSQL->MarcaReq(static_cast<int>(id));
     Prm.erase(Prm.begin() + 3);
     eSQL->MarcaMax(Prm);
 }

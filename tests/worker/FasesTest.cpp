@@ -596,7 +596,7 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
     EXPECT_EQ(vistas, esperadas);
     EXPECT_EQ(filas(sucursal.db(), "select count(*) from orb_sync_tmax where tabla_id between 1001 and 1027"), "0");
     EXPECT_TRUE(log.contiene("<> El servidor pidió la tabla 1014, que este cliente aún no envía."));
-    EXPECT_TRUE(log.contiene("  <> El servidor pidió \"REQMAX\", que este cliente aún no atiende; se ignora."));
+    EXPECT_TRUE(log.contiene("  <> El servidor pidió \"PUNMAX\", que este cliente aún no atiende; se ignora."));
     EXPECT_TRUE(log.contiene("Enviando: La configuración de la sucursal."));
     EXPECT_TRUE(log.contiene("  <> El servidor no envió un periodo válido: ayer,hoy"));
 }

@@ -42,7 +42,7 @@ public:
     // The branch's "ARTICULO" and "CLIENTE" requests (the encoded name).
     void enviaArticulo(const std::vector<std::string>& prm);
     void enviaCliente(const std::vector<std::string>& prm);
-    // The branch's "TRMAX": a transfer it received from head office.
+    // The branch's "TRMAX" or "REQMAX": a transfer or requisition it received.
     void marcaTraspaso(const std::vector<std::string>& prm) { traspasos_.marca(prm, bitacora_); }
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// Head office's part in transfers between branches: what a branch sends is
+// Head office's part in transfers and requisitions between branches: what a branch sends is
 // applied into head office's database as that branch (its clarifications
 // too), so the capture queues it; each branch is then offered only the
 // transfers it is one end of, never what came from itself, and its
@@ -17,12 +17,13 @@ class RutaTraspasos {
 public:
     RutaTraspasos(TorbSQL& sql, int sucursal) : sql_(sql), sucursal_(sucursal) {}
 
-    // "ENVIA" of 1001 or 1007 from the branch: what head office holds for it.
+    // "ENVIA" of a family routed between branches (kFamiliasEntreSucursales):
+    // what head office holds for the branch.
     void envia(int id);
-    // The branch's rows of 1001 or 1007, applied one by one.
+    // The branch's rows of such a family, applied one by one.
     void recibe(int id, TablaMemoria& datos);
-    // The branch's "TRMAX": branch, table, mark, head office's transfer id,
-    // line count; the mark is stored for that branch.
+    // The branch's "TRMAX" or "REQMAX": branch, table, mark, head office's
+    // id, line count; the mark is stored for that branch.
     void marca(const std::vector<std::string>& prm, Bitacora& bitacora);
 
 private:

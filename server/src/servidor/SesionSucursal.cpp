@@ -359,7 +359,7 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         datos_->enviaDetalle(transporte_.leeListaParams());
         return true;
     }
-    if (palabra == "TRMAX") {
+    if (palabra == "TRMAX" || palabra == "REQMAX") {
         datos_->marcaTraspaso(transporte_.leeListaParams());
         return true;
     }

@@ -48,27 +48,21 @@ std::vector<ConsultaDetalle> detalles(TorbSQL& m) {
 }
 
 const std::vector<std::string> kTraspasos = {
-    "SELECT x.vexlor_orden, x.d_tipo, orb_trasp_id, origen, destino, folio, folio_recepcion, e.tipo, estatus,",
-    "  e.fecha, e.observaciones, f_alta, u_alta, f_modifica, u_modifica, f_cancela, u_cancela, x.orb_origen,tipo_docto,",
+    "SELECT xx.vexlor_orden, xx.d_tipo, orb_trasp_id, origen, destino, folio, folio_recepcion, e.tipo, estatus,",
+    "  e.fecha, e.observaciones, f_alta, u_alta, f_modifica, u_modifica, f_cancela, u_cancela, xx.orb_origen,tipo_docto,",
     "  c.nombre,d_nombre1,Cons_trasp,total_impuestos,dscto_importe,tipo_dscto,dscto_pctje, f_entrada, folio_cm",
-    "FROM orb_sync_id x", "  join orb_traspasos e on x.id=e.orb_trasp_id and x.tabla_id=1001",
+    "FROM orb_sync_id xx", "  join orb_traspasos e on xx.id=e.orb_trasp_id and xx.tabla_id=1001",
     "  left join centros_costo c on e.centro_costo_id=c.centro_costo_id"};
 
-// The queue's alias is xx in the shared conditions.
-std::string conAliasCola(std::string condiciones) {
-    for (auto p = condiciones.find("xx."); p != std::string::npos; p = condiciones.find("xx.", p)) condiciones.replace(p, 3, "x.");
-    return condiciones;
-}
+}  // namespace
 
-void ejecutaEnviando(TorbSQL& m, fb::Statement& q, int idTabla) {
+void enviaCola(TorbSQL& m, fb::Statement& q, int idTabla) {
     m.eTsp->OpenQuery(q, true);
     m.eTsp->enviaQuery(&q, 0, 0, true, m.anotaFilas(idTabla));
 }
 
-}  // namespace
-
 std::string filtroSucursales(TorbSQL& m, int iSucursal, bool conPrevio) {
-    const std::string previo = conPrevio ? " or x.id2=" : "";
+    const std::string previo = conPrevio ? " or xx.id2=" : "";
     // Head office routes each transfer to the branches at its two ends only.
     if (m.fOrigenExcluido || (!m.fServerConcentra && m.SucursalesStr.empty())) {
         const std::string s = std::to_string(iSucursal);
@@ -77,7 +71,7 @@ std::string filtroSucursales(TorbSQL& m, int iSucursal, bool conPrevio) {
     if (m.fServerConcentra) return "WHERE 1=1";
     // Whole numbers this database wrote itself (SucursalesLocales).
     const std::string l = m.SucursalesStr;
-    return "WHERE (e.destino in (" + l + ") or e.origen in (" + l + ")" + (conPrevio ? " or x.id2 in (" + l + ")" : "") + ")";
+    return "WHERE (e.destino in (" + l + ") or e.origen in (" + l + ")" + (conPrevio ? " or xx.id2 in (" + l + ")" : "") + ")";
 }
 
 void enviaTraspasos(TorbSQL& m, int iSucursal) {
@@ -91,10 +85,10 @@ void enviaTraspasos(TorbSQL& m, int iSucursal) {
         paso = 10;
         auto q = m.creaQueryTemporal(false, "qTraspasos");
         std::string sql = uneLineas(kTraspasos) + "\r\n" + filtroSucursales(m, iSucursal, true) + "\r\n" +
-                          conAliasCola(m.condicionesCola(iSucursal, kIdTraspasos)) + "ORDER BY 1";
+                          m.condicionesCola(iSucursal, kIdTraspasos) + "ORDER BY 1";
         q->setSQL(sql);
         paso = 20;
-        ejecutaEnviando(m, *q, kIdTraspasos);
+        enviaCola(m, *q, kIdTraspasos);
         paso = 25;
     } catch (const std::exception& e) {
         m.Log("TspErr Lv=" + std::to_string(paso) + ": " + TraduceError(e.what()));
@@ -129,14 +123,13 @@ void enviaAclaraciones(TorbSQL& m, int iSucursal) {
     if (!m.eTsp) return;
     m.TStart();
     auto q = m.creaQueryTemporal(false, "qAclaraciones");
-    q->setSQL(uneLineas({"SELECT x.vexlor_orden, t.origen, t.folio, a.u_alta, a.f_alta, a.nota, a.estatus, a.sucursal_id, "
-                         "x.orb_origen",
-                         "FROM orb_traspasos_aclaracion a", "  join orb_traspasos t on t.orb_trasp_id=a.orb_trasp_id",
-                         "  join orb_sync_id x on x.tabla_id=1007 and x.id=a.orb_trasp_aclara_id",
-                         "  join orb_traspasos e on e.orb_trasp_id=a.orb_trasp_id"}) +
+    q->setSQL(uneLineas({"SELECT xx.vexlor_orden, e.origen, e.folio, a.u_alta, a.f_alta, a.nota, a.estatus, a.sucursal_id, "
+                         "xx.orb_origen",
+                         "FROM orb_traspasos_aclaracion a", "  join orb_traspasos e on e.orb_trasp_id=a.orb_trasp_id",
+                         "  join orb_sync_id xx on xx.tabla_id=1007 and xx.id=a.orb_trasp_aclara_id"}) +
               "\r\n" + filtroSucursales(m, iSucursal, false) + "\r\n" +
-              conAliasCola(m.condicionesCola(iSucursal, kIdAclaraciones)) + "order by 1");
-    ejecutaEnviando(m, *q, kIdAclaraciones);
+              m.condicionesCola(iSucursal, kIdAclaraciones) + "order by 1");
+    enviaCola(m, *q, kIdAclaraciones);
 }
 
 }  // namespace vx::traspasos

@@ -5,14 +5,18 @@
 // sent, and the queued clarifications.
 #include <string>
 
+#include "engine/FamiliasServidas.h"
+
 namespace vx {
 class TorbSQL;
+namespace fb {
+class Statement;
 }
+}  // namespace vx
 
 namespace vx::traspasos {
 
-inline constexpr int kIdTraspasos = 1001;
-inline constexpr int kIdAclaraciones = 1007;
+inline constexpr int kIdAclaraciones = kIdAclaracionesTraspasos;
 
 // "ENVIA" 1001: the transfers with queued changes above the branch's mark.
 void enviaTraspasos(TorbSQL& m, int iSucursal);
@@ -24,9 +28,14 @@ void marcaTraspaso(TorbSQL& m, int id);
 // "ENVIA" 1007: the queued clarifications, each with its transfer's origin and folio.
 void enviaAclaraciones(TorbSQL& m, int iSucursal);
 
+// Sends the rows of a family's queued changes, each mark noted so the
+// peer's acknowledgement of it is admitted.
+void enviaCola(TorbSQL& m, fb::Statement& q, int idTabla);
+
 // The condition that keeps a family's queued rows to those of the branch
 // asked for (head office), or of the branches this database serves; `e` is
-// the family's alias, `conPrevio` adds the previous destination of a moved row.
+// the family's alias and xx the queue's, `conPrevio` adds the previous
+// destination of a moved row.
 std::string filtroSucursales(TorbSQL& m, int iSucursal, bool conPrevio);
 
 }  // namespace vx::traspasos

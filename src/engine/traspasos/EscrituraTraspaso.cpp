@@ -171,7 +171,7 @@ void EscrituraTraspaso::discretos(int id, TRTabla& dis) {
         m_, {"UPDATE or INSERT INTO orb_trasp_discretos",
              "(desglose_trasp_id, orb_trasp_id, partida, art_discreto_id,",
              "  unidades, confirmados, clave, tipo, juego_id, partida_juego)",
-             "VALUES (coalesce(:desglose_trasp_id, gen_id(id_doctos, 1)), :orb_trasp_id, :partida, :art_discreto_id,",
+             "VALUES (:desglose_trasp_id, :orb_trasp_id, :partida, :art_discreto_id,",
              "  :unidades, :confirmados, :clave, :tipo, :jgo_id, :ptdj)",
              "MATCHING (desglose_trasp_id)"});
     for (dis.primero(); !dis.eof(); dis.siguiente()) {
@@ -197,8 +197,9 @@ void EscrituraTraspaso::discretos(int id, TRTabla& dis) {
         existente.param("orb_trasp_id").setInt(id);
         asigna(existente.param("partida"), dis, 0);
         existente.param("art").setInt(discreto);
-        const int desglose = primerId(existente);
-        idOnulo(escribe.param("desglose_trasp_id"), desglose);
+        int desglose = primerId(existente);
+        if (desglose < 1) desglose = primerId(sentencia(m_, {"select gen_id(id_doctos, 1) from rdb$database"}));
+        escribe.param("desglose_trasp_id").setInt(desglose);
         escribe.param("orb_trasp_id").setInt(id);
         asigna(escribe.param("partida"), dis, 0);
         escribe.param("art_discreto_id").setInt(discreto);
@@ -214,12 +215,14 @@ void EscrituraTraspaso::discretos(int id, TRTabla& dis) {
     }
 }
 
-void EscrituraTraspaso::juegos(int id, TRTabla& jgo) {
-    fb::Statement& borra = sentencia(m_, {"delete from vx_trasp_juegos", "where orb_trasp_id=:id"});
+void EscrituraTraspaso::juegos(const TablaJuegos& destino, int id, TRTabla& jgo) {
+    // Both names come from the fixed pair of the two kit tables.
+    const std::string tabla = destino.tabla, llave = destino.llave;
+    fb::Statement& borra = sentencia(m_, {"delete from " + tabla, "where " + llave + "=:id"});
     borra.param("id").setInt(id);
     borra.exec();
-    fb::Statement& q = sentencia(m_, {"INSERT INTO vx_trasp_juegos",
-                                      "(orb_trasp_id, partida, juego_id, articulo_id, clave, unidades, orden, costo)",
+    fb::Statement& q = sentencia(m_, {"INSERT INTO " + tabla,
+                                      "(" + llave + ", partida, juego_id, articulo_id, clave, unidades, orden, costo)",
                                       "VALUES (:orb_tra_id, :par, :jue_id, :art_id, :cve, :und, :ord, :cos)"});
     for (jgo.primero(); !jgo.eof(); jgo.siguiente()) {
         q.param("orb_tra_id").setInt(id);

@@ -23,6 +23,14 @@ struct MaestroLocal {
     int doctoIn = 0;      // the local inventory document kept (0: none)
 };
 
+// Where kit components go: the transfer's or the requisition's table.
+struct TablaJuegos {
+    const char* tabla;
+    const char* llave;
+};
+inline constexpr TablaJuegos kJuegosTraspaso{"vx_trasp_juegos", "orb_trasp_id"};
+inline constexpr TablaJuegos kJuegosRequerimiento{"vx_req_juegos", "orb_req_id"};
+
 class EscrituraTraspaso {
 public:
     EscrituraTraspaso(TorbSQL& m, int iSucursal) : m_(m), iSucursal_(iSucursal) {}
@@ -37,7 +45,10 @@ public:
     // Replaces the transfer's lines; how many were written.
     std::size_t lineas(int id, TRTabla& det);
     void discretos(int id, TRTabla& dis);
-    void juegos(int id, TRTabla& jgo);
+    void juegos(const TablaJuegos& destino, int id, TRTabla& jgo);
+    // The local id of an article by name (column `columna`); asked from the
+    // peer when missing; a missing one raises an error when `exigido`.
+    int articulo(TablaMemoria& t, std::size_t columna, bool exigido);
     void certificado(int id, TRTabla& cer);
     void ligasRequerimientos(int id, TRTabla& req);
     // A cancelled transfer cancels its local inventory document once, and
@@ -45,9 +56,6 @@ public:
     void cancelaInventario(int id, int doctoIn, int almacenDestino);
 
 private:
-    // The local id of an article by name; asked from the peer when missing.
-    int articulo(TablaMemoria& t, std::size_t columna, bool exigido);
-
     TorbSQL& m_;
     int iSucursal_;
 };

@@ -5,6 +5,7 @@
 #include "engine/TorbSQL.h"
 #include "engine/aplicacion/ValoresFila.h"
 #include "engine/documentos/Consultas.h"
+#include "engine/traspasos/TransaccionRecepcion.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
 
@@ -59,12 +60,6 @@ private:
     const TablasAclaracion& t_;
 };
 
-void confirma(TorbSQL& m) {
-    fb::Transaction& t = m.transaccionAplicacion();
-    if (t.active()) t.commit();
-    t.asegura();
-}
-
 }  // namespace
 
 void recibeAclaraciones(TorbSQL& m, const TablasAclaracion& t, int iSucursal, TablaMemoria& a) {
@@ -77,16 +72,12 @@ void recibeAclaraciones(TorbSQL& m, const TablasAclaracion& t, int iSucursal, Ta
         for (; !a.eof() && m.fConectado && m.eTsp->fConectado; a.siguiente()) {
             m.transaccionAplicacion().asegura();
             aclaraciones.guarda(a);
-            confirma(m);
+            confirmaRecepcion(m);
             m.eTsp->enviaMax(iSucursal, t.idTabla, a.campo(0u).asInt64(), 1);
         }
     } catch (const std::exception& e) {
         // Not acknowledged: it comes again in a later pass.
-        try {
-            m.transaccionAplicacion().rollback();
-            m.transaccionAplicacion().asegura();
-        } catch (const std::exception&) {
-        }
+        revierteRecepcion(m);
         m.Log("Error: " + TraduceError(e.what()));
     }
     m.Log("");

@@ -10,6 +10,7 @@
 #include "engine/traspasos/EnvioTraspasos.h"
 #include "engine/traspasos/EscrituraTraspaso.h"
 #include "engine/traspasos/EstadosTraspaso.h"
+#include "engine/traspasos/TransaccionRecepcion.h"
 #include "link/RComps.h"
 #include "link/Transport.h"
 
@@ -120,12 +121,12 @@ bool RecepcionTraspasos::traspaso() {
             paso_ = 5;
             partidas = aplica(t, tipo, locales);
             if (!m_.fConectado || !m_.eTsp->fConectado) {
-                revierte();
+                revierteRecepcion(m_);
                 return false;
             }
         }
         paso_ = 15;
-        confirma();
+        confirmaRecepcion(m_);
     } catch (const std::exception& e) {
         falla(e);
         return false;
@@ -205,32 +206,15 @@ std::size_t RecepcionTraspasos::aplica(const TraspasoRecibido& t, const std::str
     paso_ = 720;
     if (conFilas(tabla("CER"))) escribe.certificado(l.id, *tabla("CER"));
     if (conFilas(tabla("DIS"))) escribe.discretos(l.id, *tabla("DIS"));
-    if (conFilas(tabla("JGO"))) escribe.juegos(l.id, *tabla("JGO"));
+    if (conFilas(tabla("JGO"))) escribe.juegos(kJuegosTraspaso, l.id, *tabla("JGO"));
     m_.Log(" Partidas: " + std::to_string(partidas));
     m_.Log("");
     if (conFilas(tabla("REQ"))) escribe.ligasRequerimientos(l.id, *tabla("REQ"));
     return partidas > 1 ? partidas : 1;
 }
 
-void RecepcionTraspasos::confirma() {
-    fb::Transaction& t = m_.transaccionAplicacion();
-    if (t.active()) t.commit();
-    t.asegura();
-}
-
-void RecepcionTraspasos::revierte() {
-    m_.mFKdato.vacia();
-    try {
-        fb::Transaction& t = m_.transaccionAplicacion();
-        if (t.active()) t.rollback();
-        t.asegura();
-    } catch (const fb::Error& e) {
-        m_.Log(TraduceError(e.what()));
-    }
-}
-
 void RecepcionTraspasos::falla(const std::exception& e) {
-    revierte();
+    revierteRecepcion(m_);
     const auto* fbe = dynamic_cast<const fb::Error*>(&e);
     if (fbe && fb::esBloqueo(*fbe))
         m_.Log("  <> No es posible guardar el traspaso porque otro usuario lo está modificando.");

@@ -53,8 +53,6 @@ private:
     // The transfer's lines written here, or 0 when nothing was stored.
     std::size_t aplica(const TraspasoRecibido& t, const std::string& tipo, const std::vector<CopiaTraspaso>& locales);
     void elimina(const CopiaTraspaso& c);
-    void confirma();
-    void revierte();
     void falla(const std::exception& e);
     TRTabla* tabla(const std::string& nombre) { return tablas_[nombre]; }
 
