@@ -26,16 +26,11 @@ inline constexpr int kIdRequerimientos = 1017;
 inline constexpr int kIdAclaracionesRequerimientos = 1019;
 inline constexpr std::array kFamiliasServidas{kIdTraspasos,      1004, kIdPuntoDeVenta, kIdAclaracionesTraspasos,
                                               kIdRequerimientos, kIdAclaracionesRequerimientos, 2000};
-// What head office routes from one branch to another: applied there, then
-// offered only to the branches at the two ends.
-inline constexpr std::array kFamiliasEntreSucursales{kIdTraspasos, kIdAclaracionesTraspasos, kIdRequerimientos,
-                                                     kIdAclaracionesRequerimientos};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
 
-inline bool esFamiliaEntreSucursales(long long id) {
-    return std::find(kFamiliasEntreSucursales.begin(), kFamiliasEntreSucursales.end(), id) !=
-           kFamiliasEntreSucursales.end();
-}
+// Transfers and requisitions (with their notes) are applied at head office and
+// offered only to the branches at their two ends.
+inline constexpr std::array kFamiliasDocumentos{kIdTraspasos, kIdPuntoDeVenta, kIdAclaracionesTraspasos,
+                                                kIdRequerimientos, kIdAclaracionesRequerimientos};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -5,6 +5,7 @@
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
+#include "engine/documentos/RegistroFamilias.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
 
@@ -15,6 +16,18 @@ void TorbSQL::EnviaPV(int iSucursal, int ID) { enviaFamilia(*this, envioPV(*this
 void TorbSQL::RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax) {
     FamiliaPV familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mPV, registraMax).ejecuta();
+}
+
+bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->envia(*this, iSucursal, ID);
+    return f != nullptr;
+}
+
+bool TorbSQL::RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->recibe(*this, iSucursal, maestros, registraMax);
+    return f != nullptr;
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {

@@ -76,7 +76,7 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
     // queued; the other families have their own exchanges. A branch offers
     // only what it can send.
     const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
-    sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or t.id in (" + textoIds(kFamiliasDocumentos) + "," + textoIds(kFamiliasEntreSucursales) +
+    sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or t.id in (" + textoIds(kFamiliasDocumentos) +
                                 ") or (t.id between 2000 and 2002 and rr = 0)"
                           : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");

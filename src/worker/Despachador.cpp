@@ -16,40 +16,15 @@
 namespace vx {
 namespace {
 
-// Point-of-sale documents, each committed on its own with its mark reported.
-int aplicaPuntoDeVenta(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
-    sql.RecibePV(sucursal, datos, true);
-    return sql.fConectado ? 0 : -2;
-}
-
-// Transfers, each committed and acknowledged on its own ("TRMAX").
-int aplicaTraspasos(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
-    sql.RecibeTraspasos(sucursal, datos);
-    return sql.fConectado ? 0 : -2;
-}
-
-int aplicaAclaraciones(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
-    sql.RecibeAclaraciones(sucursal, datos);
-    return sql.fConectado ? 0 : -2;
-}
-
-int aplicaRequerimientos(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
-    sql.RecibeReq(sucursal, datos);
-    return sql.fConectado ? 0 : -2;
-}
-
-int aplicaAclaracionesReq(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
-    sql.RecibeReqAclaraciones(sucursal, datos);
+// Document families, each document committed on its own with its mark reported.
+int aplicaDocumentos(TorbSQL& sql, int sucursal, int id, const std::string&, TablaMemoria& datos) {
+    sql.RecibeDocumentos(id, sucursal, datos, true);
     return sql.fConectado ? 0 : -2;
 }
 
 struct Aplicadores {
     std::mutex candado;
-    std::map<int, Aplicador> porId{{kIdPuntoDeVenta, aplicaPuntoDeVenta},
-                                   {kIdTraspasos, aplicaTraspasos},
-                                   {kIdAclaracionesTraspasos, aplicaAclaraciones},
-                                   {kIdRequerimientos, aplicaRequerimientos},
-                                   {kIdAclaracionesRequerimientos, aplicaAclaracionesReq}};
+    std::map<int, Aplicador> porId;
     Aplicador catalogo;
 };
 
@@ -90,7 +65,8 @@ Aplicador aplicadorDe(int id) {
     std::lock_guard l(a.candado);
     if (id < 1000 || id == 1004) return a.catalogo ? a.catalogo : Aplicador(aplicaCatalogo);
     const auto it = a.porId.find(id);
-    return it == a.porId.end() ? aplicadorConfiguracion(id) : it->second;
+    if (it != a.porId.end()) return it->second;
+    return esFamiliaDocumentos(id) ? Aplicador(aplicaDocumentos) : aplicadorConfiguracion(id);
 }
 
 // Display names of the special tables of the server's list.
@@ -397,23 +373,7 @@ bool TClienteWorker::enviaServida() {
         enviaConfiguracion();
         return true;
     }
-    if (legible && id == kIdPuntoDeVenta) return enviaDocumentos(id);
-    if (legible && id == kIdTraspasos) {
-        eSQL->EnviaTraspasos(iSucursal);
-        return true;
-    }
-    if (legible && id == kIdAclaracionesTraspasos) {
-        eSQL->EnviaAclaraciones(iSucursal);
-        return true;
-    }
-    if (legible && id == kIdRequerimientos) {
-        eSQL->EnviaReq(iSucursal);
-        return true;
-    }
-    if (legible && id == kIdAclaracionesRequerimientos) {
-        eSQL->EnviaReqAclaraciones(iSucursal);
-        return true;
-    }
+    if (legible && esFamiliaDocumentos(id)) return enviaDocumentos(id);
     // Catalogue tables; the engine also refuses what is not a valid request.
     const bool enviada = eSQL->EnviaCatalogo(iSucursal, Prm);
     // The server acknowledges a batch only after this send: its mark now is
@@ -441,8 +401,7 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
         Log("<> El servidor pidió un documento inválido: " + textoImprimible(Prm[2], 40));
         return false;
     }
-    if (familia == kIdPuntoDeVenta) eSQL->EnviaPV(iSucursal, *documento);
-    return true;
+    return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento);
 }
 
 // ---- transfers and requisitions ("TRSP", "TRMAX", "REQMAX") ---------------------------------------------------------------

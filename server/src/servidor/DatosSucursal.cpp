@@ -45,8 +45,9 @@ void DatosSucursal::listaTablas() {
 
 void DatosSucursal::envia(const std::vector<std::string>& prm) {
     long long id = -1;
-    if (!prm.empty() && esEntero(recorta(prm[0]), id) && esFamiliaDocumentos(id) && enviaDocumentos(prm)) return;
-    if (esFamiliaEntreSucursales(id)) return traspasos_.envia(static_cast<int>(id));
+    if (!prm.empty() && esEntero(recorta(prm[0]), id) && esFamiliaDocumentos(id) &&
+        enviaDocumentos(static_cast<int>(id), prm))
+        return;
     // Tables whose rows belong to documents go only with their documents.
     const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 &&
                           id <= esquema::kUltimoIdCatalogo && !esquema::perteneceADocumento(static_cast<int>(id));
@@ -58,16 +59,15 @@ void DatosSucursal::envia(const std::vector<std::string>& prm) {
     transporte_.enviaQuery(nullptr, 0, 0, false);
 }
 
-// The point-of-sale changes head office holds for the branch (none of its
+// A document family's changes head office holds for the branch (none of its
 // own), or the one document a branch missing a linked document asks for.
-bool DatosSucursal::enviaDocumentos(const std::vector<std::string>& prm) {
+bool DatosSucursal::enviaDocumentos(int familia, const std::vector<std::string>& prm) {
     const auto documento = documentoPedido(prm);
     if (!documento) {
         Log("<> La sucursal pidió un documento inválido: " + textoImprimible(prm[2], 40));
         return false;
     }
-    sql_.EnviaPV(sucursal_, *documento);
-    return true;
+    return sql_.EnviaDocumentos(familia, sucursal_, *documento);
 }
 
 void DatosSucursal::enviaDetalle(const std::vector<std::string>& prm) { sql_.EnviaRDetalle(prm); }
@@ -133,7 +133,7 @@ void DatosSucursal::recibe() {
         }
         if (lista.numCampos() > 4 && recorta(lista.campo(4u).asString()) == "N") continue;
         const std::string marcaVacia = lista.numCampos() > 3 ? recorta(lista.campo(3u).asString()) : "";
-        if (esFamiliaDocumentos(id) || esFamiliaEntreSucursales(id)) {
+        if (esFamiliaDocumentos(id)) {
             if (!recibeDocumentos(static_cast<int>(id), nombre, marcaVacia)) return;
             continue;
         }
@@ -173,8 +173,7 @@ bool DatosSucursal::recibeTabla(int id, const std::string& nombre, bool completa
 bool DatosSucursal::recibeDocumentos(int id, const std::string& nombre, const std::string& marcaVacia) {
     TablaMemoria datos(nombre);
     if (!pide(id, nombre, nombre, false, marcaVacia, datos)) return transporte_.fConectado;
-    if (esFamiliaEntreSucursales(id)) traspasos_.recibe(id, datos);
-    else sql_.RecibePV(sucursal_, datos, true);
+    sql_.RecibeDocumentos(id, sucursal_, datos, true);
     return transporte_.fConectado;
 }
 
@@ -187,7 +186,7 @@ bool DatosSucursal::pide(int id, const std::string& nombre, const std::string& l
     transporte_.recibeDataSet(datos, true, false);
     if (!transporte_.fConectado) return false;
     if (datos.activa() && datos.numFilas() > 0) return true;
-    Log(esFamiliaDocumentos(id) || esFamiliaEntreSucursales(id) ? " " + local + ":  No hay datos" : std::string("  No hay datos"));
+    Log(esFamiliaDocumentos(id) ? " " + local + ":  No hay datos" : std::string("  No hay datos"));
     long long marca = 0;
     if (esEntero(marcaVacia, marca)) transporte_.enviaMax(sucursal_, id, marca, 0);
     return false;

@@ -5,24 +5,6 @@
 
 namespace vx::servidor {
 
-void RutaTraspasos::envia(int id) {
-    switch (id) {
-        case kIdTraspasos: return sql_.EnviaTraspasos(sucursal_);
-        case kIdAclaracionesTraspasos: return sql_.EnviaAclaraciones(sucursal_);
-        case kIdRequerimientos: return sql_.EnviaReq(sucursal_);
-        default: return sql_.EnviaReqAclaraciones(sucursal_);
-    }
-}
-
-void RutaTraspasos::recibe(int id, TablaMemoria& datos) {
-    switch (id) {
-        case kIdTraspasos: return sql_.RecibeTraspasos(sucursal_, datos);
-        case kIdAclaracionesTraspasos: return sql_.RecibeAclaraciones(sucursal_, datos);
-        case kIdRequerimientos: return sql_.RecibeReq(sucursal_, datos);
-        default: return sql_.RecibeReqAclaraciones(sucursal_, datos);
-    }
-}
-
 void RutaTraspasos::marca(const std::vector<std::string>& prm, Bitacora& bitacora) {
     long long sucursal = -1, tabla = 0;
     if (prm.size() < 5 || !esEntero(recorta(prm[0]), sucursal) || sucursal != sucursal_ ||

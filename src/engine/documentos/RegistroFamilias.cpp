@@ -1,0 +1,34 @@
+#include "engine/documentos/RegistroFamilias.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/FamiliasServidas.h"
+#include "engine/TorbSQL.h"
+
+namespace vx {
+namespace {
+
+const std::array kFamilias{
+    FamiliaRegistrada{kIdPuntoDeVenta, [](TorbSQL& m, int s, int d) { m.EnviaPV(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibePV(s, t, r); }},
+    // Transfers and requisitions acknowledge each one ("TRMAX", "REQMAX"),
+    // their notes each note ("MAX"); none is sent alone by id.
+    FamiliaRegistrada{kIdTraspasos, [](TorbSQL& m, int s, int) { m.EnviaTraspasos(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeTraspasos(s, t); }},
+    FamiliaRegistrada{kIdAclaracionesTraspasos, [](TorbSQL& m, int s, int) { m.EnviaAclaraciones(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeAclaraciones(s, t); }},
+    FamiliaRegistrada{kIdRequerimientos, [](TorbSQL& m, int s, int) { m.EnviaReq(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeReq(s, t); }},
+    FamiliaRegistrada{kIdAclaracionesRequerimientos, [](TorbSQL& m, int s, int) { m.EnviaReqAclaraciones(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeReqAclaraciones(s, t); }},
+};
+
+}  // namespace
+
+const FamiliaRegistrada* familiaRegistrada(long long id) {
+    const auto it = std::find_if(kFamilias.begin(), kFamilias.end(), [&](const auto& f) { return f.id == id; });
+    return it == kFamilias.end() ? nullptr : &*it;
+}
+
+}  // namespace vx
