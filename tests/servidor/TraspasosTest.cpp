@@ -77,7 +77,7 @@ TEST_F(Traspasos, UnTraspasoLlegaALaOtraSucursalYSuRecepcionVuelveAlOrigen) {
 
     ASSERT_TRUE(replica(hub.sur, [&] { return !traspaso(hub.sur, folio, "estatus").empty(); }));
     EXPECT_EQ(traspaso(hub.sur, folio, "tipo, estatus, docto_in_id"), "E,P,");
-    EXPECT_EQ(lineas(hub.sur, folio), "Martillo de pruebas:4:-;Taladro con serie de pruebas:1:-;Clavos de pruebas:30:-");
+    EXPECT_EQ(lineas(hub.sur, folio), "Clavos de pruebas:30:-;Martillo de pruebas:4:-;Taladro con serie de pruebas:1:-");
     EXPECT_EQ(en(hub.sur, "select x.clave, cast(x.unidades as integer) from orb_trasp_discretos x"
                           " join orb_traspasos t on t.orb_trasp_id = x.orb_trasp_id where t.folio = '" + folio + "'"),
               std::string(kSerieTraspaso) + ",1");
@@ -87,14 +87,17 @@ TEST_F(Traspasos, UnTraspasoLlegaALaOtraSucursalYSuRecepcionVuelveAlOrigen) {
     ejecuta(hub.sur.db(), "insert into orb_traspasos_aclaracion (orb_trasp_id, u_alta, f_alta, nota, estatus, sucursal_id)"
                           " select orb_trasp_id, 'RECIBE', '2024-03-02 12:00:00', 'Llegaron 5 clavos menos', 'A', 3"
                           " from orb_traspasos where folio = '" + folio + "'");
-    ASSERT_TRUE(replica(hub.sur, [&] { return traspaso(hub.oficina, folio, "estatus") == "F"; }));
+    ASSERT_TRUE(replica(hub.sur, [&] {
+        return traspaso(hub.oficina, folio, "estatus") == "F" &&
+               en(hub.oficina, "select count(*) from orb_traspasos_aclaracion") == "1";
+    }));
     ASSERT_TRUE(replica(hub.norte, [&] {
         return traspaso(hub.norte, folio, "estatus") == "F" &&
                en(hub.norte, "select count(*) from orb_traspasos_aclaracion") == "1";
     }));
     EXPECT_EQ(traspaso(hub.norte, folio, "tipo, folio_recepcion"), "S,R00000001");
     EXPECT_EQ(lineas(hub.norte, folio),
-              "Martillo de pruebas:4:4;Taladro con serie de pruebas:1:1;Clavos de pruebas:30:25");
+              "Clavos de pruebas:30:25;Martillo de pruebas:4:4;Taladro con serie de pruebas:1:1");
     EXPECT_EQ(en(hub.norte, "select nota, estatus, sucursal_id from orb_traspasos_aclaracion"),
               "Llegaron 5 clavos menos,A,3");
 
@@ -210,7 +213,7 @@ TEST_F(Traspasos, CadaTraspasoLlegaUnaVezAunqueElEnlaceSeCorte) {
         ASSERT_TRUE(replica(hub.norte, [&] { return copias(hub.oficina, folio) == "1"; }, proxy.puerto())) << i;
         pasadaCortada(hub.sur);
         ASSERT_TRUE(replica(hub.sur, [&] { return copias(hub.sur, folio) == "1"; }, proxy.puerto())) << i;
-        EXPECT_EQ(lineas(hub.sur, folio), "Martillo de pruebas:4:-;Taladro con serie de pruebas:1:-;Clavos de pruebas:30:-")
+        EXPECT_EQ(lineas(hub.sur, folio), "Clavos de pruebas:30:-;Martillo de pruebas:4:-;Taladro con serie de pruebas:1:-")
             << i;
         EXPECT_EQ(copias(hub.oficina, folio), "1") << i;
     }
@@ -226,7 +229,7 @@ TEST_F(Traspasos, CadaTraspasoLlegaUnaVezAunqueElEnlaceSeCorte) {
     for (const auto& folio : folios) {
         EXPECT_EQ(copias(hub.norte, folio), "1") << folio;
         EXPECT_EQ(lineas(hub.norte, folio),
-                  "Martillo de pruebas:4:3;Taladro con serie de pruebas:1:1;Clavos de pruebas:30:30") << folio;
+                  "Clavos de pruebas:30:30;Martillo de pruebas:4:3;Taladro con serie de pruebas:1:1") << folio;
         EXPECT_EQ(traspaso(hub.sur, folio, "estatus"), "F") << folio;
         EXPECT_EQ(unidadesInventario(hub.norte.db(), Hub::kNorte, folio), "S:35") << folio;
         EXPECT_EQ(unidadesInventario(hub.sur.db(), Hub::kNorte, folio), "E:34") << folio;

@@ -147,12 +147,12 @@ TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {
         const char* final;
     };
     // The stock row is applied and its mark reported before anything else;
-    // transfers (1001), which this client does not apply yet, are never asked for.
+    // a family this client does not apply (1099) is never asked for.
     for (const Caso& c : {Caso{"ZZ", {"ENVIA 1004", "MAX"}, "LISTATB", "-Continua-"},
                           Caso{"FF", {"ENVIA 1004", "MAX"}, "PING", ""}}) {
         fin.clear();
         conversa([&](TTransport& t) {
-            enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1001, "TRASPASOS"}});
+            enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1099, "DESCONOCIDA"}});
             std::vector<std::string> pedidas, prm;
             for (std::string palabra = siguiente(t); palabra == "ENVIA" || palabra == "MAX"; palabra = siguiente(t)) {
                 prm = t.leeListaParams();
