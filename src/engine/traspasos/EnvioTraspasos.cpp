@@ -108,13 +108,17 @@ void enviaDetTraspaso(TorbSQL& m, int id) {
     }
 }
 
-void marcaTraspaso(TorbSQL& m, int id) {
-    auto q = m.creaQueryTemporal(false, "qMarcaTrasp");
-    q->setSQL({"UPDATE orb_traspasos", "SET estatus = 'E'", "WHERE orb_trasp_id = :id and estatus='P' and tipo='S'"});
+void marcaEnviado(TorbSQL& m, const std::vector<std::string>& sql, int id) {
+    auto q = m.creaQueryTemporal(false, "qMarcaEnviado");
+    q->setSQL(sql);
     m.TStart();
     q->param("id").setInt(id);
     q->exec();
     m.TCommit();
+}
+
+void marcaTraspaso(TorbSQL& m, int id) {
+    marcaEnviado(m, {"UPDATE orb_traspasos", "SET estatus = 'E'", "WHERE orb_trasp_id = :id and estatus='P' and tipo='S'"}, id);
 }
 
 void enviaAclaraciones(TorbSQL& m, int iSucursal) {

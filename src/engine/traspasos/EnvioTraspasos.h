@@ -4,6 +4,7 @@
 // one transfer's detail for the older "TRSP", the mark of a transfer as
 // sent, and the queued clarifications.
 #include <string>
+#include <vector>
 
 #include "engine/FamiliasServidas.h"
 
@@ -23,6 +24,9 @@ void enviaTraspasos(TorbSQL& m, int iSucursal);
 // "TRSP": the lines, breakdown and requisition links of one transfer, three
 // datasets without names; the transfer is marked as sent.
 void enviaDetTraspaso(TorbSQL& m, int id);
+// Runs `sql` (an update of parameter :id) and commits: a transfer or
+// requisition head office took becomes sent.
+void marcaEnviado(TorbSQL& m, const std::vector<std::string>& sql, int id);
 // An outgoing transfer still pending becomes sent ("E").
 void marcaTraspaso(TorbSQL& m, int id);
 // "ENVIA" 1007: the queued clarifications, each with its transfer's origin and folio.

@@ -7,6 +7,7 @@
 #include "engine/TorbSQL.h"
 #include "engine/aplicacion/ValoresFila.h"
 #include "engine/documentos/Consultas.h"
+#include "engine/traspasos/CamposRecibidos.h"
 #include "link/RComps.h"
 
 namespace vx::traspasos {
@@ -18,12 +19,6 @@ double redondea4(double v) { return std::round(v * 10000.0) / 10000.0; }
 void asigna(fb::Parametro& p, TablaMemoria& t, std::size_t columna) {
     if (columna >= t.numCampos()) return p.clear();
     asignaCelda(p, t.campo(columna));
-}
-
-void asignaPorNombre(fb::Parametro& p, TablaMemoria& t, const std::string& nombre) {
-    const int i = t.indiceCampo(nombre);
-    if (i < 0) return p.clear();
-    asignaCelda(p, t.campo(static_cast<std::size_t>(i)));
 }
 
 void asignaCantidad(fb::Parametro& p, TablaMemoria& t, std::size_t columna) {

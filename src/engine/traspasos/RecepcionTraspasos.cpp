@@ -1,12 +1,11 @@
 #include "engine/traspasos/RecepcionTraspasos.h"
 
-#include <limits>
-
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
 #include "engine/documentos/Consultas.h"
+#include "engine/traspasos/CamposRecibidos.h"
 #include "engine/traspasos/EnvioTraspasos.h"
 #include "engine/traspasos/EscrituraTraspaso.h"
 #include "engine/traspasos/EstadosTraspaso.h"
@@ -18,21 +17,6 @@ namespace vx::traspasos {
 namespace {
 
 const char* const kSubtablas[] = {"DIS", "DET", "REQ", "JGO", "CER"};
-
-std::string campo(TablaMemoria& t, const char* nombre) {
-    const int i = t.indiceCampo(nombre);
-    if (i < 0 || t.campo(static_cast<std::size_t>(i)).isNull()) return {};
-    return recorta(t.campo(static_cast<std::size_t>(i)).asString());
-}
-
-// A whole number of the row; the wire's text is never taken as it comes.
-int entero(TablaMemoria& t, const char* nombre) {
-    long long v = 0;
-    const std::string s = campo(t, nombre);
-    if (!esEntero(s, v) || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        throw std::runtime_error(std::string("El traspaso llegó con ") + nombre + " no válido: [" + s.substr(0, 20) + "]");
-    return static_cast<int>(v);
-}
 
 std::vector<int> enteros(const std::string& comas) {
     std::vector<int> r;

@@ -1,7 +1,5 @@
 #include "engine/traspasos/Requerimientos.h"
 
-#include <limits>
-
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "db/fb/Error.h"
@@ -9,6 +7,7 @@
 #include "engine/aplicacion/ValoresFila.h"
 #include "engine/documentos/Consultas.h"
 #include "engine/documentos/EnvioDocumentos.h"
+#include "engine/traspasos/CamposRecibidos.h"
 #include "engine/traspasos/EnvioTraspasos.h"
 #include "engine/traspasos/EscrituraTraspaso.h"
 #include "engine/traspasos/TransaccionRecepcion.h"
@@ -35,32 +34,12 @@ std::vector<ConsultaDetalle> detalles() {
                                "  join articulos c on c.articulo_id=j.articulo_id", "WHERE orb_req_id = :id"})}};
 }
 
-std::string campo(TablaMemoria& t, const char* nombre) {
-    const int i = t.indiceCampo(nombre);
-    if (i < 0 || t.campo(static_cast<std::size_t>(i)).isNull()) return {};
-    return recorta(t.campo(static_cast<std::size_t>(i)).asString());
-}
-
-int entero(TablaMemoria& t, const char* nombre) {
-    long long v = 0;
-    const std::string s = campo(t, nombre);
-    if (!esEntero(s, v) || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        throw std::runtime_error(std::string("El requerimiento llegó con ") + nombre + " no válido: [" + s.substr(0, 20) + "]");
-    return static_cast<int>(v);
-}
-
 std::string textoEstatusDoc(const std::string& e) {
     if (e == "P") return " Estatus: Pendiente";
     if (e == "R") return " Estatus: Parcial";
     if (e == "S") return " Estatus: Surtido";
     if (e == "C") return " Estatus: Cancelado";
     return " (" + e + ")";
-}
-
-void asignaPorNombre(fb::Parametro& p, TablaMemoria& t, const char* nombre) {
-    const int i = t.indiceCampo(nombre);
-    if (i < 0) return p.clear();
-    asignaCelda(p, t.campo(static_cast<std::size_t>(i)));
 }
 
 }  // namespace
@@ -79,12 +58,7 @@ void enviaRequerimientos(TorbSQL& m, int iSucursal) {
 }
 
 void marcaRequerimiento(TorbSQL& m, int id) {
-    auto q = m.creaQueryTemporal(false, "qMarcaReq");
-    q->setSQL({"UPDATE orb_requerimientos", "SET estatus = 'E'", "WHERE orb_req_id = :id and estatus='P'"});
-    m.TStart();
-    q->param("id").setInt(id);
-    q->exec();
-    m.TCommit();
+    marcaEnviado(m, {"UPDATE orb_requerimientos", "SET estatus = 'E'", "WHERE orb_req_id = :id and estatus='P'"}, id);
 }
 
 void enviaAclaracionesRequerimientos(TorbSQL& m, int iSucursal) {
