@@ -22,15 +22,17 @@ namespace vx {
 inline constexpr int kIdPuntoDeVenta = 1005;
 inline constexpr int kIdTraspasos = 1001;
 inline constexpr int kIdAclaracionesTraspasos = 1007;
+inline constexpr int kIdInventarios = 1012;
+inline constexpr int kIdTomasInventario = 1013;
 inline constexpr int kIdRequerimientos = 1017;
 inline constexpr int kIdAclaracionesRequerimientos = 1019;
-inline constexpr std::array kFamiliasServidas{kIdTraspasos,      1004, kIdPuntoDeVenta, kIdAclaracionesTraspasos,
+inline constexpr std::array kFamiliasServidas{kIdTraspasos,      1004,          kIdPuntoDeVenta,
+                                              kIdAclaracionesTraspasos, kIdInventarios, kIdTomasInventario,
                                               kIdRequerimientos, kIdAclaracionesRequerimientos, 2000};
-
 // Transfers and requisitions (with their notes) are applied at head office and
 // offered only to the branches at their two ends.
-inline constexpr std::array kFamiliasDocumentos{kIdTraspasos, kIdPuntoDeVenta, kIdAclaracionesTraspasos,
-                                                kIdRequerimientos, kIdAclaracionesRequerimientos};
+inline constexpr std::array kFamiliasDocumentos{kIdTraspasos,      kIdPuntoDeVenta,  kIdAclaracionesTraspasos, kIdInventarios,
+                                                kIdTomasInventario, kIdRequerimientos, kIdAclaracionesRequerimientos};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -169,6 +169,12 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (leeParametrosRevisados()) detalleTraspaso();
     } else if (palabra == "TRMAX" || palabra == "REQMAX") {
         if (leeParametrosRevisados()) marcaEnviado(palabra);
+    } else if (palabra == "TINV_CTO") {
+        // The costs of a physical count's adjustments: two datasets, empty
+        // when there is nothing to answer with.
+        if (!leeParametrosRevisados()) return;
+        if (baseUsable()) eSQL->EnviaCostosTomaInv(Prm);
+        else for (int i = 0; i < 2; ++i) eTsp->enviaQuery(nullptr, 0, 0, false);
     } else if (palabra == "FIN") {
         fin();
     } else if (PalabrasPendientes::esPendiente(palabra)) {
@@ -404,7 +410,7 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
     return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento);
 }
 
-// ---- transfers and requisitions ("TRSP", "TRMAX", "REQMAX") ---------------------------------------------------------------
+// ---- transfers and requisitions ("TRSP", "TRMAX", "REQMAX") ------------------------------------
 
 // The older request of one transfer's detail: its id, then its folio.
 void TClienteWorker::detalleTraspaso() {

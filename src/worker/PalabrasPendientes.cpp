@@ -15,9 +15,8 @@ struct Pendiente {
     std::vector<const char*> respuesta;
 };
 
-const std::array<Pendiente, 4>& pendientes() {
-    static const std::array<Pendiente, 4> p{{
-        {"TINV_CTO", {"<FF>", "<FF>"}},  // a physical count's entry and exit costs
+const std::array<Pendiente, 3>& pendientes() {
+    static const std::array<Pendiente, 3> p{{
         {"CUADRA_CxC", {}},
         {"PUNMAX", {}},
         {"TARMAX", {}},

@@ -22,6 +22,10 @@ const std::array kFamilias{
                       [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeReq(s, t); }},
     FamiliaRegistrada{kIdAclaracionesRequerimientos, [](TorbSQL& m, int s, int) { m.EnviaReqAclaraciones(s); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeReqAclaraciones(s, t); }},
+    FamiliaRegistrada{kIdInventarios, [](TorbSQL& m, int s, int d) { m.EnviaIN(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN(s, t, r); }},
+    FamiliaRegistrada{kIdTomasInventario, [](TorbSQL& m, int s, int d) { m.EnviaIN_fis(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN_fis(s, t, r); }},
 };
 
 }  // namespace
