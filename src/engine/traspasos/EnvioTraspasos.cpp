@@ -38,11 +38,13 @@ const std::vector<std::string> kCer = {"select c.xml, c.uuid, t.folio, c.cancela
                                        "where c.orb_trasp_id=:id"};
 
 std::vector<ConsultaDetalle> detalles(TorbSQL& m) {
-    std::vector<ConsultaDetalle> d{{"DET", uneLineas(kDet)},
-                                   {"DIS", uneLineas(kDis)},
-                                   {"UPD", uneLineas(kUpd)},
-                                   {"REQ", uneLineas(kReq)},
-                                   {"JGO", uneLineas(kJgo)}};
+    std::vector<ConsultaDetalle> d{{"DET", uneLineas(kDet)}, {"DIS", uneLineas(kDis)}};
+    // Only the sending branch marks its transfer sent: at head office the
+    // change would be queued back to the origin as if it were news, and
+    // overwrite what the origin changed meanwhile.
+    if (!m.fOrigenExcluido) d.push_back({"UPD", uneLineas(kUpd)});
+    d.push_back({"REQ", uneLineas(kReq)});
+    d.push_back({"JGO", uneLineas(kJgo)});
     if (m.ExisteTabla("DOCTOS_TR")) d.push_back({"CER", uneLineas(kCer)});
     return d;
 }

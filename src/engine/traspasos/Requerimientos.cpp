@@ -23,15 +23,19 @@ const std::vector<std::string> kRequerimientos = {
     "  e.docto_id,e.folio_doc, e.clave_sis", "FROM orb_requerimientos e",
     "  join orb_sync_id xx on xx.id=e.orb_req_id and xx.tabla_id=1017"};
 
-std::vector<ConsultaDetalle> detalles() {
-    return {{"DET", uneLineas({"select a.nombre, d.solicitado, d.enviado, d.partida, d.costo, clave_articulo",
-                               "from orb_requerimientos_det d", "  join articulos a on a.articulo_id=d.articulo_id",
-                               "where d.orb_req_id=:id", "order by d.partida"})},
-            {"UPD", uneLineas({"UPDATE orb_requerimientos", "SET estatus = 'E'", "WHERE estatus='P'",
-                               "  and orb_req_id = :id"})},
-            {"JGO", uneLineas({"SELECT j.partida, a.nombre juego_id, c.nombre articulo_id, clave, unidades, orden, costo",
+// As for transfers, only the issuing branch marks its requisition sent.
+std::vector<ConsultaDetalle> detalles(bool oficina) {
+    std::vector<ConsultaDetalle> d{
+        {"DET", uneLineas({"select a.nombre, d.solicitado, d.enviado, d.partida, d.costo, clave_articulo",
+                           "from orb_requerimientos_det d", "  join articulos a on a.articulo_id=d.articulo_id",
+                           "where d.orb_req_id=:id", "order by d.partida"})}};
+    if (!oficina)
+        d.push_back({"UPD", uneLineas({"UPDATE orb_requerimientos", "SET estatus = 'E'", "WHERE estatus='P'",
+                                       "  and orb_req_id = :id"})});
+    d.push_back({"JGO", uneLineas({"SELECT j.partida, a.nombre juego_id, c.nombre articulo_id, clave, unidades, orden, costo",
                                "FROM vx_req_juegos j", "  join articulos a on a.articulo_id=j.juego_id",
-                               "  join articulos c on c.articulo_id=j.articulo_id", "WHERE orb_req_id = :id"})}};
+                               "  join articulos c on c.articulo_id=j.articulo_id", "WHERE orb_req_id = :id"})});
+    return d;
 }
 
 std::string textoEstatusDoc(const std::string& e) {
@@ -49,7 +53,7 @@ void enviaRequerimientos(TorbSQL& m, int iSucursal) {
     estatus(m, "Enviando Requerimientos");
     if (!m.eTsp) return;
     m.TStart();
-    registraDetalles(m, detalles());
+    registraDetalles(m, detalles(m.fOrigenExcluido.has_value()));
     auto q = m.creaQueryTemporal(false, "qRequerimientos");
     const std::string condiciones = m.condicionesCola(iSucursal, kIdRequerimientos);
     q->setSQL(uneLineas(kRequerimientos) + "\r\n" + filtroSucursales(m, iSucursal, false) + "\r\n" + condiciones +
