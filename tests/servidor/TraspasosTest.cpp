@@ -33,8 +33,11 @@ std::string lineas(EmpresaPrueba& e, const std::string& folio) {
                  " where t.origen = 2 and t.folio = '" + folio + "' order by d.partida");
 }
 
-int documentosConFolio(EmpresaPrueba& e, const std::string& folio) {
-    return std::stoi(en(e, "select count(*) from doctos_in where folio = '" + folio + "'"));
+// Inventory documents of the transfer's folio made twice (the other end's
+// document may arrive too, through the inventory family).
+int documentosRepetidos(EmpresaPrueba& e, const std::string& folio) {
+    return std::stoi(en(e, "select count(*) - count(distinct naturaleza_concepto) from doctos_in where folio = '" +
+                               folio + "'"));
 }
 
 class Traspasos : public ::testing::Test {
@@ -108,8 +111,8 @@ TEST_F(Traspasos, UnTraspasoLlegaALaOtraSucursalYSuRecepcionVuelveAlOrigen) {
     EXPECT_EQ(traspaso(hub.sur, folio, "tipo, estatus"), "E,F");
     EXPECT_EQ(unidadesInventario(hub.norte.db(), Hub::kNorte, folio), "S:35");
     EXPECT_EQ(unidadesInventario(hub.sur.db(), Hub::kNorte, folio), "E:30");
-    EXPECT_EQ(documentosConFolio(hub.norte, folio), 1);
-    EXPECT_EQ(documentosConFolio(hub.sur, folio), 1);
+    EXPECT_EQ(documentosRepetidos(hub.norte, folio), 0);
+    EXPECT_EQ(documentosRepetidos(hub.sur, folio), 0);
     EXPECT_EQ(en(hub.sur, "select count(*) from orb_traspasos_aclaracion"), "1");
     EXPECT_EQ(en(hub.oficina, "select count(*) from orb_traspasos_aclaracion"), "1");
 }
@@ -233,7 +236,7 @@ TEST_F(Traspasos, CadaTraspasoLlegaUnaVezAunqueElEnlaceSeCorte) {
         EXPECT_EQ(traspaso(hub.sur, folio, "estatus"), "F") << folio;
         EXPECT_EQ(unidadesInventario(hub.norte.db(), Hub::kNorte, folio), "S:35") << folio;
         EXPECT_EQ(unidadesInventario(hub.sur.db(), Hub::kNorte, folio), "E:34") << folio;
-        EXPECT_EQ(documentosConFolio(hub.norte, folio), 1) << folio;
-        EXPECT_EQ(documentosConFolio(hub.sur, folio), 1) << folio;
+        EXPECT_EQ(documentosRepetidos(hub.norte, folio), 0) << folio;
+        EXPECT_EQ(documentosRepetidos(hub.sur, folio), 0) << folio;
     }
 }
