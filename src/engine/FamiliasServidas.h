@@ -20,14 +20,25 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
+inline constexpr int kIdTraspasos = 1001;
+inline constexpr int kIdAclaracionesTraspasos = 1007;
 inline constexpr int kIdInventarios = 1012;
 inline constexpr int kIdTomasInventario = 1013;
 inline constexpr int kIdVentas = 1014;
 inline constexpr int kIdCuentasPorCobrar = 1015;
-inline constexpr std::array kFamiliasServidas{1004,      kIdPuntoDeVenta, kIdInventarios,      kIdTomasInventario,
-                                              kIdVentas, kIdCuentasPorCobrar, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario, kIdVentas,
-                                                kIdCuentasPorCobrar};
+inline constexpr int kIdRequerimientos = 1017;
+inline constexpr int kIdAclaracionesRequerimientos = 1019;
+inline constexpr std::array kFamiliasServidas{kIdTraspasos,        1004,
+                                              kIdPuntoDeVenta,     kIdAclaracionesTraspasos,
+                                              kIdInventarios,      kIdTomasInventario,
+                                              kIdVentas,           kIdCuentasPorCobrar,
+                                              kIdRequerimientos,   kIdAclaracionesRequerimientos,
+                                              2000};
+// Transfers and requisitions (with their notes) are applied at head office and
+// offered only to the branches at their two ends.
+inline constexpr std::array kFamiliasDocumentos{kIdTraspasos,        kIdPuntoDeVenta,   kIdAclaracionesTraspasos,
+                                                kIdInventarios,      kIdTomasInventario, kIdVentas,
+                                                kIdCuentasPorCobrar, kIdRequerimientos, kIdAclaracionesRequerimientos};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -169,6 +169,10 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (!leeParametrosRevisados()) return;
         if (baseUsable()) eSQL->EnviaRDetalle(Prm);
         else eTsp->enviaStr("<fin>");
+    } else if (palabra == "TRSP") {
+        if (leeParametrosRevisados()) detalleTraspaso();
+    } else if (palabra == "TRMAX" || palabra == "REQMAX") {
+        if (leeParametrosRevisados()) marcaEnviado(palabra);
     } else if (palabra == "TINV_CTO") {
         // The costs of a physical count's adjustments: two datasets, empty
         // when there is nothing to answer with.
@@ -411,6 +415,40 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
         return false;
     }
     return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento);
+}
+
+// ---- transfers and requisitions ("TRSP", "TRMAX", "REQMAX") ------------------------------------
+
+// The older request of one transfer's detail: its id, then its folio.
+void TClienteWorker::detalleTraspaso() {
+    long long id = 0;
+    if (Prm.empty() || !esEntero(recorta(Prm[0]), id) || id < 1 || id > 0x7fffffff) {
+        Log("<> El servidor pidió el detalle de un traspaso inválido: " + textoImprimible(Prm.empty() ? "" : Prm[0], 40));
+        for (int i = 0; i < 3; ++i) eTsp->enviaStr("<FF>");
+        return;
+    }
+    if (Prm.size() > 1) {
+        Log("");
+        Log("  Folio: " + Prm[1]);
+    }
+    if (baseUsable()) eSQL->EnviaDetTraspaso(static_cast<int>(id));
+    else for (int i = 0; i < 3; ++i) eTsp->enviaStr("<FF>");
+}
+
+// Head office took a transfer ("TRMAX") or a requisition ("REQMAX"): it is
+// sent, and its mark is recorded (branch, table, mark, line count; the
+// fourth parameter is the transfer or requisition).
+void TClienteWorker::marcaEnviado(const std::string& palabra) {
+    long long id = 0;
+    if (Prm.size() < 5 || !esEntero(recorta(Prm[3]), id) || id < 1 || id > 0x7fffffff) {
+        Log("MX: marca inválida del servidor: " + textoImprimible(textoComas(Prm), 80));
+        return;
+    }
+    if (!baseUsable()) return;
+    if (palabra == "TRMAX") eSQL->MarcaTraspaso(static_cast<int>(id));
+    else eSQL->MarcaReq(static_cast<int>(id));
+    Prm.erase(Prm.begin() + 3);
+    eSQL->MarcaMax(Prm);
 }
 
 }  // namespace vx

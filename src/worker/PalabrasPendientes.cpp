@@ -15,11 +15,8 @@ struct Pendiente {
     std::vector<const char*> respuesta;
 };
 
-const std::array<Pendiente, 6>& pendientes() {
-    static const std::array<Pendiente, 6> p{{
-        {"TRSP", {"<FF>", "<FF>", "<FF>"}},  // a transfer's detail: three datasets
-        {"TRMAX", {}},
-        {"REQMAX", {}},
+const std::array<Pendiente, 2>& pendientes() {
+    static const std::array<Pendiente, 2> p{{
         {"PUNMAX", {}},
         {"TARMAX", {}},
     }};

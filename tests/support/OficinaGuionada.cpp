@@ -30,6 +30,9 @@ const std::vector<PalabraServidor>& palabrasEntrePasadas() {
         {"DOCDET2", {"5", "PV-000001", ""}, {"<fin>"}},
         {"TINV_CTO", {"5"}, {"<FF>", "<FF>"}},
         {"TRMAX", {"1", "1001", "TR-1", "9", "1"}, {}},
+        // Ids from the wire are whole numbers or nothing is done with them.
+        {"TRSP", {"5 or 1=1", "TR-000001"}, {"<FF>", "<FF>", "<FF>"}},
+        {"TRMAX", {"1", "1001", "7", "9;", "1"}, {}},
         {"REQMAX", {"1", "1017", "RQ-1", "9", "1"}, {}},
         {"PUNMAX", {"1", "1023", "0", "9", "1"}, {}},
         {"TARMAX", {"1", "1024", "0", "9", "1"}, {}},

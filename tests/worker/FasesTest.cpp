@@ -147,12 +147,12 @@ TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {
         const char* final;
     };
     // The stock row is applied and its mark reported before anything else;
-    // transfers (1001), which this client does not apply yet, are never asked for.
+    // a family this client does not apply (1099) is never asked for.
     for (const Caso& c : {Caso{"ZZ", {"ENVIA 1004", "MAX"}, "LISTATB", "-Continua-"},
                           Caso{"FF", {"ENVIA 1004", "MAX"}, "PING", ""}}) {
         fin.clear();
         conversa([&](TTransport& t) {
-            enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1001, "TRASPASOS"}});
+            enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1099, "DESCONOCIDA"}});
             std::vector<std::string> pedidas, prm;
             for (std::string palabra = siguiente(t); palabra == "ENVIA" || palabra == "MAX"; palabra = siguiente(t)) {
                 prm = t.leeListaParams();
@@ -604,7 +604,7 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
     EXPECT_EQ(vistas, esperadas);
     EXPECT_EQ(filas(sucursal.db(), "select count(*) from orb_sync_tmax where tabla_id between 1001 and 1027"), "0");
     EXPECT_TRUE(log.contiene("<> El servidor pidió la tabla 1014, que este cliente aún no envía."));
-    EXPECT_TRUE(log.contiene("  <> El servidor pidió \"TRMAX\", que este cliente aún no atiende; se ignora."));
+    EXPECT_TRUE(log.contiene("  <> El servidor pidió \"PUNMAX\", que este cliente aún no atiende; se ignora."));
     EXPECT_TRUE(log.contiene("Enviando: La configuración de la sucursal."));
     EXPECT_TRUE(log.contiene("  <> El servidor no envió un periodo válido: ayer,hoy"));
 }

@@ -366,6 +366,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         datos_->enviaDetalle(transporte_.leeListaParams());
         return true;
     }
+    if (palabra == "TRMAX" || palabra == "REQMAX") {
+        datos_->marcaTraspaso(transporte_.leeListaParams());
+        return true;
+    }
     if (palabra == "TINV_CTO") {
         sql_->EnviaCostosTomaInv(transporte_.leeListaParams());
         return true;

@@ -7,7 +7,6 @@
 #include "link/Transport.h"
 
 namespace vx {
-namespace {
 
 // On the update transaction: read committed, so a document committed
 // after the transaction started is seen whole.
@@ -20,6 +19,8 @@ void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles) 
         m.listaRDet.addUQ(d.nombre, m.consultasRDet.back().get());
     }
 }
+
+namespace {
 
 // The master query of one document: its row as the document's current
 // state, whatever the queue holds.

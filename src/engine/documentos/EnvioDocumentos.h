@@ -32,6 +32,9 @@ struct EnvioFamilia {
     std::vector<ConsultaDetalle> detalles;
 };
 
+// Registers a family's detail queries in listaRDet, for "DOCDET2".
+void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles);
+
 // Sends the family's pending changes (`ID` < 1) or the one document `ID`,
 // after registering its detail queries.
 void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID);

@@ -12,6 +12,16 @@ namespace {
 const std::array kFamilias{
     FamiliaRegistrada{kIdPuntoDeVenta, [](TorbSQL& m, int s, int d) { m.EnviaPV(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibePV(s, t, r); }},
+    // Transfers and requisitions acknowledge each one ("TRMAX", "REQMAX"),
+    // their notes each note ("MAX"); none is sent alone by id.
+    FamiliaRegistrada{kIdTraspasos, [](TorbSQL& m, int s, int) { m.EnviaTraspasos(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeTraspasos(s, t); }},
+    FamiliaRegistrada{kIdAclaracionesTraspasos, [](TorbSQL& m, int s, int) { m.EnviaAclaraciones(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeAclaraciones(s, t); }},
+    FamiliaRegistrada{kIdRequerimientos, [](TorbSQL& m, int s, int) { m.EnviaReq(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeReq(s, t); }},
+    FamiliaRegistrada{kIdAclaracionesRequerimientos, [](TorbSQL& m, int s, int) { m.EnviaReqAclaraciones(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool) { m.RecibeReqAclaraciones(s, t); }},
     FamiliaRegistrada{kIdInventarios, [](TorbSQL& m, int s, int d) { m.EnviaIN(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN(s, t, r); }},
     FamiliaRegistrada{kIdTomasInventario, [](TorbSQL& m, int s, int d) { m.EnviaIN_fis(s, d); },
