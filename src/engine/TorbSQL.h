@@ -340,6 +340,9 @@ public:
     // transaction; with `registraMax` the mark of each committed ticket is
     // reported ("MAX" 1005). The walk stops at the first ticket that fails.
     void RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax);
+    // Purchases (1009) and payables (1011), the same way.
+    void EnviaCM(int iSucursal, int ID);
+    void RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax);
     // Answers "DOCDET2": "<go>", name and rows of each registered detail
     // query (of `lst`, or listaRDet) whose name occurs in `Tablas` (all when
     // empty), then "<fin>".

@@ -1,6 +1,7 @@
 // Whole documents: the facade's entry points over engine/documentos.
 #include "core/Texto.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Compras.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/PuntoDeVenta.h"
@@ -15,6 +16,13 @@ void TorbSQL::EnviaPV(int iSucursal, int ID) { enviaFamilia(*this, envioPV(*this
 void TorbSQL::RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax) {
     FamiliaPV familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mPV, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaCM(int iSucursal, int ID) { enviaFamilia(*this, envioCM(*this), iSucursal, ID); }
+
+void TorbSQL::RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax) {
+    FamiliaCM familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mCM, registraMax).ejecuta();
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {

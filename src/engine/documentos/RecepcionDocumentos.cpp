@@ -177,6 +177,10 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
         revierte();
         return true;
     }
+    if (f_.conservaCopia(*this, d)) {
+        revierte();
+        return true;
+    }
     const int rechazadas = m_.filasRechazadas;
     if (d.cambio == "D") {
         if (f_.elimina(*this, d) && m_.sinError) m_.Log("  - Eliminado.");
