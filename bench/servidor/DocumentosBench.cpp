@@ -1,4 +1,5 @@
-// Whole documents end to end: point-of-sale tickets of five lines made at a
+// Whole documents end to end, one case per family (argument 2: "pv" or "cm",
+// both when absent). Point of sale: tickets of five lines made at a
 // branch reach head office through the server program (its own process) over
 // loopback, each detail asked with "DOCDET2", applied by the ERP's procedure
 // and committed on its own; against the raw pipeline of the same rows: the
@@ -13,6 +14,7 @@
 #include <map>
 
 #include "Medicion.h"
+#include "servidor/DocumentosCompras.h"
 #include "servidor/ServidorAparte.h"
 #include "support/Consultas.h"
 #include "support/TicketPrueba.h"
@@ -177,9 +179,9 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The number of tickets (300 unless given).
-    const int n = argc > 1 ? std::atoi(argv[1]) : 300;
+namespace {
+
+int casoPuntoDeVenta(int n) {
     Hub hub(false);
     bench::ServidorAparte servidor(hub);
     for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogosTicket(e->db(), ticketDeCinco(0));
@@ -205,4 +207,16 @@ int main(int argc, char** argv) {
     std::cout << n << " tickets de 5 partidas: de punta a punta " << medida->segundos << " s, canal crudo " << base << " s\n";
     bench::ServidorAparte::figuras("documentos_", "por_segundo", n, "docs/s", *medida, base);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The number of documents of each case (300 unless given).
+    const int n = argc > 1 ? std::atoi(argv[1]) : 300;
+    const std::string caso = argc > 2 ? argv[2] : "";
+    int r = 0;
+    if (caso.empty() || caso == "pv") r |= casoPuntoDeVenta(n);
+    if (caso.empty() || caso == "cm") r |= bench::casoCompras(n);
+    return r;
 }

@@ -20,8 +20,10 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
+inline constexpr int kIdCompras = 1009;
+inline constexpr int kIdCuentasPorPagar = 1011;
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdCompras, kIdCuentasPorPagar, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdCompras, kIdCuentasPorPagar};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -343,6 +343,13 @@ public:
     // Purchases (1009) and payables (1011), the same way.
     void EnviaCM(int iSucursal, int ID);
     void RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax);
+    void EnviaCP(int iSucursal, int ID);
+    void RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax);
+    // Any document family of the registry (engine/documentos/RegistroFamilias):
+    // its pending changes or one document sent, or received master rows
+    // applied. False when `familia` is not a document family.
+    bool EnviaDocumentos(int familia, int iSucursal, int ID);
+    bool RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax);
     // Answers "DOCDET2": "<go>", name and rows of each registered detail
     // query (of `lst`, or listaRDet) whose name occurs in `Tablas` (all when
     // empty), then "<fin>".

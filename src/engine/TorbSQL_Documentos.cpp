@@ -2,10 +2,12 @@
 #include "core/Texto.h"
 #include "engine/TorbSQL.h"
 #include "engine/documentos/Compras.h"
+#include "engine/documentos/CuentasPorPagar.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
+#include "engine/documentos/RegistroFamilias.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
 
@@ -23,6 +25,25 @@ void TorbSQL::EnviaCM(int iSucursal, int ID) { enviaFamilia(*this, envioCM(*this
 void TorbSQL::RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax) {
     FamiliaCM familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mCM, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaCP(int iSucursal, int ID) { enviaFamilia(*this, envioCP(*this, ID > 0), iSucursal, ID); }
+
+void TorbSQL::RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax) {
+    FamiliaCP familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mCP, registraMax).ejecuta();
+}
+
+bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->envia(*this, iSucursal, ID);
+    return f != nullptr;
+}
+
+bool TorbSQL::RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->recibe(*this, iSucursal, maestros, registraMax);
+    return f != nullptr;
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {

@@ -1,6 +1,7 @@
-// Purchase documents between two company databases made by the stand-in ERP
+// Purchase and payables documents between two company databases made by the stand-in ERP
 // with different seeds (so ids differ), over a real TCP pair: one engine
-// sends (EnviaCM) and answers "DOCDET2", the other receives (RecibeCM).
+// sends (EnviaCM, EnviaCP) and answers "DOCDET2", the other receives
+// (RecibeCM, RecibeCP).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,7 +92,7 @@ protected:
         return haceCompra(a.empresa.db(), c);
     }
     // The sender's pending purchase changes, received and applied.
-    void pasa() { paso = pasaDocumentos(a, b, 1009, "DOCTOS_CM", &TorbSQL::RecibeCM); }
+    void pasa() { paso = pasaDocumentos(a, b, 1009, "DOCTOS_CM"); }
     // The sender's purchase changed and queued again.
     void cambia(std::int64_t id, char tipo, const std::string& folio, const std::string& sql) {
         a.acusa(1009, marcaDe(a, id));
@@ -208,6 +209,74 @@ TEST_F(DocumentosCM, ErroresDeLaAplicacion) {
     EXPECT_EQ(idDe(b, "C", "C00000502"), -1);
     EXPECT_EQ(paso.marcas.size(), 1u);
     EXPECT_EQ(paso.errores.size(), 2u);
+}
+
+// The supplier's payment of a purchase's charge, as business keys.
+std::vector<std::string> pagos(MotorPrueba& m, const std::string& folioCargo) {
+    std::vector<std::string> r;
+    for (const auto& f : m.filas("select p.folio, p.cancelado, i.importe, i.tipo_impte from importes_doctos_cp i"
+                                 " join doctos_cp p on p.docto_cp_id=i.docto_cp_id"
+                                 " join doctos_cp c on c.docto_cp_id=i.docto_cp_acr_id"
+                                 " where c.folio=? and i.docto_cp_id<>i.docto_cp_acr_id order by 1",
+                                 {folioCargo})) {
+        std::string linea;
+        for (const auto& [c, v] : f) linea += " " + c + "=" + v;
+        r.push_back(linea);
+    }
+    return r;
+}
+
+int marcaCP(MotorPrueba& m, std::int64_t id) {
+    return static_cast<int>(m.entero("select max(vexlor_orden) from orb_sync_id where tabla_id=1011 and id=" + std::to_string(id)));
+}
+
+// A payment of a purchase's charge arrives paying the receiver's own charge;
+// its cancellation and its deletion follow; a charge with a live payment is
+// never replaced.
+TEST_F(DocumentosCM, UnPagoDelCargoDeLaCompra) {
+    const std::string folio = "C00000601";
+    compra('C', folio);
+    pasa();
+    const auto pago = pagaCargo(a.empresa.db(), folio, "PG0000601", 5000);
+    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    EXPECT_EQ(pagos(b, folio), pagos(a, folio)) << testing::PrintToString(b.log.lineas());
+    ASSERT_EQ(pagos(b, folio).size(), 1u);
+    EXPECT_EQ(paso.marcas, std::vector<long long>{marcaCP(a, pago)});
+
+    // The charge sent again: the receiver keeps it, its payment stands.
+    const auto cargo = a.entero("select docto_cp_id from doctos_cp where folio='" + folio + "'");
+    a.acusa(1011, marcaCP(a, pago));
+    a.encola(1011, static_cast<int>(cargo), 'U');
+    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    EXPECT_TRUE(b.log.contiene(" <> No se reemplaza porque tiene créditos aplicados en CxP."));
+    EXPECT_EQ(pagos(b, folio).size(), 1u);
+
+    a.acusa(1011, marcaCP(a, cargo));
+    a.ejecuta("update doctos_cp set cancelado='S' where docto_cp_id=" + std::to_string(pago));
+    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    EXPECT_EQ(b.filas("select cancelado from doctos_cp where folio='PG0000601'").at(0).at("CANCELADO"), "S")
+        << testing::PrintToString(b.log.lineas());
+
+    a.acusa(1011, marcaCP(a, pago));
+    a.ejecuta("delete from doctos_cp where docto_cp_id=" + std::to_string(pago));
+    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    EXPECT_TRUE(b.filas("select docto_cp_id from doctos_cp where folio='PG0000601'").empty())
+        << testing::PrintToString(b.log.lineas());
+    EXPECT_TRUE(pagos(b, folio).empty());
+}
+
+// A payment whose charge the receiver lacks asks the sender for it.
+TEST_F(DocumentosCM, UnPagoPideElCargoQueFalta) {
+    const std::string folio = "C00000701";
+    const auto id = compra('C', folio);
+    a.acusa(1009, marcaDe(a, id));
+    const auto cargo = a.entero("select docto_cp_id from doctos_cp where folio='" + folio + "'");
+    a.encola(1011, static_cast<int>(cargo), 'U');
+    a.acusa(1011, marcaCP(a, cargo));
+    pagaCargo(a.empresa.db(), folio, "PG0000701", 2500);
+    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    EXPECT_TRUE(b.log.contiene("   Solicitando Compra: C701")) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(pagos(b, folio), pagos(a, folio));
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ protected:
 
     // The sender's pending point-of-sale changes, received and applied.
     void pasa() {
-        const PasoDocumentos paso = pasaDocumentos(a, b, 1005, "DOCTOS_PV", &TorbSQL::RecibePV);
+        const PasoDocumentos paso = pasaDocumentos(a, b, 1005, "DOCTOS_PV");
         marcas = paso.marcas;
         pings = paso.pings;
         detalles = paso.detalles;

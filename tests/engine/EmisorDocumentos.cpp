@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/Texto.h"
+#include "engine/FamiliasServidas.h"
 
 namespace vx::pruebas {
 
@@ -49,12 +50,10 @@ void EmisorDocumentos::atiende() {
             std::lock_guard l(candado_);
             ordenes_.push_back({palabra, prm});
         }
-        long long id = 0;
-        const std::string familia = prm.empty() ? "" : prm[0];
-        if (palabra == "ENVIA" && prm.size() >= 3 && (familia == "1005" || familia == "1009")) {
+        long long familia = 0, id = 0;
+        if (palabra == "ENVIA" && prm.size() >= 3 && esEntero(prm[0], familia) && esFamiliaDocumentos(familia)) {
             if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();  // a new pass
-            if (familia == "1005") m_.sql->EnviaPV(kSucursalPrueba, static_cast<int>(id));
-            else m_.sql->EnviaCM(kSucursalPrueba, static_cast<int>(id));
+            m_.sql->EnviaDocumentos(static_cast<int>(familia), kSucursalPrueba, static_cast<int>(id));
         } else if (palabra == "ENVIA") {
             m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
         } else if (palabra == "DOCDET2") {
@@ -65,8 +64,7 @@ void EmisorDocumentos::atiende() {
     m_.sql->eTsp = nullptr;
 }
 
-PasoDocumentos pasaDocumentos(MotorPrueba& a, MotorPrueba& b, int familia, const std::string& tabla,
-                              void (TorbSQL::*recibe)(int, TablaMemoria&, bool)) {
+PasoDocumentos pasaDocumentos(MotorPrueba& a, MotorPrueba& b, int familia, const std::string& tabla) {
     EmisorDocumentos emisor(a);
     TTransport& t = emisor.receptor();
     b.sql->eTsp = &t;
@@ -74,7 +72,7 @@ PasoDocumentos pasaDocumentos(MotorPrueba& a, MotorPrueba& b, int familia, const
     t.enviaStr("ENVIA", prm);
     TablaMemoria maestro(tabla);
     t.recibeDataSet(maestro, true, false);
-    ((*b.sql).*recibe)(kSucursalPrueba, maestro, true);
+    b.sql->RecibeDocumentos(familia, kSucursalPrueba, maestro, true);
     emisor.termina();
     b.sql->eTsp = nullptr;
     return {emisor.marcas(), emisor.ordenes("PING").size(), emisor.ordenes("DOCDET2"), emisor.ordenes("ERROR")};

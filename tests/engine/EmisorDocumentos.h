@@ -46,9 +46,8 @@ struct PasoDocumentos {
     std::vector<std::vector<std::string>> detalles, errores;
 };
 
-// The sender's pending changes of `familia` (table `tabla`), received and
-// applied by `recibe` on the receiver's engine.
-PasoDocumentos pasaDocumentos(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla,
-                              void (TorbSQL::*recibe)(int, TablaMemoria&, bool));
+// The sender's pending changes of document family `familia` (master table
+// `tabla`), received and applied by the receiver's engine.
+PasoDocumentos pasaDocumentos(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla);
 
 }  // namespace vx::pruebas
