@@ -112,7 +112,8 @@ void FamiliaCP::identifica(RecepcionDocumentos&, DocumentoRecibido& d) {
     d.nombre = d.tipo + ": " + FolioVisible(d.folio);
     const CopiaLocal c = IdentidadDocumentos(m_).cp(proveedor_, d.tipo, d.folio);
     d.idLocal = c.id;
-    d.canceladoLocal = c.cancelado;
+    // A cancelled payable is still deleted when its sender deletes it.
+    d.canceladoLocal = c.cancelado && !porCola;
     d.creacionLocal = c.creacion;
 }
 
