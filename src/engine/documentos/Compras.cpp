@@ -171,11 +171,18 @@ bool FamiliaCM::conservaCopia(RecepcionDocumentos& r, DocumentoRecibido& d) {
     return false;
 }
 
-bool FamiliaCM::elimina(RecepcionDocumentos& r, DocumentoRecibido& d) { return reemplazo(r, d); }
+bool FamiliaCM::elimina(RecepcionDocumentos& r, DocumentoRecibido& d) { return reemplazo(r, d, true); }
 
 // A purchase changed together with the documents linked to it is rebuilt whole.
 void FamiliaCM::antesDelMaestro(RecepcionDocumentos&, DocumentoRecibido& d) {
     if (d.cambio == "X") d.cambio = "U";
+    // The ERP's apply marks it applied again here, which queues it for the
+    // other branches.
+    const int col = d.maestro->indiceCampo("APLICADO");
+    if (d.cambio != "U" || d.canceladoEntrante || col < 0) return;
+    d.maestro->edita();
+    d.maestro->campo(static_cast<std::size_t>(col)).setTexto("N");
+    d.maestro->graba();
 }
 
 void FamiliaCM::extrasEstatus(RecepcionDocumentos& r, DocumentoRecibido& d) {
@@ -187,7 +194,7 @@ bool FamiliaCM::reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) {
     // Linked purchases missing here come first, before this one has
     // written anything their apply could wait on.
     pideLigadas(r);
-    return m_.sinError && reemplazo(r, d);
+    return m_.sinError && reemplazo(r, d, false);
 }
 
 bool FamiliaCM::conCreditosAplicados(RecepcionDocumentos& r, int id) {
@@ -207,9 +214,10 @@ bool FamiliaCM::convertidaEnCompra(RecepcionDocumentos& r, int id) {
     return primerId(q) > 0;
 }
 
-// The old copy makes room for the new one, with what it produced in
-// payables and inventory; a refusal leaves everything as it was.
-bool FamiliaCM::reemplazo(RecepcionDocumentos& r, const DocumentoRecibido& d) {
+// The old copy makes room for the new one (its detail, or with `completo`
+// the whole document), with what it produced in payables and inventory; a
+// refusal leaves everything as it was.
+bool FamiliaCM::reemplazo(RecepcionDocumentos& r, const DocumentoRecibido& d, bool completo) {
     const int id = d.idLocal;
     if (id <= 0) return true;
     PuntoGuardado punto(m_);
@@ -221,6 +229,7 @@ bool FamiliaCM::reemplazo(RecepcionDocumentos& r, const DocumentoRecibido& d) {
         };
         borra({"DELETE FROM doctos_cm_det", "WHERE docto_cm_id = :id"});
         borra({"DELETE FROM impuestos_doctos_cm", "WHERE docto_cm_id = :id"});
+        borra({"DELETE FROM vencimientos_cargos_cm", "WHERE docto_cm_id = :id"});
         if (!quitaProducidos(r, id)) return false;
         const std::string proveedor = textoCampo(*d.maestro, "PROVEEDOR_ID_1");
         if (const std::string cp = codigoCP(d.tipo); !cp.empty() && !proveedor.empty() &&
@@ -228,7 +237,7 @@ bool FamiliaCM::reemplazo(RecepcionDocumentos& r, const DocumentoRecibido& d) {
             return false;
         if (const std::string in = codigoIN(d.tipo); !in.empty() && !Eliminaciones(m_).elimina_docto_in_interno(in, d.folio))
             return false;
-        borra({"DELETE FROM doctos_cm", "WHERE docto_cm_id = :id"});
+        if (completo) borra({"DELETE FROM doctos_cm", "WHERE docto_cm_id = :id"});
         punto.libera();
         return true;
     } catch (const fb::Error& e) {

@@ -47,7 +47,7 @@ public:
     double importe(const DocumentoRecibido& d) override;
 
 private:
-    bool reemplazo(RecepcionDocumentos& r, const DocumentoRecibido& d);
+    bool reemplazo(RecepcionDocumentos& r, const DocumentoRecibido& d, bool completo);
     bool conCreditosAplicados(RecepcionDocumentos& r, int id);
     bool convertidaEnCompra(RecepcionDocumentos& r, int id);
     bool quitaProducidos(RecepcionDocumentos& r, int id);
