@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/configuracion/GuardaSucursal.h"
 #include "core/Carpeta.h"
 #include "db/ArchivoAjustes.h"
 #include "db/Conexiones.h"
@@ -9,6 +10,7 @@
 #include "db/Trdata.h"
 #include "db/fb/Error.h"
 #include "db/fb/Sentencia.h"
+#include "engine/configuracion/PlanSucursales.h"
 #include "link/tls/CertificadoTls.h"
 #include "schema/InstalacionConsola.h"
 
@@ -23,43 +25,30 @@ void escribeArchivos(const ConfiguracionSucursal& c, const Secreto& acceso) {
     conexiones.fija(kConexion, "servidor", c.servidorFirebird);
     conexiones.fija(kConexion, "directorio", c.directorio);
     conexiones.escribe();
-    ArchivoAjustes ini;
-    ini.lee();
-    ini.fija("vexlor_cliente", "conexion", kConexion);
-    ini.fija("vexlor_cliente", "empresa", c.empresa);
-    ini.fijaClaveAcceso(acceso);
-    ini.escribe();
+    escribeArchivoSucursal(kConexion, c.empresa, acceso);
 }
 
-// The branch is this database's principal one, active, on its default warehouse.
+// The branch is this database's only principal one, active, on its default
+// warehouse (one it already has is kept).
 void registraSucursal(fb::Transaction& t, const ConfiguracionSucursal& c) {
     fb::Statement q(t, "qSucursal");
-    q.setSQL({"update or insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo, almacen_id)",
-              "values (:id, :nombre, 'A', 'P', (select first 1 almacen_id from almacenes where es_predet = 'S'))",
-              "matching (sucursal_id)"});
+    q.setSQL({"update or insert into orb_sync_sucursales (sucursal_id, nombre, estatus)",
+              "values (:id, :nombre, 'A')", "matching (sucursal_id)"});
     q.param("id").setInt(c.sucursal);
     q.param("nombre").setString(c.nombreSucursal);
     q.exec();
+    fb::Statement almacen(t, "qAlmacenPredeterminado");
+    almacen.setSQL({"select coalesce((select almacen_id from orb_sync_sucursales where sucursal_id = :id),",
+                    "  (select first 1 almacen_id from almacenes where es_predet = 'S'), -1)", "from rdb$database"});
+    almacen.param("id").setInt(c.sucursal);
+    almacen.exec();
+    configuracion::fijaPrincipal(t, c.sucursal, almacen.field(0u).asInt());
 }
 
-void escribeAjustes(const ConfiguracionSucursal& c) {
-    std::string valor = std::to_string(c.sucursal);
-    RegistroGlobal("", "", "", "Sucursal", valor, false);
-    valor = c.servidor;
-    RegistroGlobal("", "Vexlor", "Config_Cliente", "servidor", valor, false);
-    valor = c.puerto;
-    RegistroGlobal("", "Vexlor", "Config_Cliente", "puerto", valor, false);
-    if (!c.segundos.empty()) {
-        valor = c.segundos;
-        RegistroGlobal("", "Vexlor", "Config_Cliente", "segundos", valor, false);
-    }
-    // The access key lives in the settings file; no copy stays in the database.
-    valor.clear();
-    RegistroGlobal("", "Vexlor", "Config_Cliente", "Vexlor_password", valor, false);
-    valor = c.sinTls ? "N" : "S";
-    RegistroGlobal("", "Vexlor", "Config_Cliente", "tls", valor, false);
-    valor = normalizaHuella(c.huellaServidor);
-    RegistroGlobal("", "Vexlor", "Config_Cliente", "huella_servidor", valor, false);
+void escribeAjustes(fb::Transaction& t, const ConfiguracionSucursal& c) {
+    RegistroEn registro(t);
+    escribeDatosServidor(registro, {c.servidor, c.puerto, c.huellaServidor, c.sinTls}, c.sucursal);
+    if (!c.segundos.empty()) registro.escribe(ajusteCliente("segundos"), c.segundos);
 }
 
 // TLS needs the server's fingerprint; without TLS there is nothing to pin.
@@ -94,14 +83,11 @@ int configuraSucursal(const ConfiguracionSucursal& c, Bitacora& log) {
     dm.fbDB.fijaParametros({"lc_ctype=ISO8859_1", "user_name=" + c.usuario, "password=" + password.valor()});
     try {
         dm.fbDB.connect();
-        instalaRegistroGlobal(&dm.fbDB);
         dm.TranUPD.start();
         registraSucursal(dm.TranUPD, c);
-        escribeAjustes(c);
+        escribeAjustes(dm.TranUPD, c);
         dm.TranUPD.commit();
-        instalaRegistroGlobal(nullptr);
     } catch (const std::exception& e) {
-        instalaRegistroGlobal(nullptr);
         log.Log("<> No fue posible configurar la sucursal en " + dm.fbDB.fileName + ": " + e.what());
         return 1;
     }

@@ -52,7 +52,7 @@ int LeeMaximo(const LectorAjuste& lee, const std::string& dato, int minimo, int 
     return acota(numeroInicial(v), minimo, maximo);
 }
 
-TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
+TConfigCliente LeeConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
     TConfigCliente c = ConfigCliente();
     c.puerto = puertoArchivo > 0 ? puertoArchivo : acota(numero(lee, "puerto", 4445), 0, 65535);
     if (existeMarca(kMarcaSiempreLocal)) c.servidor = "localhost";
@@ -77,6 +77,11 @@ TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
     c.usuarioAdministrador = LeeUsuarioAdministrador(lee);
     c.tls = mayusculas(recorta(lee("tls"))) != "N";
     c.huellaServidor = recorta(lee("huella_servidor"));
+    return c;
+}
+
+TConfigCliente CargaConfiguracion(const LectorAjuste& lee, int puertoArchivo) {
+    TConfigCliente c = LeeConfiguracion(lee, puertoArchivo);
     fijaConfigCliente(c);
     return c;
 }

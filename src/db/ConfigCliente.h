@@ -44,6 +44,10 @@ int LeeMaximo(const LectorAjuste& lee, const std::string& dato, int minimo, int 
 // when missing or empty).
 std::string LeeUsuarioAdministrador(const LectorAjuste& lee);
 
+// The record as the settings read by `lee` give it (the fields not read keep
+// their process-wide values); nothing is stored.
+TConfigCliente LeeConfiguracion(const LectorAjuste& lee, int puertoArchivo);
+
 // Fills the record from the settings read by `lee`, the settings file's port
 // override (above 0 wins) and the marker files of the data folder; stores it
 // process-wide and returns it.

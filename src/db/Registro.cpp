@@ -78,6 +78,20 @@ int ArbolRegistro::camino(const RutaRegistro& ruta, std::string& valor, bool lec
     return paso(ruta.dato, 'V', padre, &valor, lectura);
 }
 
+RegistroEn::RegistroEn(fb::Transaction& t)
+    : busca_(t, "qRegistroEn"),
+      actualiza_(t, "qRegistroEnUpd"),
+      inserta_(t, "qRegistroEnIns"),
+      arbol_(busca_, actualiza_, inserta_, ArbolRegistro::Modo::Global) {}
+
+std::string RegistroEn::lee(const RutaRegistro& ruta) {
+    std::string valor;
+    arbol_.camino(ruta, valor, true);
+    return valor;
+}
+
+void RegistroEn::escribe(const RutaRegistro& ruta, std::string valor) { arbol_.camino(ruta, valor, false); }
+
 // ---- the user-interface thread's tree ----------------------------------------
 
 namespace {

@@ -40,6 +40,20 @@ private:
     Modo modo_;
 };
 
+// The settings tree on a transaction of the caller, who commits: for the
+// windows that work on a company database of their own (the configuration
+// wizard) and leave the main connection's settings alone.
+class RegistroEn {
+public:
+    explicit RegistroEn(fb::Transaction& t);
+    std::string lee(const RutaRegistro& ruta);
+    void escribe(const RutaRegistro& ruta, std::string valor);
+
+private:
+    fb::Statement busca_, actualiza_, inserta_;
+    ArbolRegistro arbol_;
+};
+
 // The settings of the user-interface thread on the main connection. The main
 // window installs the connection once at start; until then the operation
 // throws. A connection with a file name but not connected is connected first.

@@ -22,8 +22,12 @@ namespace vx {
 inline constexpr int kIdPuntoDeVenta = 1005;
 inline constexpr int kIdCompras = 1009;
 inline constexpr int kIdCuentasPorPagar = 1011;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdCompras, kIdCuentasPorPagar, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdCompras, kIdCuentasPorPagar};
+inline constexpr int kIdInventarios = 1012;
+inline constexpr int kIdTomasInventario = 1013;
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdCompras, kIdCuentasPorPagar, kIdInventarios,
+                                              kIdTomasInventario, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdCompras, kIdCuentasPorPagar, kIdInventarios,
+                                                kIdTomasInventario};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -18,13 +18,6 @@ namespace {
 
 constexpr const char* kAviso = "Aviso del sistema";
 
-// The hourglass while the block runs.
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
 QWidget* pagina(QTabWidget* paginas, const QString& titulo) {
     auto* p = new QWidget(paginas);
     paginas->addTab(p, titulo);
@@ -105,15 +98,12 @@ void TfConecta::seleccionaGuardadas(bool soloEmpresa) {
     if (!guardada.isEmpty()) vEmpresas->setCurrentItem(guardada.front());
 }
 
-// Opens `db` on `archivo` as the ERP's administrator, asking for the
-// password the first time.
-bool TfConecta::conectaComoAdministrador(fb::Database& db, const std::string& archivo, const char* proceso,
-                                         const QString& tituloAcceso) {
+bool conectaComoAdministrador(fb::Database& db, const std::string& config, const std::string& archivo,
+                              const char* proceso, const QString& tituloAcceso, QWidget* padre) {
     db.disconnect();
     db.fileName = archivo;
     Secreto& password = passwordAdministrador();
-    if (password.vacio() && !PideAcceso(rutasEmpresa(*conexionElegida(), "").config, nullptr, password,
-                                        tituloAcceso, this))
+    if (password.vacio() && !PideAcceso(config, nullptr, password, tituloAcceso, padre))
         return false;
     db.fijaParametros({"lc_ctype=ISO8859_1", "user_name=SYSDBA", "password=" + password.valor(),
                        std::string("sql_role_name=") + kRolErp});
@@ -123,30 +113,39 @@ bool TfConecta::conectaComoAdministrador(fb::Database& db, const std::string& ar
     return conectada;
 }
 
+std::optional<std::vector<std::string>> leeEmpresas(const TConn& conexion, QWidget* padre) {
+    fb::Database config;
+    try {
+        servidorActual() = conexion.Server;
+        if (!conectaComoAdministrador(config, rutasEmpresa(conexion, "").config, rutasEmpresa(conexion, "").config,
+                                      "Conecta Emp", "Acceso", padre))
+            return std::nullopt;
+        CursorEspera espera;
+        std::vector<std::string> empresas;
+        fb::Transaction lectura(config, {"read", "read_committed", "rec_version"});
+        fb::Statement qConfig(lectura, "qConfig");
+        qConfig.setSQL({"select nombre_corto", "from empresas"});
+        for (qConfig.exec(); !qConfig.eof(); qConfig.next()) empresas.push_back(qConfig.field(0u).asString());
+        qConfig.close();
+        lectura.commit();
+        config.disconnect();
+        return empresas;
+    } catch (const std::exception&) {
+        config.disconnect();
+        return std::nullopt;
+    }
+}
+
 bool TfConecta::CargaEmpresa() {
     vEmpresas->clear();
     const TConn* conexion = conexionElegida();
     if (!conexion) return false;
-    try {
-        servidorActual() = conexion->Server;
-        if (!conectaComoAdministrador(LocalConfig, rutasEmpresa(*conexion, "").config, "Conecta Emp", "Acceso"))
-            return false;
-        CursorEspera espera;
-        fb::Transaction lectura(LocalConfig, {"read", "read_committed", "rec_version"});
-        fb::Statement qConfig(lectura, "qConfig");
-        qConfig.setSQL({"select nombre_corto", "from empresas"});
-        qConfig.exec();
-        for (; !qConfig.eof(); qConfig.next()) vEmpresas->addItem(QString::fromStdString(qConfig.field(0u).asString()));
-        qConfig.close();
-        lectura.commit();
-        LocalConfig.disconnect();
-        if (vEmpresas->count() > 0) vEmpresas->setCurrentRow(0);
-        seleccionaGuardadas(true);
-        return true;
-    } catch (const std::exception&) {
-        LocalConfig.disconnect();
-        return false;
-    }
+    const auto empresas = leeEmpresas(*conexion, this);
+    if (!empresas) return false;
+    for (const auto& e : *empresas) vEmpresas->addItem(QString::fromStdString(e));
+    if (vEmpresas->count() > 0) vEmpresas->setCurrentRow(0);
+    seleccionaGuardadas(true);
+    return true;
 }
 
 bool TfConecta::versionSoportada() {
@@ -177,8 +176,9 @@ void TfConecta::accept() {
     }
     const std::string empresa = vEmpresas->currentItem()->text().toStdString();
     try {
-        if (!conectaComoAdministrador(LocalDB, rutasEmpresa(*conexion, empresa).empresa, "ConectaOK",
-                                      "Configurar una conexión"))
+        if (!conectaComoAdministrador(LocalDB, rutasEmpresa(*conexion, "").config, rutasEmpresa(*conexion, empresa).empresa,
+                                      "ConectaOK",
+                                      "Configurar una conexión", this))
             return;
         const bool soportada = versionSoportada();
         LocalDB.disconnect();

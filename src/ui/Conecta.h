@@ -11,6 +11,8 @@
 #include <QTabWidget>
 
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "db/Conexiones.h"
@@ -21,6 +23,16 @@ namespace vx {
 // The database server of the connection last chosen in the dialog, for the
 // administrator's later tasks. User-interface thread.
 std::string& servidorActual();
+
+// Opens `db` on `archivo` as the ERP's administrator, asking for the
+// password (login dialog captioned `tituloAcceso`, tested on the ERP's
+// configuration database `config`) the first time.
+bool conectaComoAdministrador(fb::Database& db, const std::string& config, const std::string& archivo,
+                              const char* proceso, const QString& tituloAcceso, QWidget* padre);
+
+// The companies of the connection (its configuration database, as the
+// administrator); none when the login was refused or the database failed.
+std::optional<std::vector<std::string>> leeEmpresas(const TConn& conexion, QWidget* padre);
 
 class TfConecta final : public QDialog {
     Q_OBJECT
@@ -51,13 +63,10 @@ private:
     const TConn* conexionElegida() const;
     // Selects the connection and company of the settings file.
     void seleccionaGuardadas(bool soloEmpresa);
-    bool conectaComoAdministrador(fb::Database& db, const std::string& archivo, const char* proceso,
-                                  const QString& tituloAcceso);
     // Whether the ERP database is recent enough (says so when it is not).
     bool versionSoportada();
 
     std::map<std::string, TConn> fConexiones;
-    fb::Database LocalConfig;
     fb::Database LocalDB;
 };
 

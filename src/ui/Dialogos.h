@@ -2,6 +2,7 @@
 // The layout the program's dialogs share: their content above, "&Aceptar"
 // and "&Cancelar" at the bottom right. Neither button takes Enter (Enter
 // moves between the fields); they accept and reject the dialog.
+#include <QApplication>
 #include <QDialog>
 #include <QLayout>
 #include <QPushButton>
@@ -14,5 +15,14 @@ struct BotonesDialogo {
 };
 
 BotonesDialogo colocaDialogo(QDialog* dialogo, QLayout* contenido);
+
+// The hourglass while the block runs.
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
 
 }  // namespace vx

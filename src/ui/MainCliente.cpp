@@ -15,7 +15,8 @@
 #include "ui/Acceso.h"
 #include "ui/Acerca.h"
 #include "ui/Bandeja.h"
-#include "ui/Conecta.h"
+#include "ui/ConfigWiz.h"
+#include "ui/VentanaConfig.h"
 #include "ui/Fuentes.h"
 #include "ui/Iconos.h"
 #include "ui/Logs.h"
@@ -46,11 +47,23 @@ const Boton kBotones[] = {
     {"Acerca de", 419, 95, kAzulAlicia, Icono::Acerca, {2, 2}},
 };
 
-// The configuration the program can change today: the ERP connection and
-// company (the first page of the wizard and of the configuration window).
-bool eligeConexion(QWidget* padre) {
-    TfConecta conecta(LeeConexiones(), padre);
-    return conecta.exec() == QDialog::Accepted;
+bool abreAsistente(QWidget* padre) {
+    TfConfigWiz asistente(LeeConexiones(),
+                          [](const DatosServidor& servidor, const Secreto& clave, int sucursal, std::string& error) {
+                              return consultaSucursales(servidor, clave, sucursal, error);
+                          },
+                          padre);
+    return asistente.exec() == QDialog::Accepted;
+}
+
+// The window is placed 40 pixels below and 50 left of the main window,
+// never past the screen's left edge.
+bool abreVentanaConfiguracion(QWidget* padre) {
+    TfConfigCliente configuracion(padre);
+    if (padre) configuracion.move(std::max(0, padre->x() - 50), padre->y() + 40);
+    configuracion.carga();
+    configuracion.exec();
+    return true;
 }
 
 bool accesoErp(QWidget* padre, const QString& titulo) {
@@ -113,8 +126,8 @@ TfMainCliente::~TfMainCliente() {
 
 void TfMainCliente::fijaVentanas(VentanasConfiguracion ventanas) {
     fVentanas = std::move(ventanas);
-    if (!fVentanas.asistente) fVentanas.asistente = eligeConexion;
-    if (!fVentanas.configuracion) fVentanas.configuracion = eligeConexion;
+    if (!fVentanas.asistente) fVentanas.asistente = abreAsistente;
+    if (!fVentanas.configuracion) fVentanas.configuracion = abreVentanaConfiguracion;
     if (!fVentanas.acceso) fVentanas.acceso = accesoErp;
     if (!fVentanas.preguntaSalir) fVentanas.preguntaSalir = preguntaSalir;
 }

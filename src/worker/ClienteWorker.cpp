@@ -1,4 +1,5 @@
 #include "worker/ClienteWorker.h"
+#include "worker/SaludoCliente.h"
 
 #include <limits>
 #include <mutex>
@@ -190,39 +191,13 @@ int TClienteWorker::sucursalConfigurada() {
 // Greeting, challenge, proofs: see Protocolo.h.
 bool TClienteWorker::saludo() {
     clave_ = baseUsable() ? eSQL->ClaveAcceso() : TorbSQL::ClaveAccesoArchivo(fThisLog);
-    saludo_ = protocolo::nuevoSaludo(sucursalConfigurada(), Reloj::now());
-    Prm = protocolo::parametros(saludo_);
-    eTsp->enviaStr(protocolo::kPalabraSaludo, Prm);
-    // Until the server has proved itself its answers may cost only a few kilobytes.
-    eTsp->limites = LimitesTransporte::previos();
-    const std::string palabra = eTsp->leeString();
-    if (palabra == protocolo::kPalabraReto) return contestaReto();
-    // Anything but a challenge: a refusal in "MSG", or a peer that is not ours.
-    if (palabra == "MSG") {
-        const auto p = eTsp->leeListaParams();
-        finSaludo(p.empty() ? std::string() : p.front());
-    } else {
-        eTsp->fConectado = false;  // the stream is out of step
-        finSaludo("Error");
-    }
-    return false;
-}
-
-bool TClienteWorker::contestaReto() {
-    if (!protocolo::leeReto(eTsp->leeListaParams(), saludo_)) {
-        eTsp->fConectado = false;
-        finSaludo("Error");
-        return false;
-    }
-    Prm = {protocolo::pruebaCliente(clave_, saludo_)};
-    eTsp->enviaStr(protocolo::kPalabraPrueba, Prm);
-    const std::string respuesta = eTsp->leeMsg();
-    if (eTsp->fConectado && protocolo::mismaPrueba(respuesta, protocolo::pruebaServidor(clave_, saludo_))) {
+    const ResultadoSaludo r = saludaServidor(*eTsp, clave_, sucursalConfigurada(), Reloj::now());
+    saludo_ = r.saludo;
+    if (r.aceptado) {
         fin_.MsgFin.clear();
-        eTsp->limites = LimitesTransporte{};
         return true;
     }
-    finSaludo(respuesta);
+    finSaludo(r.rechazo);
     return false;
 }
 

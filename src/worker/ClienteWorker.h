@@ -88,7 +88,6 @@ private:
     void ejecutaPasos(int& paso);
     void errorGeneral(int paso, const std::exception& e);
     bool saludo();
-    bool contestaReto();
     void finSaludo(const std::string& respuesta);
     int sucursalConfigurada();
     void anunciaSucursal();

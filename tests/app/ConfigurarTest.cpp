@@ -68,6 +68,9 @@ TEST(Configurar, LaClaveDeAccesoVaAlArchivoYNoQuedaEnLaBase) {
               "");
     EXPECT_EQ(pruebas::filas(sucursal.db(), "select valor from orb_registro where nombre = 'huella_servidor'"),
               normalizaHuella(c.huellaServidor));
+    // The configured branch is the only principal one (Matriz was before).
+    EXPECT_EQ(pruebas::filas(sucursal.db(), "select list(sucursal_id) from orb_sync_sucursales where tipo = 'P'"),
+              "2");
 }
 
 // Without a valid fingerprint of the server's certificate (or TLS turned off

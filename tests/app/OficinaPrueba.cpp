@@ -6,10 +6,6 @@
 #include "support/Consultas.h"
 
 namespace vx::pruebas {
-namespace {
-constexpr const char* kAcceso = "acceso de la oficina";
-}
-
 OficinaPrueba::OficinaPrueba(SucursalPrueba& sucursal) {
     ejecuta(oficina_.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (1, 'Matriz', 'A')");
     servidor_ = std::make_unique<servidor::ServidorVexlor>(ajustesServidorPrueba(oficina_.ruta(), kAcceso), log_);

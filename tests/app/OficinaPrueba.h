@@ -16,6 +16,9 @@ public:
     explicit OficinaPrueba(SucursalPrueba& sucursal);
     ~OficinaPrueba();
     const BitacoraMemoria& log() const { return log_; }
+    fb::Database& db() { return oficina_.db(); }
+    // The shared access password of the server.
+    static constexpr const char* kAcceso = "acceso de la oficina";
 
 private:
     EmpresaPrueba oficina_{NivelEmpresa::Estructura, 7};

@@ -92,7 +92,7 @@ protected:
         return haceCompra(a.empresa.db(), c);
     }
     // The sender's pending purchase changes, received and applied.
-    void pasa() { paso = pasaDocumentos(a, b, 1009, "DOCTOS_CM"); }
+    void pasa() { paso = pasaFamilia(a, b, 1009, "DOCTOS_CM"); }
     // The sender's purchase changed and queued again.
     void cambia(std::int64_t id, char tipo, const std::string& folio, const std::string& sql) {
         a.acusa(1009, marcaDe(a, id));
@@ -101,7 +101,7 @@ protected:
     }
 
     MotorPrueba a{NivelEmpresa::Captura, 1}, b{NivelEmpresa::Captura, 2};
-    PasoDocumentos paso;
+    Pasada paso;
 };
 
 // A purchase with its lines, taxes, supplier invoice and attachment arrives
@@ -238,7 +238,7 @@ TEST_F(DocumentosCM, UnPagoDelCargoDeLaCompra) {
     compra('C', folio);
     pasa();
     const auto pago = pagaCargo(a.empresa.db(), folio, "PG0000601", 5000);
-    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
     EXPECT_EQ(pagos(b, folio), pagos(a, folio)) << testing::PrintToString(b.log.lineas());
     ASSERT_EQ(pagos(b, folio).size(), 1u);
     EXPECT_EQ(paso.marcas, std::vector<long long>{marcaCP(a, pago)});
@@ -247,19 +247,19 @@ TEST_F(DocumentosCM, UnPagoDelCargoDeLaCompra) {
     const auto cargo = a.entero("select docto_cp_id from doctos_cp where folio='" + folio + "'");
     a.acusa(1011, marcaCP(a, pago));
     a.encola(1011, static_cast<int>(cargo), 'U');
-    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
     EXPECT_TRUE(b.log.contiene(" <> No se reemplaza porque tiene créditos aplicados en CxP."));
     EXPECT_EQ(pagos(b, folio).size(), 1u);
 
     a.acusa(1011, marcaCP(a, cargo));
     a.ejecuta("update doctos_cp set cancelado='S' where docto_cp_id=" + std::to_string(pago));
-    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
     EXPECT_EQ(b.filas("select cancelado from doctos_cp where folio='PG0000601'").at(0).at("CANCELADO"), "S")
         << testing::PrintToString(b.log.lineas());
 
     a.acusa(1011, marcaCP(a, pago));
     a.ejecuta("delete from doctos_cp where docto_cp_id=" + std::to_string(pago));
-    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
     EXPECT_TRUE(b.filas("select docto_cp_id from doctos_cp where folio='PG0000601'").empty())
         << testing::PrintToString(b.log.lineas());
     EXPECT_TRUE(pagos(b, folio).empty());
@@ -274,7 +274,7 @@ TEST_F(DocumentosCM, UnPagoPideElCargoQueFalta) {
     a.encola(1011, static_cast<int>(cargo), 'U');
     a.acusa(1011, marcaCP(a, cargo));
     pagaCargo(a.empresa.db(), folio, "PG0000701", 2500);
-    paso = pasaDocumentos(a, b, 1011, "DOCTOS_CP");
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
     EXPECT_TRUE(b.log.contiene("   Solicitando Compra: C701")) << testing::PrintToString(b.log.lineas());
     EXPECT_EQ(pagos(b, folio), pagos(a, folio));
 }

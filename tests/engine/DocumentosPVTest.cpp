@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "core/Texto.h"
@@ -101,10 +100,10 @@ protected:
 
     // The sender's pending point-of-sale changes, received and applied.
     void pasa() {
-        const PasoDocumentos paso = pasaDocumentos(a, b, 1005, "DOCTOS_PV");
-        marcas = paso.marcas;
-        pings = paso.pings;
-        detalles = paso.detalles;
+        const Pasada p = pasaFamilia(a, b, 1005, "DOCTOS_PV");
+        marcas = p.marcas;
+        pings = p.pings;
+        detalles = p.detalles;
     }
 
     MotorPrueba a{NivelEmpresa::Captura, 1}, b{NivelEmpresa::Captura, 2};

@@ -4,6 +4,7 @@
 
 #include "core/Texto.h"
 #include "engine/FamiliasServidas.h"
+#include "link/TablaMemoria.h"
 
 namespace vx::pruebas {
 
@@ -40,42 +41,43 @@ void EmisorDocumentos::atiende() {
     for (;;) {
         const std::string palabra = envia_.leeString();
         if (palabra.empty() || palabra == "FIN") break;
-        if (palabra == "PING") {
-            std::lock_guard l(candado_);
-            ordenes_.push_back({palabra, {}});
-            continue;
-        }
-        const auto prm = envia_.leeListaParams();
+        const auto prm = palabra == "PING" ? std::vector<std::string>{} : envia_.leeListaParams();
         {
             std::lock_guard l(candado_);
             ordenes_.push_back({palabra, prm});
         }
-        long long familia = 0, id = 0;
-        if (palabra == "ENVIA" && prm.size() >= 3 && esEntero(prm[0], familia) && esFamiliaDocumentos(familia)) {
-            if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();  // a new pass
-            m_.sql->EnviaDocumentos(static_cast<int>(familia), kSucursalPrueba, static_cast<int>(id));
-        } else if (palabra == "ENVIA") {
-            m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
-        } else if (palabra == "DOCDET2") {
-            m_.sql->EnviaRDetalle(prm);
-        }
+        if (palabra == "ENVIA") envia(prm);
+        else if (palabra == "DOCDET2") m_.sql->EnviaRDetalle(prm);
+        else if (palabra == "TINV_CTO") m_.sql->EnviaCostosTomaInv(prm);
     }
     m_.sql->TRollback();
     m_.sql->eTsp = nullptr;
 }
 
-PasoDocumentos pasaDocumentos(MotorPrueba& a, MotorPrueba& b, int familia, const std::string& tabla) {
-    EmisorDocumentos emisor(a);
-    TTransport& t = emisor.receptor();
-    b.sql->eTsp = &t;
+// A family's pending changes (a third parameter that is not a number: a
+// new pass), one document by id, or catalogue rows.
+void EmisorDocumentos::envia(const std::vector<std::string>& prm) {
+    long long familia = 0, id = 0;
+    if (prm.size() < 3 || !esEntero(prm[0], familia) || !esFamiliaDocumentos(familia)) {
+        m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
+        return;
+    }
+    if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();
+    m_.sql->EnviaDocumentos(static_cast<int>(familia), kSucursalPrueba, static_cast<int>(id));
+}
+
+Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla) {
+    EmisorDocumentos e(emisor);
+    TTransport& t = e.receptor();
+    receptor.sql->eTsp = &t;
     std::vector<std::string> prm{std::to_string(familia), tabla, ""};
     t.enviaStr("ENVIA", prm);
     TablaMemoria maestro(tabla);
     t.recibeDataSet(maestro, true, false);
-    b.sql->RecibeDocumentos(familia, kSucursalPrueba, maestro, true);
-    emisor.termina();
-    b.sql->eTsp = nullptr;
-    return {emisor.marcas(), emisor.ordenes("PING").size(), emisor.ordenes("DOCDET2"), emisor.ordenes("ERROR")};
+    receptor.sql->RecibeDocumentos(familia, kSucursalPrueba, maestro, true);
+    e.termina();
+    receptor.sql->eTsp = nullptr;
+    return {e.marcas(), e.ordenes("PING").size(), e.ordenes("DOCDET2"), e.ordenes("TINV_CTO"), e.ordenes("ERROR")};
 }
 
 }  // namespace vx::pruebas

@@ -1,9 +1,9 @@
 #pragma once
-// The sending side of a document exchange between two engines over a real
-// TCP pair, as head office or a branch gives it: on a thread of its own it
-// answers "ENVIA" of a document family (every pending change, or one
-// document a receiver asks for), "DOCDET2" and catalogue requests, and keeps
-// what the receiver said ("MAX", "PING", "ERROR" ...).
+// The sending side of a document conversation, as head office or a branch
+// gives it, on a thread of its own over a real TCP pair: the engine of `m`
+// answers "ENVIA" (a document family's pending changes, one document by id,
+// or catalogue rows), "DOCDET2" and "TINV_CTO", and records every word the
+// receiver said, until "FIN".
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,12 +24,16 @@ public:
 
     // Ends the conversation; what the receiver said is all recorded after.
     void termina();
+    // The receiver's end of the link.
     TTransport& receptor() { return recibe_; }
+    // The parameters of every word `palabra` the receiver said, in order.
     std::vector<std::vector<std::string>> ordenes(const std::string& palabra) const;
+    // The marks the receiver reported ("MAX").
     std::vector<long long> marcas() const;
 
 private:
     void atiende();
+    void envia(const std::vector<std::string>& prm);
 
     MotorPrueba& m_;
     ParConexion par_;
@@ -39,15 +43,13 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> ordenes_;
 };
 
-// What a receiver did with one pass of a family's pending changes at the sender.
-struct PasoDocumentos {
+// The sender's pending changes of a document family, received and applied
+// by `receptor` with marks reported; what the receiver said.
+struct Pasada {
     std::vector<long long> marcas;
     std::size_t pings = 0;
-    std::vector<std::vector<std::string>> detalles, errores;
+    std::vector<std::vector<std::string>> detalles, costos, errores;
 };
-
-// The sender's pending changes of document family `familia` (master table
-// `tabla`), received and applied by the receiver's engine.
-PasoDocumentos pasaDocumentos(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla);
+Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla);
 
 }  // namespace vx::pruebas

@@ -10,7 +10,11 @@
 #include "ui/Acceso.h"
 #include "ui/Acerca.h"
 #include "ui/Bandeja.h"
+#include "ui/ArbolReplicacion.h"
+#include "ui/ConfigWiz.h"
 #include "ui/Conecta.h"
+#include "ui/SeriesDocumentos.h"
+#include "ui/VentanaConfig.h"
 #include "ui/MainCliente.h"
 #include "ui/Fuentes.h"
 #include "ui/Logs.h"
@@ -49,6 +53,100 @@ bool guardaMenu(QMenu& menu, const QDir& carpeta, const char* nombre) {
     QCoreApplication::processEvents();
     const bool ok = guarda(menu, carpeta, nombre);
     menu.hide();
+    return ok;
+}
+
+// A replication tree with a few groups of each kind.
+vx::configuracion::ArbolTablas arbolMuestra() {
+    using vx::configuracion::FilaArbol;
+    const auto fila = [](int id, const char* grupo, const char* grupo2, const char* tipo, const char* descripcion,
+                         bool envia, bool recibe) {
+        return FilaArbol{id, grupo, grupo2, "", descripcion, tipo, id, envia, recibe, false};
+    };
+    return vx::configuracion::ArbolTablas::construye({
+        fila(1, "ARTICULOS", "Generales", "C", "Artículos", true, true),
+        fila(2, "ARTICULOS", "Generales", "C", "Líneas de artículos", true, true),
+        fila(3, "ARTICULOS", "Precios/Desctos/Prom.", "C", "Precios de artículos", false, true),
+        fila(21, "BANCOS", "Bancos", "C", "Bancos", false, true),
+        fila(60, "BANCOS", "Bancos", "C", "Cuentas Bancarias", false, true),
+        fila(40, "CLIENTES", "Clientes", "C", "Clientes", true, true),
+        fila(1005, "PUNTO DE VENTA", "", "D", "Documentos de punto de venta", true, false),
+        fila(1014, "VENTAS", "", "D", "Documentos de ventas", true, true),
+    });
+}
+
+bool capturasAsistente(const QDir& carpeta) {
+    vx::TfConfigWiz wiz({}, {});
+    wiz.vConexiones->addItems({"Local", "Matriz"});
+    for (const char* empresa : {"DEMO", "SUCURSAL_NORTE", "SUCURSAL_SUR"}) wiz.vEmpresas->addItem(empresa);
+    wiz.vEmpresas->setEnabled(true);
+    wiz.vEmpresas->setCurrentRow(0);
+    wiz.mLog->appendPlainText("08:05:01: Creando tablas...\n08:05:09: Creando disparadores...\n"
+                              "08:05:21: Se actualizó la base de datos.\nLa base de datos está actualizada.");
+    wiz.vServidor->setText("oficina.ejemplo.mx");
+    wiz.vPuerto->setText("4445");
+    wiz.vPassword->setText("clave de acceso");
+    wiz.vHuella->setText("3F:A2:...:9C");
+    const char* sucursales[][3] = {{"Matriz", "Activa", "Normal"}, {"Norte", "Activa", "Normal"},
+                                   {"Concentradora Sur", "Inactiva", "Concentradora"}};
+    for (const auto& s : sucursales) {
+        const int fila = wiz.gSucursales->rowCount();
+        wiz.gSucursales->insertRow(fila);
+        for (int c = 0; c < 3; ++c) wiz.gSucursales->setItem(fila, c, new QTableWidgetItem(s[c]));
+    }
+    wiz.gSucursales->selectRow(1);
+    wiz.vAlmacen->addItem("Almacén general", 19);
+    wiz.vAlmacen->setCurrentIndex(0);
+    wiz.tree->fijaArbol(arbolMuestra());
+    wiz.show();
+    bool ok = true;
+    const char* nombres[] = {"asistente-1-bienvenida.png", "asistente-2-conexion.png", "asistente-3-actualizar.png",
+                             "asistente-4-servidor.png",   "asistente-5-sucursal.png", "asistente-6-replicacion.png",
+                             "asistente-7-fin.png"};
+    for (int pagina = vx::TfConfigWiz::Bienvenida; pagina <= vx::TfConfigWiz::Fin; ++pagina) {
+        wiz.setStartId(pagina);
+        wiz.restart();
+        if (pagina == vx::TfConfigWiz::Fin) {
+            wiz.lGuardando->setText("Ya está configurada esta sucursal.");
+            wiz.lListo->setText("Norte\n\nEn la configuración general podrás:\n"
+                                "- Configurar series para los documentos de esta empresa.\n"
+                                "- Definir que información se envía o recibe.");
+        }
+        QCoreApplication::processEvents();
+        ok = guarda(wiz, carpeta, nombres[pagina]) && ok;
+    }
+    return ok;
+}
+
+bool capturasConfiguracion(const QDir& carpeta) {
+    vx::TfConfigCliente ventana;
+    ventana.vServidor->setText("oficina.ejemplo.mx");
+    ventana.vPuerto->setValue(4445);
+    ventana.vSegundos->setValue(60);
+    ventana.vReconexion->setValue(20);
+    ventana.vPassword->setText("clave de acceso");
+    for (auto& [clave, caja] : ventana.vMaximos) caja->setValue(clave == "maximoCatalogos" ? 9999 : 100);
+    ventana.lConexion->setText("<a href='c'>Local</a>");
+    ventana.lEmpresa->setText("<a href='e'>DEMO</a>");
+    ventana.vDiasCola->setValue(20);
+    ventana.vDiasLogs->setValue(25);
+    ventana.cExistencias->setChecked(true);
+    ventana.vExistencias->setValue(65);
+    ventana.tree->fijaArbol(arbolMuestra());
+    ventana.fseries->vSerieGen->setText("NTE");
+    ventana.fseries->vFolioIF->setText("NTE1");
+    ventana.fseries->vFolioReq->setText("NTE15");
+    ventana.show();
+    bool ok = true;
+    const std::pair<int, const char*> pestanas[] = {{vx::TfConfigCliente::General, "configuracion-general.png"},
+                                                    {vx::TfConfigCliente::Series, "configuracion-series.png"},
+                                                    {vx::TfConfigCliente::Replicacion, "configuracion-replicacion.png"}};
+    for (const auto& [pestana, nombre] : pestanas) {
+        ventana.paginas->setCurrentIndex(pestana);
+        QCoreApplication::processEvents();
+        ok = guarda(ventana, carpeta, nombre) && ok;
+    }
+    ok = guarda(*ventana.fseries, carpeta, "series-documentos.png") && ok;
     return ok;
 }
 
@@ -118,5 +216,7 @@ int main(int argc, char** argv) {
 
     ok = guardaMenu(ventana.bandeja().pmTray(), carpeta, "bandeja.png") && ok;
     ok = guardaMenu(ventana.pmTools(), carpeta, "herramientas.png") && ok;
+    ok = capturasAsistente(carpeta) && ok;
+    ok = capturasConfiguracion(carpeta) && ok;
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "link/Protocolo.h"
+#include "servidor/AsistenteSucursal.h"
 #include "servidor/EsperaConLatido.h"
 #include "servidor/ClavesSucursales.h"
 
@@ -181,6 +182,11 @@ bool SesionSucursal::conectaBase() {
 
 bool SesionSucursal::anuncio() {
     const std::string palabra = transporte_.leeString();
+    if (palabra == kPalabraDatosEmpresa) {
+        if (conectaBase()) atiendeAsistente(transporte_, dm_.fbDB, bitacora_);
+        else rechaza("El servidor no puede abrir su base de datos.");
+        return false;
+    }
     if (palabra != "HELLO") {
         rechaza("La sucursal no se anunció.");
         return false;
@@ -357,6 +363,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
     }
     if (palabra == "DOCDET2") {
         datos_->enviaDetalle(transporte_.leeListaParams());
+        return true;
+    }
+    if (palabra == "TINV_CTO") {
+        sql_->EnviaCostosTomaInv(transporte_.leeListaParams());
         return true;
     }
     if (palabra == "ARTICULO") {

@@ -53,35 +53,40 @@ std::string cuenta(std::size_t n, const char* singular, const char* plural) {
 
 }  // namespace
 
-std::vector<CambioArbol> aplicaArbol(fb::Database& admin, TablaMemoria& mRR, const std::string& sufijo) {
+std::vector<CambioArbol> aplicaEstados(fb::Database& admin, const std::vector<EstadoTabla>& estados,
+                                       const std::string& sufijo) {
     fb::Transaction t(admin, {"write", "read_committed", "rec_version", "nowait"});
     auto locales = tablasLocales(t, sufijo);
     fb::Statement u(t);
     u.setSQL({"UPDATE orb_sync_tablas", "SET envia" + sufijo + " = :env, recibe" + sufijo + " = :rec", "WHERE id = :id"});
     std::vector<CambioArbol> cambios;
     std::vector<esquema::EstadoCaptura> capturas;
-    if (mRR.numCampos() >= 3)
-        for (mRR.primero(); !mRR.eof(); mRR.siguiente()) {
-            const auto id = idDe(mRR);
-            if (!id) continue;
-            const bool envia = bandera(mRR, 1), recibe = bandera(mRR, 2);
-            u.param("env").setString(envia ? "S" : "N");
-            u.param("rec").setString(recibe ? "S" : "N");
-            u.param("id").setInt(*id);
-            u.exec();
-            const auto it = locales.find(*id);
-            if (it == locales.end()) continue;
-            CambioArbol& local = it->second.datos;
-            if (local.envia != envia || local.recibe != recibe) {
-                local.envia = envia;
-                local.recibe = recibe;
-                cambios.push_back(local);
-            }
-            capturas.push_back({mayusculas(it->second.nombre), envia});
+    for (const EstadoTabla& e : estados) {
+        u.param("env").setString(e.envia ? "S" : "N");
+        u.param("rec").setString(e.recibe ? "S" : "N");
+        u.param("id").setInt(e.id);
+        u.exec();
+        const auto it = locales.find(e.id);
+        if (it == locales.end()) continue;
+        CambioArbol& local = it->second.datos;
+        if (local.envia != e.envia || local.recibe != e.recibe) {
+            local.envia = e.envia;
+            local.recibe = e.recibe;
+            cambios.push_back(local);
         }
+        capturas.push_back({mayusculas(it->second.nombre), e.envia});
+    }
     t.commit();
     esquema::activaCapturas(admin, capturas);
     return cambios;
+}
+
+std::vector<CambioArbol> aplicaArbol(fb::Database& admin, TablaMemoria& mRR, const std::string& sufijo) {
+    std::vector<EstadoTabla> estados;
+    if (mRR.numCampos() >= 3)
+        for (mRR.primero(); !mRR.eof(); mRR.siguiente())
+            if (const auto id = idDe(mRR)) estados.push_back({*id, bandera(mRR, 1), bandera(mRR, 2)});
+    return aplicaEstados(admin, estados, sufijo);
 }
 
 std::vector<std::string> reporteArbol(std::vector<CambioArbol> cambios) {

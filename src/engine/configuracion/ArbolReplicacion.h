@@ -19,6 +19,19 @@ struct CambioArbol {
     bool envia = false, recibe = false;
 };
 
+// A table's flags as they are to be saved.
+struct EstadoTabla {
+    int id = 0;
+    bool envia = false, recibe = false;
+};
+
+// Writes each table's flags to the columns with `sufijo` ("" or "_s", the
+// program's own) and switches its capture triggers (by quoted name, capture
+// triggers only) on `admin`, a connection as the administrator. Ids the
+// catalogue lacks change nothing. Returns the tables whose flags changed.
+std::vector<CambioArbol> aplicaEstados(fb::Database& admin, const std::vector<EstadoTabla>& estados,
+                                       const std::string& sufijo);
+
 // Applies the rows of `mRR` (table id, send flag, receive flag; "S" means
 // yes) on `admin`, a connection as the administrator, to the columns with
 // `sufijo` ("" or "_s", the program's own). Returns the tables it changed.

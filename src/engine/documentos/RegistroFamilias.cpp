@@ -16,6 +16,10 @@ const std::array kFamilias{
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeCM(s, t, r); }},
     FamiliaRegistrada{kIdCuentasPorPagar, [](TorbSQL& m, int s, int d) { m.EnviaCP(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeCP(s, t, r); }},
+    FamiliaRegistrada{kIdInventarios, [](TorbSQL& m, int s, int d) { m.EnviaIN(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN(s, t, r); }},
+    FamiliaRegistrada{kIdTomasInventario, [](TorbSQL& m, int s, int d) { m.EnviaIN_fis(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN_fis(s, t, r); }},
 };
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "ui/InstaladorEnHilo.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTime>
+
+#include <thread>
+
+#include "db/ArchivoAjustes.h"
+#include "db/Proceso.h"
+#include "schema/Instalador.h"
+#include "ui/Acceso.h"
+
+namespace vx {
+
+bool actualizaEstructuraEnHilo(fb::Database& db, QObject* contexto,
+                               const std::function<void(const QString&)>& alLinea) {
+    ArchivoAjustes ini;
+    ini.lee();
+    fijaUsuarioReplica({ini.usuarioReplica(), ini.passwordReplica()});
+    esquema::InstaladorEstructura instalador(db);
+    instalador.CPass = passwordAdministrador();
+    instalador.rLog = [contexto, alLinea](const std::string& linea) {
+        const QString texto = QTime::currentTime().toString("HH:mm:ss") + ": " + QString::fromStdString(linea);
+        QMetaObject::invokeMethod(contexto, [alLinea, texto] { alLinea(texto); }, Qt::QueuedConnection);
+    };
+    QEventLoop espera;
+    bool completa = false;
+    std::thread hilo([&] {
+        try {
+            completa = instalador.actualizaDB();
+        } catch (const std::exception& e) {
+            instalador.rLog(std::string("<> ") + e.what());
+        }
+        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    espera.exec();
+    hilo.join();
+    QCoreApplication::processEvents();
+    return completa;
+}
+
+}  // namespace vx

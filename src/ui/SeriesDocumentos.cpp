@@ -1,0 +1,206 @@
+#include "ui/SeriesDocumentos.h"
+
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "core/Avisos.h"
+#include "db/Registro.h"
+#include "db/Util.h"
+#include "engine/configuracion/SerieGeneral.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kAviso = "Aviso del sistema";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A module's tab: caption, hint, check box, list (index in kListasSeries,
+// -1 for none) and the columns shown (caption, list column).
+struct Modulo {
+    const char* tipo;
+    const char* pista;
+    const char* casilla;
+    int lista;
+    std::vector<std::pair<const char*, std::size_t>> columnas;
+};
+
+const std::vector<Modulo>& modulos() {
+    static const std::vector<Modulo> m{
+        {"IN", "Inventarios", "Cambiar las series de Inventarios", 1, {{"Concepto", 1}, {"Serie", 2}, {"Consecutivo", 3}}},
+        {"CM", "Compras", "Cambiar las series de Compras", 2, {{"Tipo de documento", 1}, {"Serie", 2}, {"Consecutivo", 3}}},
+        {"PV", "Punto de Venta", "Cambiar las series de Punto de Venta", 0,
+         {{"Caja", 1}, {"Documento", 2}, {"Serie", 3}, {"Consecutivo", 4}}},
+        {"VE", "Ventas", "Cambiar las series de Ventas", 3,
+         {{"Tipo de documento", 1}, {"Modalidad Fact.", 2}, {"Serie", 3}, {"Consecutivo", 4}}},
+        {"CP", "Cuentas por Pagar", "Cambiar las series de CxP", 4, {{"Concepto", 1}, {"Serie", 2}, {"Consecutivo", 3}}},
+        {"CC", "Cuentas por Cobrar", "Cambiar las series de CxC", 5, {{"Concepto", 1}, {"Serie", 2}, {"Consecutivo", 3}}},
+        {"Vexlor", "", "Cambiar las series de Vexlor", -1, {}},
+    };
+    return m;
+}
+
+// The one-letter document types as the user reads them.
+QString tipoVisible(const std::string& modulo, const std::string& codigo) {
+    static const std::map<std::string, std::map<std::string, const char*>> kTextos{
+        {"CM", {{"O", "Orden de compra"}, {"R", "Recepción de mercancía"}, {"C", "Compra"},
+                {"D", "Devolución de compras"}, {"r", "Devolución de recepciones"}}},
+        {"VE", {{"C", "Cotizaciones"}, {"P", "Pedidos"}, {"R", "Remisiones"}, {"F", "Facturas"},
+                {"D", "Devoluciones de ventas"}, {"r", "Devoluciones de remisiones"}}},
+        {"PV", {{"V", "Venta de mostrador"}, {"O", "Orden de venta"}, {"D", "Devolución de venta"},
+                {"R", "Retiro de caja"}, {"I", "Ingreso de caja"}, {"P", "Cobro de cuentas por cobrar"},
+                {"p", "Recibo de pago"}, {"S", "Cobro de servicios"}}}};
+    const auto m = kTextos.find(modulo);
+    if (m == kTextos.end()) return q(codigo);
+    const auto t = m->second.find(codigo);
+    return t == m->second.end() ? "[" + q(codigo) + "]" : QString::fromUtf8(t->second);
+}
+
+RutaRegistro folioRequisiciones() { return {"", "Inventarios", "Traspasos", "FolioCons de requerimientos"}; }
+RutaRegistro serieGeneralGuardada() { return {"", "Vexlor", "", "serie_general_documentos"}; }
+
+}  // namespace
+
+TfSeriesDocumentos::TfSeriesDocumentos(QWidget* parent) : QWidget(parent) {
+    vSerieGen = new QLineEdit(this);
+    vSerieGen->setMaxLength(3);
+    vSerieGen->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z]*"), vSerieGen));
+    vSerieGen->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(vSerieGen, &QLineEdit::textEdited, this, [this](const QString& t) { vSerieGen->setText(t.toUpper()); });
+    vSucursales = new QComboBox(this);
+    vSucursales->setToolTip("Sucursal del Administrador de Sucursales de Microsip");
+    vSucursales->setEnabled(false);
+    vAplicar = new QPushButton("Aplicar", this);
+    connect(vAplicar, &QPushButton::clicked, this, [this] { vAplicarClick(); });
+    vFolioIF = new QLineEdit(this);
+    vFolioIF->setReadOnly(true);
+    vFolioReq = new QLineEdit(this);
+    vFolioReq->setReadOnly(true);
+
+    PagesDocs = new QTabWidget(this);
+    for (const Modulo& m : modulos()) {
+        auto* pagina = new QWidget(PagesDocs);
+        auto* l = new QVBoxLayout(pagina);
+        auto* casilla = new QCheckBox(m.casilla, pagina);
+        casilla->setChecked(true);
+        cambiar[m.tipo] = casilla;
+        l->addWidget(casilla);
+        if (m.lista >= 0) {
+            auto* rejilla = new QTableWidget(0, static_cast<int>(m.columnas.size()), pagina);
+            QStringList titulos;
+            for (const auto& [titulo, col] : m.columnas) titulos << titulo;
+            rejilla->setHorizontalHeaderLabels(titulos);
+            rejilla->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+            rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            rejilla->verticalHeader()->hide();
+            rejillas[m.tipo] = rejilla;
+            l->addWidget(rejilla);
+        }
+        auto* folios = new QFormLayout;
+        if (std::string(m.tipo) == "IN") folios->addRow("Folio para la toma de inventarios:", vFolioIF);
+        if (std::string(m.tipo) == "Vexlor") folios->addRow("Siguiente folio para Requerimientos:", vFolioReq);
+        l->addLayout(folios);
+        if (m.lista < 0) l->addStretch();
+        PagesDocs->addTab(pagina, m.tipo);
+        PagesDocs->setTabToolTip(PagesDocs->count() - 1, m.pista);
+    }
+    auto* arriba = new QFormLayout;
+    arriba->addRow("Serie general:", vSerieGen);
+    arriba->addRow("Sucursal A.S.:", vSucursales);
+    arriba->addRow("", vAplicar);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(arriba);
+    l->addWidget(PagesDocs);
+}
+
+void TfSeriesDocumentos::llenaSeries(fb::Database& db) {
+    PagesDocs->setCurrentIndex(0);
+    try {
+        fb::Transaction t(db, {"write", "read_committed", "rec_version", "nowait"});
+        fSeries = configuracion::CargaSeries(db, t);
+        RegistroEn registro(t);
+        vFolioIF->setText(q(fSeries->folioInventario));
+        vFolioReq->setText(q(FolioVisible(registro.lee(folioRequisiciones()))));
+        vSerieGen->setText(q(registro.lee(serieGeneralGuardada())));
+        t.commit();
+    } catch (const std::exception& e) {
+        muestraAviso("Series de documentos", std::string("Error: ") + e.what(), IconoAviso::Error);
+    }
+    muestraListas();
+}
+
+void TfSeriesDocumentos::muestraListas() {
+    if (!fSeries) return;
+    for (const Modulo& m : modulos()) {
+        if (m.lista < 0) continue;
+        TablaMemoria& lista = *fSeries->listas[m.lista];
+        QTableWidget* rejilla = rejillas.at(m.tipo);
+        rejilla->setRowCount(static_cast<int>(lista.numFilas()));
+        int fila = 0;
+        for (lista.primero(); !lista.eof(); lista.siguiente(), ++fila)
+            for (std::size_t c = 0; c < m.columnas.size(); ++c) {
+                const std::string valor = lista.campo(m.columnas[c].second).asString();
+                const bool esTipo = std::string(m.columnas[c].first).starts_with("Tipo") ||
+                                    std::string(m.columnas[c].first) == "Documento";
+                rejilla->setItem(fila, static_cast<int>(c),
+                                 new QTableWidgetItem(esTipo ? tipoVisible(m.tipo, valor) : q(valor)));
+            }
+    }
+}
+
+std::set<std::string> TfSeriesDocumentos::marcados() const {
+    std::set<std::string> r;
+    for (const auto& [tipo, casilla] : cambiar)
+        if (casilla->isChecked()) r.insert(tipo);
+    return r;
+}
+
+bool TfSeriesDocumentos::vAplicarClick() {
+    const std::string serie = configuracion::serieGeneral(vSerieGen->text().toStdString());
+    if (serie.empty()) {
+        vSerieGen->setFocus();
+        muestraAviso(kAviso, "Indique una serie para los documentos.", IconoAviso::Advertencia);
+        return false;
+    }
+    const auto tipos = marcados();
+    if (tipos.empty()) {
+        muestraAviso(kAviso, "No ha seleccionado ningún tipo de documento para cambiar sus series.",
+                     IconoAviso::Advertencia);
+        return false;
+    }
+    if (!fSeries) return false;
+    const std::string error = configuracion::aplicaSerieGeneral(*fSeries, serie, tipos);
+    muestraListas();
+    if (!error.empty()) {
+        PagesDocs->setCurrentIndex(2);
+        muestraAviso(kAviso, error, IconoAviso::Advertencia);
+        return false;
+    }
+    if (tipos.count("IN")) vFolioIF->setText(q(configuracion::folioConSerie(vFolioIF->text().toStdString(), serie)));
+    vFolioReq->setText(q(configuracion::folioConSerie(vFolioReq->text().toStdString(), serie)));
+    sSerieGral = serie;
+    if (bSave) bSave->setEnabled(true);
+    return true;
+}
+
+bool TfSeriesDocumentos::SaveSeries(fb::Transaction& t) {
+    if (!fSeries || sSerieGral.empty()) return false;
+    if (cambiar.at("PV")->isChecked() && !configuracion::serieRepetidaEnCajas(*fSeries).empty()) {
+        PagesDocs->setCurrentIndex(2);
+        muestraAviso(kAviso, "No debe haber series repetidas con otras cajas para el mismo tipo de documento.",
+                     IconoAviso::Advertencia);
+        return false;
+    }
+    RegistroEn registro(t);
+    auto filas = configuracion::filasSeries(*fSeries, sSerieGral, marcados());
+    configuracion::GuardaSeries(
+        *filas, {t, [&] { return registro.lee(folioRequisiciones()); },
+                 [&](const std::string& folio) { registro.escribe(folioRequisiciones(), folio); }, nullptr});
+    registro.escribe(serieGeneralGuardada(), sSerieGral);
+    return true;
+}
+
+}  // namespace vx
