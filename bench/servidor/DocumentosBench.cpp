@@ -1,5 +1,6 @@
 // Whole documents end to end, one case per family: point-of-sale tickets of
-// five lines ("pv") and sales invoices of ten lines ("ve") made at a branch
+// five lines ("pv"), sales invoices of ten lines ("ve") and purchases of ten
+// lines ("cm", DocumentosCompras.cpp) made at a branch
 // reach head office through the server program (its own process) over
 // loopback, each detail asked with "DOCDET2", applied by the ERP's procedure
 // and committed on its own; against the raw pipeline of the same rows: the
@@ -8,7 +9,7 @@
 // per document. Figures: documents per second, the ratio, and the peak memory
 // of client and server.
 //
-//   bench_documentos [documents per case] [pv|ve]   (both cases by default)
+//   bench_documentos [documents per case] [pv|ve|cm]   (every case by default)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Medicion.h"
+#include "servidor/DocumentosCompras.h"
 #include "servidor/ServidorAparte.h"
 #include "support/Consultas.h"
 #include "support/TicketPrueba.h"
@@ -353,5 +355,7 @@ int main(int argc, char** argv) {
     int fallos = 0;
     for (const auto& c : casos)
         if (solo.empty() || solo == c.nombre) fallos += corre(c, n);
+    // Purchases have a case of their own (servidor/DocumentosCompras.cpp).
+    if (solo.empty() || solo == "cm") fallos += bench::casoCompras(n) != 0;
     return fallos == 0 ? 0 : 1;
 }

@@ -22,6 +22,8 @@ namespace vx {
 inline constexpr int kIdPuntoDeVenta = 1005;
 inline constexpr int kIdTraspasos = 1001;
 inline constexpr int kIdAclaracionesTraspasos = 1007;
+inline constexpr int kIdCompras = 1009;
+inline constexpr int kIdCuentasPorPagar = 1011;
 inline constexpr int kIdInventarios = 1012;
 inline constexpr int kIdTomasInventario = 1013;
 inline constexpr int kIdVentas = 1014;
@@ -30,6 +32,7 @@ inline constexpr int kIdRequerimientos = 1017;
 inline constexpr int kIdAclaracionesRequerimientos = 1019;
 inline constexpr std::array kFamiliasServidas{kIdTraspasos,        1004,
                                               kIdPuntoDeVenta,     kIdAclaracionesTraspasos,
+                                              kIdCompras,          kIdCuentasPorPagar,
                                               kIdInventarios,      kIdTomasInventario,
                                               kIdVentas,           kIdCuentasPorCobrar,
                                               kIdRequerimientos,   kIdAclaracionesRequerimientos,
@@ -37,8 +40,9 @@ inline constexpr std::array kFamiliasServidas{kIdTraspasos,        1004,
 // Transfers and requisitions (with their notes) are applied at head office and
 // offered only to the branches at their two ends.
 inline constexpr std::array kFamiliasDocumentos{kIdTraspasos,        kIdPuntoDeVenta,   kIdAclaracionesTraspasos,
-                                                kIdInventarios,      kIdTomasInventario, kIdVentas,
-                                                kIdCuentasPorCobrar, kIdRequerimientos, kIdAclaracionesRequerimientos};
+                                                kIdCompras,          kIdCuentasPorPagar, kIdInventarios,
+                                                kIdTomasInventario,  kIdVentas,         kIdCuentasPorCobrar,
+                                                kIdRequerimientos,   kIdAclaracionesRequerimientos};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -361,6 +361,11 @@ public:
     // The same for sales documents (family 1014).
     void EnviaVE(int iSucursal, int ID);
     void RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax);
+    // Purchases (1009) and payables (1011), the same way.
+    void EnviaCM(int iSucursal, int ID);
+    void RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax);
+    void EnviaCP(int iSucursal, int ID);
+    void RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax);
     // Any document family of the registry (engine/documentos/RegistroFamilias):
     // its pending changes or one document sent, or received master rows
     // applied. False when `familia` is not a document family.

@@ -187,6 +187,7 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
         m_.Log("  <> El documento [" + d.nombre + "] está cancelado, se ignoran los cambios.");
         return omite(d);
     }
+    if (f_.conservaCopia(*this, d)) return omite(d);
     if (d.cambio == "D") {
         const bool eliminado = f_.elimina(*this, d);
         // A refusal is logged; the local copy stays as it is.
