@@ -340,6 +340,14 @@ public:
     // transaction; with `registraMax` the mark of each committed ticket is
     // reported ("MAX" 1005). The walk stops at the first ticket that fails.
     void RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax);
+    // Receivables deposits (1018) and cash-register movements (1020): sent
+    // and received like point of sale, identified by account or register and
+    // their exact creation time. A deposit holding a receivable missing here
+    // is skipped with its mark reported.
+    void EnviaDepositos(int iSucursal, int ID);
+    void RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax);
+    void EnviaMovtosCajas(int iSucursal, int ID);
+    void RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax);
     // Answers "DOCDET2": "<go>", name and rows of each registered detail
     // query (of `lst`, or listaRDet) whose name occurs in `Tablas` (all when
     // empty), then "<fin>".

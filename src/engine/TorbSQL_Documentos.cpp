@@ -1,8 +1,10 @@
 // Whole documents: the facade's entry points over engine/documentos.
 #include "core/Texto.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/Depositos.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/IdentidadDocumentos.h"
+#include "engine/documentos/MovimientosCaja.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
 #include "link/TablaMemoria.h"
@@ -15,6 +17,22 @@ void TorbSQL::EnviaPV(int iSucursal, int ID) { enviaFamilia(*this, envioPV(*this
 void TorbSQL::RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax) {
     FamiliaPV familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mPV, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaDepositos(int iSucursal, int ID) { enviaFamilia(*this, envioDepositos(), iSucursal, ID); }
+
+void TorbSQL::RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax) {
+    FamiliaDepositos familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mDep, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaMovtosCajas(int iSucursal, int ID) {
+    enviaFamilia(*this, envioMovimientosCaja(*this), iSucursal, ID);
+}
+
+void TorbSQL::RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax) {
+    FamiliaMovimientosCaja familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mMov, registraMax).ejecuta();
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {

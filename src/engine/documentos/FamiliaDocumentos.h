@@ -41,6 +41,9 @@ struct DocumentoRecibido {
     int idLocal = -1;                 // -1 when the document is not here
     bool canceladoLocal = false;
     double creacionLocal = 0;         // day number of the local copy's creation
+    // Set by a step that skips the document (its reason logged): nothing of
+    // it is written, its mark is reported and the walk goes on.
+    bool omitido = false;
 };
 
 class FamiliaDocumentos {
