@@ -20,8 +20,8 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta};
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 1018, 1020, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, 1018, 1020};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

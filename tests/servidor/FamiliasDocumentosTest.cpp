@@ -119,8 +119,7 @@ protected:
 TEST_F(FamiliasDocumentos, LosDepositosViajanConSuHoraExactaYSusCambiosLleganASuDeposito) {
     const std::string primera = "2026-12-13 10:11:12.1234", segunda = "2026-12-13 10:11:12.5678";
     for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) {
-        cargo(*e, "CG0000101");
-        cargo(*e, "CG0000102");
+        for (const char* folio : {"CG0000101", "CG0000102", "CG0000103"}) cargo(*e, folio);
     }
     const std::string id = deposito(hub.norte, primera, {"CG0000101"});
     deposito(hub.norte, segunda, {"CG0000102"});
@@ -147,7 +146,7 @@ TEST_F(FamiliasDocumentos, LosDepositosViajanConSuHoraExactaYSusCambiosLleganASu
     // A receivable head office lacks: that deposit is skipped, the next arrives.
     cargo(hub.norte, "CG0000199");
     deposito(hub.norte, "2026-12-13 11:00:00.0001", {"CG0000199"});
-    deposito(hub.norte, "2026-12-13 11:00:00.0002", {"CG0000102"});
+    deposito(hub.norte, "2026-12-13 11:00:00.0002", {"CG0000103"});
     ASSERT_TRUE(replica(hub.norte, [&] { return retratoDeposito(hub.oficina, "2026-12-13 11:00:00.0002") != ""; }));
     EXPECT_EQ(retratoDeposito(hub.oficina, "2026-12-13 11:00:00.0001"), "");
     EXPECT_EQ(en(hub.norte, "select max_vexlor from orb_sync_tmax where sucursal_id = 2 and tabla_id = 1018"),

@@ -49,19 +49,17 @@ bool FamiliaMovimientosCaja::elimina(RecepcionDocumentos& r, DocumentoRecibido& 
     return true;
 }
 
-// The movement keeps its local id; its cashiers and funds are replaced.
-bool FamiliaMovimientosCaja::reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) {
-    for (const char* tabla : {"movtos_cajas_cajeros", "movtos_cajas_fondo"}) {
-        fb::Statement& q = r.sentencia({std::string("delete from ") + tabla, "where movto_caja_id=:id"});
-        q.param("id").setInt(d.idLocal);
-        q.exec();
-    }
-    return true;
+// The local copy goes with its cashiers and funds; the movement arrives as a new one.
+void FamiliaMovimientosCaja::antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) {
+    elimina(r, d);
+    d.idLocal = -1;
 }
 
 void FamiliaMovimientosCaja::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido&) {
     r.aplicaDetalle("CAJ", 10201, "MOVTOS_CAJAS_CAJEROS", "MOVTO_CAJA_ID");
     r.aplicaDetalle("FDO", 10202, "MOVTOS_CAJAS_FONDO", "MOVTO_CAJA_ID");
 }
+
+std::size_t FamiliaMovimientosCaja::partidas(RecepcionDocumentos& r) { return r.filas("FDO"); }
 
 }  // namespace vx

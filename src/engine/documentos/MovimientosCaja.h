@@ -28,9 +28,10 @@ public:
 
     void identifica(RecepcionDocumentos& r, DocumentoRecibido& d) override;
     bool elimina(RecepcionDocumentos& r, DocumentoRecibido& d) override;
-    bool reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) override;
+    void antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) override;
+    bool reemplaza(RecepcionDocumentos&, DocumentoRecibido&) override { return true; }
     void guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) override;
-    std::size_t partidas(RecepcionDocumentos& r) override { return r.filas("FDO"); }
+    std::size_t partidas(RecepcionDocumentos& r) override;
     double importe(const DocumentoRecibido& d) override { return numeroCampo(d, "IMPORTE"); }
 
 private:
