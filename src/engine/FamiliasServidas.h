@@ -20,8 +20,10 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
-inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, 1018, 1020, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, 1018, 1020};
+inline constexpr int kIdDepositos = 1018;
+inline constexpr int kIdMovimientosCaja = 1020;
+inline constexpr std::array kFamiliasServidas{1004, kIdPuntoDeVenta, kIdDepositos, kIdMovimientosCaja, 2000};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdDepositos, kIdMovimientosCaja};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

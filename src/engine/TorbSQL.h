@@ -348,6 +348,11 @@ public:
     void RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax);
     void EnviaMovtosCajas(int iSucursal, int ID);
     void RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax);
+    // Any document family of the registry (engine/documentos/RegistroFamilias):
+    // its pending changes or one document sent, or received master rows
+    // applied. False when `familia` is not a document family.
+    bool EnviaDocumentos(int familia, int iSucursal, int ID);
+    bool RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax);
     // Answers "DOCDET2": "<go>", name and rows of each registered detail
     // query (of `lst`, or listaRDet) whose name occurs in `Tablas` (all when
     // empty), then "<fin>".

@@ -7,6 +7,7 @@
 #include "engine/documentos/MovimientosCaja.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
+#include "engine/documentos/RegistroFamilias.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
 
@@ -33,6 +34,18 @@ void TorbSQL::EnviaMovtosCajas(int iSucursal, int ID) {
 void TorbSQL::RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax) {
     FamiliaMovimientosCaja familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mMov, registraMax).ejecuta();
+}
+
+bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->envia(*this, iSucursal, ID);
+    return f != nullptr;
+}
+
+bool TorbSQL::RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax) {
+    const FamiliaRegistrada* f = familiaRegistrada(familia);
+    if (f) f->recibe(*this, iSucursal, maestros, registraMax);
+    return f != nullptr;
 }
 
 void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string& Tablas, const TListaUQ* lst) {

@@ -27,10 +27,13 @@ std::string TTransport::leeNoPing() {
 void TTransport::RTablasRecibe() {
     for (auto& t : RTablas)
         if (t->Sesion == 0 && t->activa()) t->cierra();
+    // Stray lines before the first table are passed over; "<fin>" alone is a
+    // whole answer with no table (reading past it would wait on a peer that
+    // has nothing more to say).
     std::string linea;
     for (int otras = 0; fConectado;) {
         linea = leeString();
-        if (!fConectado || linea == "<go>") break;
+        if (!fConectado || linea == "<go>" || linea == "<fin>") break;
         if (linea != "PING" && ++otras > 6) break;
     }
     while (linea == "<go>" && fConectado) {

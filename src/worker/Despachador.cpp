@@ -16,15 +16,15 @@
 namespace vx {
 namespace {
 
-// Point-of-sale documents, each committed on its own with its mark reported.
-int aplicaPuntoDeVenta(TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
-    sql.RecibePV(sucursal, datos, true);
+// Document families, each document committed on its own with its mark reported.
+int aplicaDocumentos(TorbSQL& sql, int sucursal, int id, const std::string&, TablaMemoria& datos) {
+    sql.RecibeDocumentos(id, sucursal, datos, true);
     return sql.fConectado ? 0 : -2;
 }
 
 struct Aplicadores {
     std::mutex candado;
-    std::map<int, Aplicador> porId{{kIdPuntoDeVenta, aplicaPuntoDeVenta}};
+    std::map<int, Aplicador> porId;
     Aplicador catalogo;
 };
 
@@ -65,7 +65,8 @@ Aplicador aplicadorDe(int id) {
     std::lock_guard l(a.candado);
     if (id < 1000 || id == 1004) return a.catalogo ? a.catalogo : Aplicador(aplicaCatalogo);
     const auto it = a.porId.find(id);
-    return it == a.porId.end() ? aplicadorConfiguracion(id) : it->second;
+    if (it != a.porId.end()) return it->second;
+    return esFamiliaDocumentos(id) ? Aplicador(aplicaDocumentos) : aplicadorConfiguracion(id);
 }
 
 // Display names of the special tables of the server's list.
@@ -368,7 +369,7 @@ bool TClienteWorker::enviaServida() {
         enviaConfiguracion();
         return true;
     }
-    if (legible && id == kIdPuntoDeVenta) return enviaDocumentos(id);
+    if (legible && esFamiliaDocumentos(id)) return enviaDocumentos(id);
     // Catalogue tables; the engine also refuses what is not a valid request.
     const bool enviada = eSQL->EnviaCatalogo(iSucursal, Prm);
     // The server acknowledges a batch only after this send: its mark now is
@@ -396,8 +397,7 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
         Log("<> El servidor pidió un documento inválido: " + textoImprimible(Prm[2], 40));
         return false;
     }
-    if (familia == kIdPuntoDeVenta) eSQL->EnviaPV(iSucursal, *documento);
-    return true;
+    return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento);
 }
 
 }  // namespace vx

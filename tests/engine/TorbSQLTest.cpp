@@ -5,7 +5,9 @@
 #include "core/ArchivoDepuracion.h"
 #include "core/Carpeta.h"
 #include "db/Trdata.h"
+#include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/RegistroFamilias.h"
 #include "support/ServidorPruebas.h"
 
 using namespace vx;
@@ -93,4 +95,17 @@ TEST(TorbSQL, ErroresVanAlArchivoDeDepuracionSinContrasenas) {
     EXPECT_NE(r.find("+ 1: CLAVE_PASSWORD = [***]"), std::string::npos) << r;
     EXPECT_EQ(r.find("secreto123"), std::string::npos);
     EXPECT_EQ(r.rfind(TorbSQL::LeeVersion() + " - ", 0), 0u);
+}
+
+// The worker and head office dispatch documents through the registry: a family
+// listed as a document family without an entry would be offered but never sent.
+TEST(RegistroFamilias, CadaFamiliaDeDocumentosTieneEnvioYRecepcion) {
+    for (const int id : kFamiliasDocumentos) {
+        const FamiliaRegistrada* f = familiaRegistrada(id);
+        ASSERT_NE(f, nullptr) << id;
+        EXPECT_TRUE(f->envia && f->recibe) << id;
+        EXPECT_TRUE(familiaServida(id)) << id;
+    }
+    EXPECT_EQ(familiaRegistrada(1004), nullptr);
+    EXPECT_EQ(familiaRegistrada(-1), nullptr);
 }

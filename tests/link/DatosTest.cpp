@@ -439,3 +439,16 @@ TEST(DatosMemoria, TablasCortadasAMitadDejanElEnlaceCaido) {
     EXPECT_EQ(det.numFilas(), 1u);
     EXPECT_FALSE(e.receptor.fConectado);
 }
+
+// An answer without tables ("<fin>" alone) ends the receive there: the line
+// after it belongs to the next exchange.
+TEST(DatosMemoria, RespuestaSinTablasTerminaEnFin) {
+    Enlace e;
+    TRTabla& det = e.receptor.RCreaTabla("DET");
+    e.par.cliente.envia("PING\r\n<fin>\r\nMAX\r\n");
+    e.par.cliente.cierra();
+    e.receptor.RTablasRecibe();
+    EXPECT_TRUE(e.receptor.fConectado);
+    EXPECT_FALSE(det.activa());
+    EXPECT_EQ(e.receptor.leeString(), "MAX");
+}

@@ -44,7 +44,9 @@ void DatosSucursal::listaTablas() {
 
 void DatosSucursal::envia(const std::vector<std::string>& prm) {
     long long id = -1;
-    if (!prm.empty() && esEntero(recorta(prm[0]), id) && esFamiliaDocumentos(id) && enviaDocumentos(prm)) return;
+    if (!prm.empty() && esEntero(recorta(prm[0]), id) && esFamiliaDocumentos(id) &&
+        enviaDocumentos(static_cast<int>(id), prm))
+        return;
     // Tables whose rows belong to documents go only with their documents.
     const bool catalogo = !prm.empty() && esEntero(recorta(prm[0]), id) && id >= 0 &&
                           id <= esquema::kUltimoIdCatalogo && !esquema::perteneceADocumento(static_cast<int>(id));
@@ -56,16 +58,15 @@ void DatosSucursal::envia(const std::vector<std::string>& prm) {
     transporte_.enviaQuery(nullptr, 0, 0, false);
 }
 
-// The point-of-sale changes head office holds for the branch (none of its
+// A document family's changes head office holds for the branch (none of its
 // own), or the one document a branch missing a linked document asks for.
-bool DatosSucursal::enviaDocumentos(const std::vector<std::string>& prm) {
+bool DatosSucursal::enviaDocumentos(int familia, const std::vector<std::string>& prm) {
     const auto documento = documentoPedido(prm);
     if (!documento) {
         Log("<> La sucursal pidió un documento inválido: " + textoImprimible(prm[2], 40));
         return false;
     }
-    sql_.EnviaPV(sucursal_, *documento);
-    return true;
+    return sql_.EnviaDocumentos(familia, sucursal_, *documento);
 }
 
 void DatosSucursal::enviaDetalle(const std::vector<std::string>& prm) { sql_.EnviaRDetalle(prm); }
@@ -171,7 +172,7 @@ bool DatosSucursal::recibeTabla(int id, const std::string& nombre, bool completa
 bool DatosSucursal::recibeDocumentos(int id, const std::string& nombre, const std::string& marcaVacia) {
     TablaMemoria datos(nombre);
     if (!pide(id, nombre, nombre, false, marcaVacia, datos)) return transporte_.fConectado;
-    sql_.RecibePV(sucursal_, datos, true);
+    sql_.RecibeDocumentos(id, sucursal_, datos, true);
     return transporte_.fConectado;
 }
 

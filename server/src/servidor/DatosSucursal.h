@@ -58,7 +58,7 @@ private:
     bool pide(int id, const std::string& nombre, const std::string& local, bool completa,
               const std::string& marcaVacia, TablaMemoria& datos);
     // "ENVIA" of a document family; false when the request is not valid.
-    bool enviaDocumentos(const std::vector<std::string>& prm);
+    bool enviaDocumentos(int familia, const std::vector<std::string>& prm);
     void Log(const std::string& texto) { bitacora_.Log(texto); }
 
     TorbSQL& sql_;

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/FamiliasServidas.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/FamiliaSencilla.h"
 
 namespace vx {
 
 class TorbSQL;
-
-inline constexpr int kIdDepositos = 1018;
 
 EnvioFamilia envioDepositos();
 

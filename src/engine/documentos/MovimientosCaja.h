@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/FamiliasServidas.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/FamiliaSencilla.h"
 
 namespace vx {
 
 class TorbSQL;
-
-inline constexpr int kIdMovimientosCaja = 1020;
 
 EnvioFamilia envioMovimientosCaja(TorbSQL& m);
 
