@@ -8,6 +8,7 @@
 #include "db/Util.h"
 #include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
+#include "engine/lealtad/Lealtad.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "worker/ClienteWorker.h"
@@ -128,6 +129,9 @@ bool TClienteWorker::leeParametrosRevisados() {
 void TClienteWorker::despacha(const std::string& palabra) {
     if (palabra == "MAX") {
         if (leeParametrosRevisados() && baseUsable()) eSQL->MarcaMax(Prm);
+    } else if (palabra == "PUNMAX" || palabra == "TARMAX") {
+        // Loyalty marks repeat the mark: once dropped they are a "MAX".
+        if (leeParametrosRevisados() && baseUsable()) eSQL->MarcaMax(lealtad::marcaDePalabra(Prm));
     } else if (palabra == "PING") {
         // Only resets the idle count of the connection loop.
     } else if (palabra == "MSG") {

@@ -15,15 +15,13 @@ struct Pendiente {
     std::vector<const char*> respuesta;
 };
 
-const std::array<Pendiente, 7>& pendientes() {
-    static const std::array<Pendiente, 7> p{{
+const std::array<Pendiente, 5>& pendientes() {
+    static const std::array<Pendiente, 5> p{{
         {"TRSP", {"<FF>", "<FF>", "<FF>"}},  // a transfer's detail: three datasets
         {"TINV_CTO", {"<FF>", "<FF>"}},       // a physical count's entry and exit costs
         {"CUADRA_CxC", {}},
         {"TRMAX", {}},
         {"REQMAX", {}},
-        {"PUNMAX", {}},
-        {"TARMAX", {}},
     }};
     return p;
 }

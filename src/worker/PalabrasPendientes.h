@@ -1,6 +1,6 @@
 #pragma once
 // The server's words for families this client does not build yet (transfers,
-// requisitions, documents, loyalty points and cards). Each is read with its
+// requisitions, the documents not built yet). Each is read with its
 // parameters, logged, and answered with the empty answer the server waits
 // for, so the conversation stays in step instead of ending. A word leaves
 // this table when its family is built.
