@@ -20,15 +20,18 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
+inline constexpr int kIdInventarios = 1012;
+inline constexpr int kIdTomasInventario = 1013;
 inline constexpr int kIdDepositos = 1018;
 inline constexpr int kIdMovimientosCaja = 1020;
 inline constexpr int kIdTarjetas = 1024;
 inline constexpr int kIdBeneficios = 1025;
-inline constexpr std::array kFamiliasServidas{1004,         kIdPuntoDeVenta, kIdDepositos, kIdMovimientosCaja,
-                                              kIdTarjetas,  kIdBeneficios,   2000};
 // Loyalty cards and benefits travel through the same dispatch, as rows.
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdDepositos, kIdMovimientosCaja, kIdTarjetas,
-                                                kIdBeneficios};
+inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios,     kIdTomasInventario, kIdDepositos,
+                                                kIdMovimientosCaja, kIdTarjetas,    kIdBeneficios};
+inline constexpr std::array kFamiliasServidas{1004,         kIdPuntoDeVenta,    kIdInventarios, kIdTomasInventario,
+                                              kIdDepositos, kIdMovimientosCaja, kIdTarjetas,    kIdBeneficios,
+                                              2000};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -361,6 +361,21 @@ public:
     // id that is not a whole number is refused with a log line and answered
     // with "<fin>" alone.
     void EnviaRDetalle(const std::vector<std::string>& Prm);
+    // Inventory documents (1012) and physical counts (1013): the same shape
+    // as EnviaPV / RecibePV. A count received marked to be applied here
+    // ("R") gets its adjustment documents made here, once.
+    void EnviaIN(int iSucursal, int ID);
+    void RecibeIN(int iSucursal, TablaMemoria& mIN, bool registraMax);
+    void EnviaIN_fis(int iSucursal, int ID);
+    void RecibeIN_fis(int iSucursal, TablaMemoria& mIN, bool registraMax);
+    // Answers "TINV_CTO": the entry, then the exit costs of the count `ID`
+    // (two datasets). From the request's parameters, an id that is not a
+    // whole number is refused with a log line and two empty datasets.
+    void EnviaCostosTomaInv(int ID);
+    void EnviaCostosTomaInv(const std::vector<std::string>& Prm);
+    // The document id a request's first parameter names; none (logged)
+    // when it is not a whole number.
+    std::optional<int> idSolicitado(const std::vector<std::string>& Prm);
     // A point-of-sale kind's display name and its inventory concept code.
     static std::string NombrePV(const std::string& Tipo, std::string& idIN);
     // The local ticket of that kind and folio: its id (-1 when absent),

@@ -4,10 +4,12 @@
 #include "engine/documentos/Depositos.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/IdentidadDocumentos.h"
+#include "engine/documentos/Inventarios.h"
 #include "engine/documentos/MovimientosCaja.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
 #include "engine/documentos/RegistroFamilias.h"
+#include "engine/documentos/TomasInventario.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
 
@@ -36,6 +38,28 @@ void TorbSQL::RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registra
     RecepcionDocumentos(*this, familia, iSucursal, mMov, registraMax).ejecuta();
 }
 
+void TorbSQL::EnviaIN(int iSucursal, int ID) { enviaFamilia(*this, envioIN(*this), iSucursal, ID); }
+
+void TorbSQL::RecibeIN(int iSucursal, TablaMemoria& mIN, bool registraMax) {
+    FamiliaIN familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mIN, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaIN_fis(int iSucursal, int ID) { enviaFamilia(*this, envioINFis(*this), iSucursal, ID); }
+
+void TorbSQL::RecibeIN_fis(int iSucursal, TablaMemoria& mIN, bool registraMax) {
+    FamiliaINFis familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mIN, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaCostosTomaInv(int ID) { vx::EnviaCostosTomaInv(*this, ID); }
+
+void TorbSQL::EnviaCostosTomaInv(const std::vector<std::string>& Prm) {
+    if (const auto id = idSolicitado(Prm)) return EnviaCostosTomaInv(*id);
+    if (!eTsp) return;
+    for (int i = 0; i < 2; ++i) eTsp->enviaQuery(nullptr, 0, 0, false);
+}
+
 bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID) {
     const FamiliaRegistrada* f = familiaRegistrada(familia);
     if (f) f->envia(*this, iSucursal, ID);
@@ -53,14 +77,20 @@ void TorbSQL::EnviaRDetalle(int ID, const std::string& folio, const std::string&
 }
 
 void TorbSQL::EnviaRDetalle(const std::vector<std::string>& Prm) {
-    long long id = 0;
-    if (Prm.empty() || !esEntero(recorta(Prm[0]), id) || id < 0 || id > 0x7fffffff) {
-        Log("<> Solicitud de detalle con un id no válido: [" +
-            (eTsp && !Prm.empty() ? eTsp->textoPar(Prm[0]) : std::string()) + "]");
+    const auto id = idSolicitado(Prm);
+    if (!id) {
         if (eTsp) eTsp->enviaStr("<fin>");
         return;
     }
-    EnviaRDetalle(static_cast<int>(id), Prm.size() > 1 ? Prm[1] : std::string(), Prm.size() > 2 ? Prm[2] : std::string());
+    EnviaRDetalle(*id, Prm.size() > 1 ? Prm[1] : std::string(), Prm.size() > 2 ? Prm[2] : std::string());
+}
+
+std::optional<int> TorbSQL::idSolicitado(const std::vector<std::string>& Prm) {
+    long long id = 0;
+    if (!Prm.empty() && esEntero(recorta(Prm[0]), id) && id >= 0 && id <= 0x7fffffff) return static_cast<int>(id);
+    Log("<> Solicitud de detalle con un id no válido: [" + (eTsp && !Prm.empty() ? eTsp->textoPar(Prm[0]) : std::string()) +
+        "]");
+    return std::nullopt;
 }
 
 std::string TorbSQL::NombrePV(const std::string& Tipo, std::string& idIN) { return nombrePV(Tipo, idIN); }

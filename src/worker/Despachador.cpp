@@ -169,6 +169,12 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (!leeParametrosRevisados()) return;
         if (baseUsable()) eSQL->EnviaRDetalle(Prm);
         else eTsp->enviaStr("<fin>");
+    } else if (palabra == "TINV_CTO") {
+        // The costs of a physical count's adjustments: two datasets, empty
+        // when there is nothing to answer with.
+        if (!leeParametrosRevisados()) return;
+        if (baseUsable()) eSQL->EnviaCostosTomaInv(Prm);
+        else for (int i = 0; i < 2; ++i) eTsp->enviaQuery(nullptr, 0, 0, false);
     } else if (palabra == "FIN") {
         fin();
     } else if (PalabrasPendientes::esPendiente(palabra)) {

@@ -15,10 +15,9 @@ struct Pendiente {
     std::vector<const char*> respuesta;
 };
 
-const std::array<Pendiente, 5>& pendientes() {
-    static const std::array<Pendiente, 5> p{{
+const std::array<Pendiente, 4>& pendientes() {
+    static const std::array<Pendiente, 4> p{{
         {"TRSP", {"<FF>", "<FF>", "<FF>"}},  // a transfer's detail: three datasets
-        {"TINV_CTO", {"<FF>", "<FF>"}},       // a physical count's entry and exit costs
         {"CUADRA_CxC", {}},
         {"TRMAX", {}},
         {"REQMAX", {}},

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "core/Texto.h"
+#include "engine/EmisorDocumentos.h"
 #include "engine/MotorPrueba.h"
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "link/Transport.h"
@@ -20,73 +20,6 @@ namespace vx::pruebas {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The sending side's answers, as head office or a branch gives them.
-class Emisor {
-public:
-    explicit Emisor(MotorPrueba& m) : m_(m) {
-        envia_.fThisLog = recibe_.fThisLog = &m.log;
-        envia_.tiempos.recepcion = recibe_.tiempos.recepcion = 20s;
-        hilo_ = std::thread([this] { atiende(); });
-    }
-    ~Emisor() { termina(); }
-    // Ends the conversation; what the receiver said is all recorded after.
-    void termina() {
-        if (!hilo_.joinable()) return;
-        recibe_.enviaStr("FIN");
-        hilo_.join();
-    }
-    TTransport& receptor() { return recibe_; }
-    std::vector<std::vector<std::string>> ordenes(const std::string& palabra) const {
-        std::lock_guard l(candado_);
-        std::vector<std::vector<std::string>> r;
-        for (const auto& [p, prm] : ordenes_)
-            if (p == palabra) r.push_back(prm);
-        return r;
-    }
-    std::vector<long long> marcas() const {
-        std::vector<long long> r;
-        for (const auto& prm : ordenes("MAX")) r.push_back(std::stoll(prm.at(2)));
-        return r;
-    }
-
-private:
-    void atiende() {
-        m_.sql->eTsp = &envia_;
-        for (;;) {
-            const std::string palabra = envia_.leeString();
-            if (palabra.empty() || palabra == "FIN") break;
-            if (palabra == "PING") {
-                std::lock_guard l(candado_);
-                ordenes_.push_back({palabra, {}});
-                continue;
-            }
-            const auto prm = envia_.leeListaParams();
-            {
-                std::lock_guard l(candado_);
-                ordenes_.push_back({palabra, prm});
-            }
-            long long id = 0;
-            if (palabra == "ENVIA" && prm.size() >= 3 && prm[0] == "1005") {
-                if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();  // a new pass
-                m_.sql->EnviaPV(kSucursalPrueba, static_cast<int>(id));
-            }
-            else if (palabra == "ENVIA")
-                m_.sql->EnviaCatalogo(kSucursalPrueba, prm);
-            else if (palabra == "DOCDET2")
-                m_.sql->EnviaRDetalle(prm);
-        }
-        m_.sql->TRollback();
-        m_.sql->eTsp = nullptr;
-    }
-
-    MotorPrueba& m_;
-    ParConexion par_;
-    TTransport envia_{*par_.servidor}, recibe_{par_.cliente};
-    std::thread hilo_;
-    mutable std::mutex candado_;
-    std::vector<std::pair<std::string, std::vector<std::string>>> ordenes_;
-};
 
 // A document as business keys: the same at both ends when it arrived whole.
 std::vector<std::string> retrato(MotorPrueba& m, const std::string& tipo, const std::string& folio) {
@@ -167,19 +100,10 @@ protected:
 
     // The sender's pending point-of-sale changes, received and applied.
     void pasa() {
-        Emisor emisor(a);
-        TTransport& t = emisor.receptor();
-        b.sql->eTsp = &t;
-        std::vector<std::string> prm{"1005", "DOCTOS_PV", ""};
-        t.enviaStr("ENVIA", prm);
-        TablaMemoria maestro("DOCTOS_PV");
-        t.recibeDataSet(maestro, true, false);
-        b.sql->RecibePV(kSucursalPrueba, maestro, true);
-        emisor.termina();
-        marcas = emisor.marcas();
-        pings = emisor.ordenes("PING").size();
-        detalles = emisor.ordenes("DOCDET2");
-        b.sql->eTsp = nullptr;
+        const Pasada p = pasaFamilia(a, b, 1005, "DOCTOS_PV");
+        marcas = p.marcas;
+        pings = p.pings;
+        detalles = p.detalles;
     }
 
     MotorPrueba a{NivelEmpresa::Captura, 1}, b{NivelEmpresa::Captura, 2};

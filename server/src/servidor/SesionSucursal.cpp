@@ -365,6 +365,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         datos_->enviaDetalle(transporte_.leeListaParams());
         return true;
     }
+    if (palabra == "TINV_CTO") {
+        sql_->EnviaCostosTomaInv(transporte_.leeListaParams());
+        return true;
+    }
     if (palabra == "ARTICULO") {
         datos_->enviaArticulo(transporte_.leeListaParams());
         return true;

@@ -41,6 +41,10 @@ struct DocumentoRecibido {
     int idLocal = -1;                 // -1 when the document is not here
     bool canceladoLocal = false;
     double creacionLocal = 0;         // day number of the local copy's creation
+    // Set by the family (in identifica or antesDelMaestro) when it settled
+    // the row itself: nothing more is done, the document's transaction is
+    // committed and its mark reported, so the row is not sent again.
+    bool resuelto = false;
     // Set by a step that skips the document (its reason logged): nothing of
     // it is written, its mark is reported and the walk goes on.
     bool omitido = false;

@@ -3,6 +3,8 @@
 #include "core/Texto.h"
 #include "engine/TorbSQL.h"
 #include "engine/documentos/Consultas.h"
+#include "engine/documentos/IdentidadDocumentos.h"
+#include "link/TablaMemoria.h"
 
 namespace vx {
 void LigasModulos::Guarda_DOCTOS_ENTRE_SIS(int idDest, int idFuente, const std::string& cveDest,
@@ -47,6 +49,22 @@ void LigasModulos::LigaCC_PVVE(int ID, const std::string& folio, const std::stri
     fb::Statement& q = sentencia(m_, {"select docto_pv_id", "from doctos_pv", "where tipo_docto='P'", "  and folio=:folio"});
     q.param("folio").setString(folio);
     if (const int pv = primerId(q); pv > 0) guardaLiga(ID, "CC", "PV", pv, "R");
+}
+
+void LigasModulos::Procesa_LIGAS_ENTRE_SIS(int ID, const std::string& folio, TablaMemoria* mLigas,
+                                           const std::string& sistema) {
+    if (!mLigas || !mLigas->activa() || mLigas->numCampos() < 4) return;
+    IdentidadDocumentos identidad(m_);
+    for (mLigas->primero(); !mLigas->eof(); mLigas->siguiente()) {
+        const std::string modulo = recorta(mLigas->campo(0u).asString()), tipo = recorta(mLigas->campo(1u).asString());
+        std::string suFolio = recorta(mLigas->campo(2u).asString());
+        if (suFolio.empty()) suFolio = folio;
+        CopiaLocal fuente;
+        if (modulo == "PV") fuente = identidad.pv(tipo, suFolio);
+        else if (modulo == "VE") fuente = identidad.ve(tipo, suFolio);
+        else if (modulo == "CM") fuente = identidad.cm(tipo, suFolio);
+        if (fuente.existe()) Guarda_DOCTOS_ENTRE_SIS(ID, fuente.id, sistema, modulo, recorta(mLigas->campo(3u).asString()));
+    }
 }
 
 }  // namespace vx

@@ -23,6 +23,12 @@ public:
     // The reverse: a receivable to the point-of-sale payment of its folio.
     void LigaCC_PVVE(int ID, const std::string& folio, const std::string& sistema);
 
+    // The links a document received (LIGENTRE rows: source module, source
+    // kind, source folio, link kind) to the sources found here (points of
+    // sale, sales, purchases; other modules are passed over). `folio` is
+    // the document's own, used when a row carries none.
+    void Procesa_LIGAS_ENTRE_SIS(int ID, const std::string& folio, TablaMemoria* mLigas, const std::string& sistema);
+
 private:
     void guardaLiga(int idDest, const std::string& cveDest, const std::string& cveFte, int idFuente,
                     const std::string& tipo);

@@ -176,12 +176,13 @@ bool RecepcionDocumentos::documento() {
 }
 
 bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
+    const int rechazadas = m_.filasRechazadas;
+    if (d.resuelto) return cierraDocumento(d, rechazadas);
     if (d.canceladoLocal && !d.canceladoEntrante) {
         m_.Log("  <> El documento [" + d.nombre + "] está cancelado, se ignoran los cambios.");
         revierte();
         return true;
     }
-    const int rechazadas = m_.filasRechazadas;
     if (d.cambio == "D") {
         if (f_.elimina(*this, d) && m_.sinError) m_.Log("  - Eliminado.");
         else if (m_.sinError) {
@@ -201,6 +202,7 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
         }
     }
     f_.antesDelMaestro(*this, d);
+    if (d.resuelto) return cierraDocumento(d, rechazadas);
     if (m_.sinError) {
         d.idLocal = aplicaMaestro(d, d.idLocal);
         m_.fLocalDocID = d.idLocal;

@@ -13,6 +13,10 @@ namespace {
 const std::array kFamilias{
     FamiliaRegistrada{kIdPuntoDeVenta, [](TorbSQL& m, int s, int d) { m.EnviaPV(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibePV(s, t, r); }},
+    FamiliaRegistrada{kIdInventarios, [](TorbSQL& m, int s, int d) { m.EnviaIN(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN(s, t, r); }},
+    FamiliaRegistrada{kIdTomasInventario, [](TorbSQL& m, int s, int d) { m.EnviaIN_fis(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeIN_fis(s, t, r); }},
     FamiliaRegistrada{kIdDepositos, [](TorbSQL& m, int s, int d) { m.EnviaDepositos(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeDepositos(s, t, r); }},
     FamiliaRegistrada{kIdMovimientosCaja, [](TorbSQL& m, int s, int d) { m.EnviaMovtosCajas(s, d); },
