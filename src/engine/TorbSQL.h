@@ -366,6 +366,14 @@ public:
     void RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax);
     void EnviaCP(int iSucursal, int ID);
     void RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax);
+    // Receivables deposits (1018) and cash-register movements (1020): sent
+    // and received like point of sale, identified by account or register and
+    // their exact creation time. A deposit holding a receivable missing here
+    // is skipped with its mark reported.
+    void EnviaDepositos(int iSucursal, int ID);
+    void RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax);
+    void EnviaMovtosCajas(int iSucursal, int ID);
+    void RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax);
     // Any document family of the registry (engine/documentos/RegistroFamilias):
     // its pending changes or one document sent, or received master rows
     // applied. False when `familia` is not a document family.

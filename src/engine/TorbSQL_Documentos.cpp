@@ -5,9 +5,11 @@
 #include "engine/documentos/CuentasPorCobrar.h"
 #include "engine/documentos/Compras.h"
 #include "engine/documentos/CuentasPorPagar.h"
+#include "engine/documentos/Depositos.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/Inventarios.h"
+#include "engine/documentos/MovimientosCaja.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
 #include "engine/documentos/RegistroFamilias.h"
@@ -68,6 +70,20 @@ void TorbSQL::EnviaCP(int iSucursal, int ID) { enviaFamilia(*this, envioCP(*this
 void TorbSQL::RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax) {
     FamiliaCP familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mCP, registraMax).ejecuta();
+void TorbSQL::EnviaDepositos(int iSucursal, int ID) { enviaFamilia(*this, envioDepositos(), iSucursal, ID); }
+
+void TorbSQL::RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax) {
+    FamiliaDepositos familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mDep, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaMovtosCajas(int iSucursal, int ID) {
+    enviaFamilia(*this, envioMovimientosCaja(*this), iSucursal, ID);
+}
+
+void TorbSQL::RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax) {
+    FamiliaMovimientosCaja familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mMov, registraMax).ejecuta();
 }
 
 void TorbSQL::EnviaIN(int iSucursal, int ID) { enviaFamilia(*this, envioIN(*this), iSucursal, ID); }

@@ -8,10 +8,10 @@
 #include "db/Util.h"
 #include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
+#include "engine/lealtad/Lealtad.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "worker/ClienteWorker.h"
-#include "worker/PalabrasPendientes.h"
 
 namespace vx {
 namespace {
@@ -132,6 +132,9 @@ bool TClienteWorker::leeParametrosRevisados() {
 void TClienteWorker::despacha(const std::string& palabra) {
     if (palabra == "MAX") {
         if (leeParametrosRevisados() && baseUsable()) eSQL->MarcaMax(Prm);
+    } else if (palabra == "PUNMAX" || palabra == "TARMAX") {
+        // Loyalty marks repeat the mark: once dropped they are a "MAX".
+        if (leeParametrosRevisados() && baseUsable()) eSQL->MarcaMax(lealtad::marcaDePalabra(Prm));
     } else if (palabra == "PING") {
         // Only resets the idle count of the connection loop.
     } else if (palabra == "MSG") {
@@ -184,8 +187,6 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (leeParametrosRevisados() && !Prm.empty() && baseUsable()) eSQL->CuadrarCxC(Prm);
     } else if (palabra == "FIN") {
         fin();
-    } else if (PalabrasPendientes::esPendiente(palabra)) {
-        if (leeParametrosRevisados()) PalabrasPendientes::responde(palabra, *eTsp);
     } else if (palabra == "lee-config") {
         enviaConfiguracion();
     } else if (palabra == "updsis") {

@@ -6,6 +6,7 @@
 #include "db/Proceso.h"
 #include "db/Util.h"
 #include "db/fb/Error.h"
+#include "engine/lealtad/Lealtad.h"
 #include "link/Protocolo.h"
 #include "servidor/AsistenteSucursal.h"
 #include "servidor/EsperaConLatido.h"
@@ -335,6 +336,11 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         inicioPasada_ = std::chrono::steady_clock::now();
         enPasada_ = true;
         datos_->listaTablas();
+        return true;
+    }
+    if (palabra == "PUNMAX" || palabra == "TARMAX") {
+        // Loyalty marks repeat the mark: once dropped they are a "MAX".
+        datos_->marca(lealtad::marcaDePalabra(transporte_.leeListaParams()));
         return true;
     }
     if (palabra == "ENVIA" || palabra == "MAX") {

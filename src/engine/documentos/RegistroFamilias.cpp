@@ -5,6 +5,7 @@
 
 #include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
+#include "engine/lealtad/Lealtad.h"
 
 namespace vx {
 namespace {
@@ -34,6 +35,13 @@ const std::array kFamilias{
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeCC(s, t, r); }},
     FamiliaRegistrada{kIdVentas, [](TorbSQL& m, int s, int d) { m.EnviaVE(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeVE(s, t, r); }},
+    FamiliaRegistrada{kIdDepositos, [](TorbSQL& m, int s, int d) { m.EnviaDepositos(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeDepositos(s, t, r); }},
+    FamiliaRegistrada{kIdMovimientosCaja, [](TorbSQL& m, int s, int d) { m.EnviaMovtosCajas(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeMovtosCajas(s, t, r); }},
+    FamiliaRegistrada{kIdTarjetas, [](TorbSQL& m, int s, int) { lealtad::enviaTarjetas(m, s); }, lealtad::recibeTarjetas},
+    FamiliaRegistrada{kIdBeneficios, [](TorbSQL& m, int s, int) { lealtad::enviaBeneficios(m, s); },
+                      lealtad::recibeBeneficios},
 };
 
 }  // namespace
