@@ -58,6 +58,8 @@ void TorbSQL::EnviaVE(int iSucursal, int ID) { enviaFamilia(*this, envioVE(*this
 void TorbSQL::RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax) {
     FamiliaVE familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mVE, registraMax).ejecuta();
+}
+
 void TorbSQL::EnviaCM(int iSucursal, int ID) { enviaFamilia(*this, envioCM(*this), iSucursal, ID); }
 
 void TorbSQL::RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax) {
@@ -70,6 +72,8 @@ void TorbSQL::EnviaCP(int iSucursal, int ID) { enviaFamilia(*this, envioCP(*this
 void TorbSQL::RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax) {
     FamiliaCP familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mCP, registraMax).ejecuta();
+}
+
 void TorbSQL::EnviaDepositos(int iSucursal, int ID) { enviaFamilia(*this, envioDepositos(), iSucursal, ID); }
 
 void TorbSQL::RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax) {

@@ -48,9 +48,6 @@ struct DocumentoRecibido {
     // the row itself: nothing more is done, the document's transaction is
     // committed and its mark reported, so the row is not sent again.
     bool resuelto = false;
-    // Set by a step that skips the document (its reason logged): nothing of
-    // it is written, its mark is reported and the walk goes on.
-    bool omitido = false;
 };
 
 class FamiliaDocumentos {
