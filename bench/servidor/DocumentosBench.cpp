@@ -1,6 +1,7 @@
 // Whole documents end to end, one case per family: point-of-sale tickets of
-// five lines ("pv"), sales invoices of ten lines ("ve") and inventory
-// documents of ten lines ("inventarios") made at a branch reach head office
+// five lines ("pv"), sales invoices of ten lines ("ve"), purchases of ten
+// lines ("cm") and inventory documents of ten lines ("inventarios") made at a
+// branch reach head office
 // through the server program (its own process) over loopback, each detail
 // asked with "DOCDET2", applied by the ERP's procedures and committed on its
 // own; against the raw pipeline of the same rows: the master and detail rows
@@ -9,7 +10,7 @@
 // hub and a server program of its own. Figures per case: documents per
 // second, the ratio, and the peak memory of client and server.
 //
-//   bench_documentos [documents per case] [pv|ve|inventarios]   (every case by default)
+//   bench_documentos [documents per case] [pv|ve|cm|inventarios]   (every case by default)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "Medicion.h"
 #include "servidor/ServidorAparte.h"
+#include "support/CompraPrueba.h"
 #include "support/Consultas.h"
 #include "support/InventarioPrueba.h"
 #include "support/TicketPrueba.h"
@@ -300,6 +302,64 @@ const FamiliaCruda kVentas = {
      "select nombre, cliente_id from clientes"},
     escribeFactura};
 
+// ---- purchases -------------------------------------------------------------------------------
+
+constexpr const char* kSerieCompras = "K";
+constexpr int kLineasCompra = 10;
+
+CompraPrueba compraDeDiez(int i) {
+    char folio[16];
+    std::snprintf(folio, sizeof folio, "%s%08d", kSerieCompras, i + 1);
+    CompraPrueba c;
+    c.folio = folio;
+    c.folioProveedor = "B" + std::to_string(i + 1);
+    c.lineas = kLineasCompra;
+    return c;
+}
+
+// A purchase at the copy: master and lines; aplica_docto_cm applies it.
+std::int64_t escribeCompra(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, fb::Statement& m) {
+    fb::Statement alta(t);
+    alta.setSQL("insert into doctos_cm (docto_cm_id, tipo_docto, folio, fecha, proveedor_id, folio_prov, almacen_id,"
+                " importe_neto, total_impuestos, estatus, aplicado, fecha_hora_creacion)"
+                " select -1, :t, :f, '2024-03-01', p.proveedor_id, :fp, a.almacen_id, :neto, :imp, 'N', 'N',"
+                " '2024-03-01 09:15:00' from proveedores p, almacenes a where p.nombre = :prov and a.es_predet = 'S'"
+                " returning docto_cm_id");
+    alta.param("t").setString(m.field(1u).asString());
+    alta.param("f").setString(m.field(2u).asString());
+    alta.param("fp").setString(m.field(3u).asString());
+    alta.param("neto").setString(m.field(4u).asString());
+    alta.param("imp").setString(m.field(5u).asString());
+    alta.param("prov").setString(kProveedorCompra);
+    alta.exec();
+    const auto docto = alta.field(0u).asInt64();
+    fb::Statement q(lectura);
+    q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion"
+             " from doctos_cm_det d join articulos a on a.articulo_id = d.articulo_id where d.docto_cm_id = :id");
+    q.param("id").setInt64(m.field(0u).asInt64());
+    fb::Statement linea(t);
+    linea.setSQL("insert into doctos_cm_det (docto_cm_det_id, docto_cm_id, clave_articulo, articulo_id, unidades,"
+                 " precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total, :pos)");
+    for (q.exec(); !q.eof(); q.next()) {
+        linea.param("doc").setInt64(docto);
+        linea.param("clave").setString(q.field(1u).asString());
+        linea.param("art").setInt64(ids.at(q.field(0u).asString()));
+        linea.param("u").setString(q.field(2u).asString());
+        linea.param("p").setString(q.field(3u).asString());
+        linea.param("total").setString(q.field(4u).asString());
+        linea.param("pos").setInt64(q.field(5u).asInt64());
+        linea.exec();
+    }
+    return docto;
+}
+
+const FamiliaCruda kCompras = {
+    "doctos_cm",
+    "select docto_cm_id, tipo_docto, folio, folio_prov, importe_neto, total_impuestos from doctos_cm"
+    " where folio starting with :serie order by folio",
+    kSerieCompras, "execute procedure aplica_docto_cm :id", {"select nombre, articulo_id from articulos"},
+    escribeCompra};
+
 // ---- inventory documents ---------------------------------------------------------------------
 
 constexpr const char* kSerieIN = "BI";
@@ -374,12 +434,13 @@ struct Caso {
     const char* descripcion;  // of the report line
     const char* prefijo;      // of the figures
     std::function<void(fb::Database&, int)> haz;
+    void (*prepara)(fb::Database&);  // the catalogues it names, at each company
     const FamiliaCruda& familia;
 
     int cuenta(fb::Database& db) const { return cuentaSerie(db, familia.tabla, familia.serie); }
 };
 
-// Every catalogue any case names, made at each company beforehand.
+// The catalogues of tickets, invoices and inventory documents.
 void preparaCatalogos(fb::Database& db) {
     TicketPrueba t = ticketDeCinco(0);
     t.lineas = facturaDeDiez(0).lineas;
@@ -387,11 +448,13 @@ void preparaCatalogos(fb::Database& db) {
     preparaCatalogosInventario(db, lineasInventario(0));
 }
 
+void preparaCatalogosCompras(fb::Database& db) { preparaCatalogosCompra(db, kLineasCompra); }
+
 int corre(const Caso& caso, int n) {
     bench::reiniciaMemoriaPico();  // the client's peak of this case only
     Hub hub(false);
     bench::ServidorAparte servidor(hub);
-    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) preparaCatalogos(e->db());
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte}) caso.prepara(e->db());
     hub.pasada(hub.norte, 3, servidor.puerto());  // the initial load
     for (int i = 0; i < n; ++i) caso.haz(hub.norte.db(), i);
 
@@ -402,7 +465,7 @@ int corre(const Caso& caso, int n) {
     }
 
     EmpresaPrueba copia(NivelEmpresa::Captura, 0);
-    preparaCatalogos(copia.db());
+    caso.prepara(copia.db());
     int movidos = 0;
     const double base =
         bench::mejorTiempo(1, [&] { movidos = CanalCrudo(hub.norte.db(), copia.db(), caso.familia).mueve(); });
@@ -427,21 +490,23 @@ int main(int argc, char** argv) {
     const std::string solo = argc > 2 ? argv[2] : "";
     const std::vector<Caso> casos = {
         {"pv", "tickets de 5 partidas", "documentos_",
-         [](fb::Database& db, int i) { haceTicket(db, ticketDeCinco(i)); }, kTickets},
+         [](fb::Database& db, int i) { haceTicket(db, ticketDeCinco(i)); }, preparaCatalogos, kTickets},
         {"ve", "facturas de 10 partidas", "ventas_",
-         [](fb::Database& db, int i) { haceDocumentoVenta(db, facturaDeDiez(i)); }, kVentas},
+         [](fb::Database& db, int i) { haceDocumentoVenta(db, facturaDeDiez(i)); }, preparaCatalogos, kVentas},
+        {"cm", "compras de 10 partidas", "compras_", [](fb::Database& db, int i) { haceCompra(db, compraDeDiez(i)); },
+         preparaCatalogosCompras, kCompras},
         {"inventarios", "documentos de inventario de 10 partidas", "inventarios_",
-         [](fb::Database& db, int i) { haceDocumentoIN(db, documentoDeDiez(i)); }, kInventarios},
+         [](fb::Database& db, int i) { haceDocumentoIN(db, documentoDeDiez(i)); }, preparaCatalogos, kInventarios},
     };
     if (n <= 0) {
-        std::cerr << "uso: bench_documentos [documentos por caso] [pv|ve|inventarios]\n";
+        std::cerr << "uso: bench_documentos [documentos por caso] [pv|ve|cm|inventarios]\n";
         return 2;
     }
     int corridos = 0, fallos = 0;
     for (const auto& c : casos)
         if (solo.empty() || solo == c.nombre) fallos += corre(c, n), ++corridos;
     if (corridos == 0) {
-        std::cerr << "caso desconocido: " << solo << " (pv, ve o inventarios)\n";
+        std::cerr << "caso desconocido: " << solo << " (pv, ve, cm o inventarios)\n";
         return 2;
     }
     return fallos == 0 ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "core/plataforma/Senales.h"
 #include "servidor/CertificadoServidor.h"
 #include "servidor/ClavesSucursales.h"
+#include "servidor/ComandoConsolidacion.h"
 #include "servidor/ComandosConfiguracion.h"
 #include "servidor/InstalaServidor.h"
 #include "servidor/ServidorVexlor.h"
@@ -48,10 +49,13 @@ const char* kAyuda =
     "  --envia-replicacion SUCURSAL ARCHIVO  deja pendiente un árbol de replicación (ID;ENVIA;RECIBE por línea,\n"
     "                         S o N); la contraseña del administrador de la base de datos de la sucursal se\n"
     "                         toma de VEXLOR_PASSWORD_ADMINISTRADOR (se guarda en VexlorServidor.claves)\n"
+    "  --consolida NOMBRE ARCHIVO  fusiona en la oficina los artículos que nombra el archivo (uno por línea) en\n"
+    "                         el primero que exista, que toma NOMBRE, y deja la misma consolidación pendiente\n"
+    "                         para todas las sucursales\n"
     "  --huella               muestra la huella SHA-256 del certificado del servidor (la que cada\n"
     "                         sucursal configura con --huella-servidor) y termina\n"
     "  --help                 esta ayuda\n"
-    "Sin --instalar, --alta-sucursal, --reinicia-marcas, las órdenes de configuración ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
+    "Sin --instalar, --alta-sucursal, --reinicia-marcas, las órdenes de configuración, --consolida ni --huella, el servidor no arranca (sale con 3) si su base de datos no\n"
     "tiene la estructura de replicación de esta versión.\n";
 
 std::string siguiente(const std::vector<std::string>& args, std::size_t& i) {
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
     std::string administrador = "SYSDBA";
     std::optional<std::pair<std::string, std::string>> alta, reinicio;
     std::optional<servidor::OrdenConfiguracion> ordenConfiguracion;
+    std::optional<servidor::OrdenConsolidacion> ordenConsolidacion;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--help" || args[i] == "-h") {
@@ -97,7 +102,8 @@ int main(int argc, char** argv) {
                 const bool conTabla = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
                 reinicio.emplace(sucursal, conTabla ? args[++i] : std::string());
             }
-            else if (!servidor::leeOpcionConfiguracion(args, i, ordenConfiguracion))
+            else if (!servidor::leeOpcionConfiguracion(args, i, ordenConfiguracion) &&
+                     !servidor::leeOpcionConsolidacion(args, i, ordenConsolidacion))
                 throw std::invalid_argument("opción desconocida: " + args[i]);
         }
         fijaCarpetaDatos(resuelveCarpetaDatos(dir, "vexlor-servidor"));
@@ -133,6 +139,7 @@ int main(int argc, char** argv) {
                 ordenConfiguracion->passwordAdministrador = Secreto(p);
             return servidor::ejecutaOrdenConfiguracion(ajustes, *ordenConfiguracion, bitacora, std::cout);
         }
+        if (ordenConsolidacion) return servidor::ejecutaConsolidacion(ajustes, *ordenConsolidacion, bitacora);
         if (std::string mensaje; !servidor::baseServidorLista(ajustes, mensaje)) {
             std::cerr << "VexlorServidor: " << mensaje << "\n";
             return 3;

@@ -20,14 +20,34 @@
 namespace vx {
 
 inline constexpr int kIdPuntoDeVenta = 1005;
+inline constexpr int kIdTraspasos = 1001;
+inline constexpr int kIdAclaracionesTraspasos = 1007;
+inline constexpr int kIdCompras = 1009;
+inline constexpr int kIdCuentasPorPagar = 1011;
 inline constexpr int kIdInventarios = 1012;
 inline constexpr int kIdTomasInventario = 1013;
 inline constexpr int kIdVentas = 1014;
 inline constexpr int kIdCuentasPorCobrar = 1015;
-inline constexpr std::array kFamiliasServidas{1004,      kIdPuntoDeVenta, kIdInventarios,      kIdTomasInventario,
-                                              kIdVentas, kIdCuentasPorCobrar, 2000};
-inline constexpr std::array kFamiliasDocumentos{kIdPuntoDeVenta, kIdInventarios, kIdTomasInventario, kIdVentas,
-                                                kIdCuentasPorCobrar};
+inline constexpr int kIdRequerimientos = 1017;
+inline constexpr int kIdDepositos = 1018;
+inline constexpr int kIdAclaracionesRequerimientos = 1019;
+inline constexpr int kIdMovimientosCaja = 1020;
+inline constexpr int kIdTarjetas = 1024;
+inline constexpr int kIdBeneficios = 1025;
+// Transfers and requisitions (with their notes) are applied at head office and
+// offered only to the branches at their two ends; loyalty cards and benefits
+// travel through the same dispatch, as rows.
+inline constexpr std::array kFamiliasDocumentos{
+    kIdTraspasos,      kIdPuntoDeVenta,     kIdAclaracionesTraspasos, kIdCompras,
+    kIdCuentasPorPagar, kIdInventarios,     kIdTomasInventario,       kIdVentas,
+    kIdCuentasPorCobrar, kIdRequerimientos, kIdDepositos,             kIdAclaracionesRequerimientos,
+    kIdMovimientosCaja, kIdTarjetas,        kIdBeneficios};
+inline constexpr std::array kFamiliasServidas{
+    kIdTraspasos,      1004,                kIdPuntoDeVenta,          kIdAclaracionesTraspasos,
+    kIdCompras,        kIdCuentasPorPagar,  kIdInventarios,           kIdTomasInventario,
+    kIdVentas,         kIdCuentasPorCobrar, kIdRequerimientos,        kIdDepositos,
+    kIdAclaracionesRequerimientos, kIdMovimientosCaja, kIdTarjetas,   kIdBeneficios,
+    2000};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

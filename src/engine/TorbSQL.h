@@ -209,6 +209,10 @@ public:
     // The queued changes of table `iTabla` above the stored mark and up to
     // the watermark, in mark order (`Limite` > 0: at most that many rows).
     std::string getSQL(int iSucursal, int iTabla, const std::string& tabla, int Limite);
+    // The conditions on the queue (alias xx) of a family's send: above the
+    // branch's acknowledged mark of `iTabla`, up to the watermark, and none
+    // of the excluded origin's changes. Each line starts with "  and".
+    std::string condicionesCola(int iSucursal, int iTabla);
     // All rows (`valor` "@@"), the rows with given unique-key values (any
     // other `valor`; one positional parameter per key value) or the row with
     // primary key `ID` (when above 0; parameter ":id").
@@ -323,6 +327,9 @@ public:
     // Writes received document series (kind, key, series, id) into the ERP's
     // folio tables and acknowledges table 2001; an error is logged and
     // rolled back (no acknowledgement). Returns 1.
+    // Consolidation requests (2003): duplicate articles merged, one group per
+    // transaction, each row's mark reported when it is done.
+    int RecibeConsolida(int iSucursal, TablaMemoria& datos);
     int recibeSeries(int iSucursal, TablaMemoria& mSeries);
     // Applies a received replication tree (table id, send and receive flags)
     // as the database administrator, whose password follows from the server
@@ -354,6 +361,19 @@ public:
     // The same for sales documents (family 1014).
     void EnviaVE(int iSucursal, int ID);
     void RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax);
+    // Purchases (1009) and payables (1011), the same way.
+    void EnviaCM(int iSucursal, int ID);
+    void RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax);
+    void EnviaCP(int iSucursal, int ID);
+    void RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax);
+    // Receivables deposits (1018) and cash-register movements (1020): sent
+    // and received like point of sale, identified by account or register and
+    // their exact creation time. A deposit holding a receivable missing here
+    // is skipped with its mark reported.
+    void EnviaDepositos(int iSucursal, int ID);
+    void RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax);
+    void EnviaMovtosCajas(int iSucursal, int ID);
+    void RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax);
     // Any document family of the registry (engine/documentos/RegistroFamilias):
     // its pending changes or one document sent, or received master rows
     // applied. False when `familia` is not a document family.
@@ -391,6 +411,26 @@ public:
     // absent), its status ("C" cancelled, "T" certified, else "N") and its
     // creation time.
     int ID_doctoVE(const std::string& Tipo, const std::string& folio, std::string& Estatus, double& FechaC);
+    // ---- transfers between branches (engine/traspasos; TorbSQL_Traspasos.cpp)
+    // "ENVIA" 1001: the queued transfers of the branches this database
+    // serves (head office: of branch `iSucursal`), detail queries registered.
+    void EnviaTraspasos(int iSucursal);
+    // "TRSP": one transfer's lines, breakdown and requisition links.
+    void EnviaDetTraspaso(int ID);
+    // An outgoing pending transfer becomes sent.
+    void MarcaTraspaso(int ID);
+    // Stores received transfers, each one committed and then acknowledged ("TRMAX").
+    void RecibeTraspasos(int iSucursal, TablaMemoria& mTP);
+    // "ENVIA" 1007 and its receive.
+    void EnviaAclaraciones(int iSucursal);
+    void RecibeAclaraciones(int iSucursal, TablaMemoria& mAcl);
+    // Requisitions (1017) and their clarifications (1019), the same way;
+    // a requisition is acknowledged with "REQMAX".
+    void EnviaReq(int iSucursal);
+    void MarcaReq(int ID);
+    void RecibeReq(int iSucursal, TablaMemoria& mReq);
+    void EnviaReqAclaraciones(int iSucursal);
+    void RecibeReqAclaraciones(int iSucursal, TablaMemoria& mAcl);
     std::atomic<bool> sinError{true};  // no step of the document being received failed
     int idDepositoCC = 0;  // deposit that held a receivables document removed for a replacement
     int iConcepto = 0;     // the concept of the last receivables document looked up

@@ -9,6 +9,7 @@
 #include "engine/TorbSQL.h"
 #include "engine/configuracion/ArbolReplicacion.h"
 #include "engine/configuracion/SeriesDocumentos.h"
+#include "engine/fusion/RecepcionConsolidacion.h"
 #include "link/Transport.h"
 #include "schema/captura/DisparadoresCaptura.h"
 
@@ -112,6 +113,11 @@ int TorbSQL::recibeSeries(int iSucursal, TablaMemoria& mSeries) {
         Log(std::string("<> Ocurrió un error al guardar las series: ") + e.what());
     }
     return 1;
+}
+
+int TorbSQL::RecibeConsolida(int iSucursal, TablaMemoria& datos) {
+    RecepcionConsolidacion(*this, iSucursal).recibe(datos);
+    return fConectado ? 1 : -2;
 }
 
 int TorbSQL::recibeReplicacion(int iSucursal, TablaMemoria& mRR) {

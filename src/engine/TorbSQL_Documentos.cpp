@@ -3,9 +3,13 @@
 #include "engine/TorbSQL.h"
 #include "engine/documentos/ConciliacionCC.h"
 #include "engine/documentos/CuentasPorCobrar.h"
+#include "engine/documentos/Compras.h"
+#include "engine/documentos/CuentasPorPagar.h"
+#include "engine/documentos/Depositos.h"
 #include "engine/documentos/EnvioDocumentos.h"
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/Inventarios.h"
+#include "engine/documentos/MovimientosCaja.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
 #include "engine/documentos/RegistroFamilias.h"
@@ -54,6 +58,36 @@ void TorbSQL::EnviaVE(int iSucursal, int ID) { enviaFamilia(*this, envioVE(*this
 void TorbSQL::RecibeVE(int iSucursal, TablaMemoria& mVE, bool registraMax) {
     FamiliaVE familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mVE, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaCM(int iSucursal, int ID) { enviaFamilia(*this, envioCM(*this), iSucursal, ID); }
+
+void TorbSQL::RecibeCM(int iSucursal, TablaMemoria& mCM, bool registraMax) {
+    FamiliaCM familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mCM, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaCP(int iSucursal, int ID) { enviaFamilia(*this, envioCP(*this, ID > 0), iSucursal, ID); }
+
+void TorbSQL::RecibeCP(int iSucursal, TablaMemoria& mCP, bool registraMax) {
+    FamiliaCP familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mCP, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaDepositos(int iSucursal, int ID) { enviaFamilia(*this, envioDepositos(), iSucursal, ID); }
+
+void TorbSQL::RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax) {
+    FamiliaDepositos familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mDep, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaMovtosCajas(int iSucursal, int ID) {
+    enviaFamilia(*this, envioMovimientosCaja(*this), iSucursal, ID);
+}
+
+void TorbSQL::RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax) {
+    FamiliaMovimientosCaja familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mMov, registraMax).ejecuta();
 }
 
 void TorbSQL::EnviaIN(int iSucursal, int ID) { enviaFamilia(*this, envioIN(*this), iSucursal, ID); }

@@ -176,6 +176,10 @@ std::string filaVigente(const Estructura& e, const std::string& alias, bool sinC
 
 }  // namespace
 
+std::string TorbSQL::condicionesCola(int iSucursal, int iTabla) {
+    return RangoMarcas{getMaxTabla(iSucursal, iTabla), marcaDeLaPasada(), fOrigenExcluido}.condiciones(false);
+}
+
 std::string TorbSQL::getSQL(int iSucursal, int iTabla, const std::string& tabla, int Limite) {
     const RangoMarcas marcas{getMaxTabla(iSucursal, iTabla), marcaDeLaPasada(), fOrigenExcluido};
     if (iTabla == 63) return selectCambiosDatosAdicionales(marcas);

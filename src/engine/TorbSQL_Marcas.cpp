@@ -65,7 +65,7 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
                                  "    select tabla_id, completa, -1", "    from orb_sync_tmax", "    where sucursal_id=:suc",
                                  "      and completa=1"};
     // Head office also lists the configuration it queued for the branch
-    // (settings, series, replication tree), mark 0.
+    // (settings, series, replication tree, consolidation requests), mark 0.
     if (oficina)
         sql.insert(sql.end(), {"    union", "    select tabla_id, cast(null as smallint), 0", "    from orb_sync_config",
                                "    where sucursal_id=:suc and sentido='E'"});
@@ -77,7 +77,7 @@ fb::Statement& TorbSQL::listaTablas(int iSuc, bool oficina) {
     // only what it can send.
     const std::string catalogo = "where t.id between 1 and " + std::to_string(esquema::kUltimoIdCatalogo);
     sql.push_back(oficina ? "where " + tablasCatalogoOficina() + " or t.id in (" + textoIds(kFamiliasDocumentos) +
-                                ") or (t.id between 2000 and 2002 and rr = 0)"
+                                ") or (t.id between 2000 and 2003 and rr = 0)"
                           : catalogo + " or t.id in (" + textoFamiliasServidas() + ")");
     sql.push_back("order by g.orden, t.orden, 1");
     q.setSQL(sql);

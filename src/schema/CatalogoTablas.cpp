@@ -28,8 +28,8 @@ constexpr TablaReplicada sinFila(int id, std::string_view nombre, std::string_vi
 // 1 to 12 the main catalogues; 13 to 333 the other ERP tables in alphabetical
 // order (gaps where an id has no row); 334 to 340 added later (338 and 339
 // retired); 900 to 906 further catalogues; 1001 to 1027 document families and
-// the client's own exchange tables; 2000 to 2003 pseudo-tables. The name of
-// 2003 is only this program's: it never reaches the database.
+// the client's own exchange tables; 2000 to 2003 pseudo-tables (2003, the
+// consolidation requests, has a row so that head office can list it).
 constexpr TablaReplicada kTablas[] = {
     enGrupo(1, "ARTICULOS", "ARTICULOS", "Artículos", 5, "Artículos", 'S', 'C'),
     enGrupo(2, "GRUPOS_LINEAS", "ARTICULOS", "Artículos", 1, "Grupos de artículos", 'S', 'C'),
@@ -364,7 +364,7 @@ constexpr TablaReplicada kTablas[] = {
     enGrupo(2000, "CONFIG", "COMUN", "", -100, "", 'N', kNulo, "Configuración de Vexlor"),
     enGrupo(2001, "SERIES", "COMUN", "", -99, "", 'N', kNulo, "Series para los documentos"),
     enGrupo(2002, "REPLICACION", "COMUN", "", -98, "", 'N', kNulo, "Configuración de la replicación"),
-    sinFila(2003, "CONSOLIDA", ""),
+    enGrupo(2003, "CONSOLIDA", "COMUN", "", -97, "", 'N', kNulo, "Consolidación"),
 };
 
 constexpr GrupoReplicacion kGrupos[] = {

@@ -130,8 +130,9 @@ const std::vector<Guarda>& guardas() {
          "if (current_user<>'ORB_SYNC_USER') then"},
         {"PRECIOS_ARTICULOS_BEFINSUPD", false, "IF (NOT EXISTS (SELECT NOMBRE_PROCESO",
          "if (current_user='ORB_SYNC_USER') then exit;"},
+        // The article merge (origin -4) moves inventory lines to the surviving article.
         {"DOCTOS_IN_DET_BEFUPD_0", false, "IF (OLD.ARTICULO_ID <> NEW.ARTICULO_ID) THEN",
-         "if (current_user='ORB_SYNC_USER') then exit;"},
+         "if (current_user='ORB_SYNC_USER' or rdb$get_context('USER_SESSION', 'orb_origen') = '-4') then exit;"},
     };
     return kGuardas;
 }

@@ -102,6 +102,8 @@ private:
     void envia();
     bool enviaServida();
     bool lotesAvanzaron();
+    void detalleTraspaso();
+    void marcaEnviado(const std::string& palabra);
     bool enviaDocumentos(long long familia);
     void fin();
     // Phases the server orders outside a pass (Fases.cpp).

@@ -8,10 +8,10 @@
 #include "db/Util.h"
 #include "engine/FamiliasServidas.h"
 #include "engine/TorbSQL.h"
+#include "engine/lealtad/Lealtad.h"
 #include "link/Protocolo.h"
 #include "link/Transport.h"
 #include "worker/ClienteWorker.h"
-#include "worker/PalabrasPendientes.h"
 
 namespace vx {
 namespace {
@@ -39,7 +39,7 @@ int aplicaCatalogo(TorbSQL& sql, int sucursal, int id, const std::string& nombre
 }
 
 // The configuration head office sends: settings (to the branch id negated),
-// document series and the replication tree.
+// document series, the replication tree and article consolidation requests.
 Aplicador aplicadorConfiguracion(int id) {
     switch (id) {
         case 2000:
@@ -53,6 +53,10 @@ Aplicador aplicadorConfiguracion(int id) {
         case 2002:
             return [](TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
                 return sql.recibeReplicacion(sucursal, datos);
+            };
+        case 2003:
+            return [](TorbSQL& sql, int sucursal, int, const std::string&, TablaMemoria& datos) {
+                return sql.RecibeConsolida(sucursal, datos);
             };
         default:
             return {};
@@ -78,7 +82,7 @@ std::string nombreVisible(int id, const std::string& nombre) {
         {1019, "Aclaraciones de requerimientos"}, {1020, "Aperturas y cierres de caja"},
         {1023, "Puntos electrónicos"}, {1024, "Documentos Orbana"}, {1025, "Beneficios tarjetas"},
         {1026, "Ofertas Mix & Match"}, {2000, "Configuración de Vexlor"}, {2001, "Series para los documentos"},
-        {2002, "Configuración de la replicación"}};
+        {2002, "Configuración de la replicación"}, {2003, "Consolidación"}};
     const auto it = kNombres.find(id);
     return it == kNombres.end() ? nombre : it->second;
 }
@@ -128,6 +132,9 @@ bool TClienteWorker::leeParametrosRevisados() {
 void TClienteWorker::despacha(const std::string& palabra) {
     if (palabra == "MAX") {
         if (leeParametrosRevisados() && baseUsable()) eSQL->MarcaMax(Prm);
+    } else if (palabra == "PUNMAX" || palabra == "TARMAX") {
+        // Loyalty marks repeat the mark: once dropped they are a "MAX".
+        if (leeParametrosRevisados() && baseUsable()) eSQL->MarcaMax(lealtad::marcaDePalabra(Prm));
     } else if (palabra == "PING") {
         // Only resets the idle count of the connection loop.
     } else if (palabra == "MSG") {
@@ -165,6 +172,10 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (!leeParametrosRevisados()) return;
         if (baseUsable()) eSQL->EnviaRDetalle(Prm);
         else eTsp->enviaStr("<fin>");
+    } else if (palabra == "TRSP") {
+        if (leeParametrosRevisados()) detalleTraspaso();
+    } else if (palabra == "TRMAX" || palabra == "REQMAX") {
+        if (leeParametrosRevisados()) marcaEnviado(palabra);
     } else if (palabra == "TINV_CTO") {
         // The costs of a physical count's adjustments: two datasets, empty
         // when there is nothing to answer with.
@@ -176,8 +187,6 @@ void TClienteWorker::despacha(const std::string& palabra) {
         if (leeParametrosRevisados() && !Prm.empty() && baseUsable()) eSQL->CuadrarCxC(Prm);
     } else if (palabra == "FIN") {
         fin();
-    } else if (PalabrasPendientes::esPendiente(palabra)) {
-        if (leeParametrosRevisados()) PalabrasPendientes::responde(palabra, *eTsp);
     } else if (palabra == "lee-config") {
         enviaConfiguracion();
     } else if (palabra == "updsis") {
@@ -407,6 +416,40 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
         return false;
     }
     return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento);
+}
+
+// ---- transfers and requisitions ("TRSP", "TRMAX", "REQMAX") ------------------------------------
+
+// The older request of one transfer's detail: its id, then its folio.
+void TClienteWorker::detalleTraspaso() {
+    long long id = 0;
+    if (Prm.empty() || !esEntero(recorta(Prm[0]), id) || id < 1 || id > 0x7fffffff) {
+        Log("<> El servidor pidió el detalle de un traspaso inválido: " + textoImprimible(Prm.empty() ? "" : Prm[0], 40));
+        for (int i = 0; i < 3; ++i) eTsp->enviaStr("<FF>");
+        return;
+    }
+    if (Prm.size() > 1) {
+        Log("");
+        Log("  Folio: " + Prm[1]);
+    }
+    if (baseUsable()) eSQL->EnviaDetTraspaso(static_cast<int>(id));
+    else for (int i = 0; i < 3; ++i) eTsp->enviaStr("<FF>");
+}
+
+// Head office took a transfer ("TRMAX") or a requisition ("REQMAX"): it is
+// sent, and its mark is recorded (branch, table, mark, line count; the
+// fourth parameter is the transfer or requisition).
+void TClienteWorker::marcaEnviado(const std::string& palabra) {
+    long long id = 0;
+    if (Prm.size() < 5 || !esEntero(recorta(Prm[3]), id) || id < 1 || id > 0x7fffffff) {
+        Log("MX: marca inválida del servidor: " + textoImprimible(textoComas(Prm), 80));
+        return;
+    }
+    if (!baseUsable()) return;
+    if (palabra == "TRMAX") eSQL->MarcaTraspaso(static_cast<int>(id));
+    else eSQL->MarcaReq(static_cast<int>(id));
+    Prm.erase(Prm.begin() + 3);
+    eSQL->MarcaMax(Prm);
 }
 
 }  // namespace vx

@@ -77,7 +77,8 @@ Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, cons
     receptor.sql->RecibeDocumentos(familia, kSucursalPrueba, maestro, true);
     e.termina();
     receptor.sql->eTsp = nullptr;
-    return {e.marcas(), e.ordenes("PING").size(), e.ordenes("DOCDET2"), e.ordenes("TINV_CTO"), e.ordenes("ENVIA")};
+    return {e.marcas(),          e.ordenes("PING").size(), e.ordenes("DOCDET2"), e.ordenes("TINV_CTO"),
+            e.ordenes("ERROR"), e.ordenes("ENVIA")};
 }
 
 }  // namespace vx::pruebas

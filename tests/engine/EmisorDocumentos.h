@@ -48,7 +48,7 @@ private:
 struct Pasada {
     std::vector<long long> marcas;
     std::size_t pings = 0;
-    std::vector<std::vector<std::string>> detalles, costos;
+    std::vector<std::vector<std::string>> detalles, costos, errores;
     std::vector<std::vector<std::string>> envios;  // every "ENVIA", the pass's own first
 };
 Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla);

@@ -30,6 +30,9 @@ const std::vector<PalabraServidor>& palabrasEntrePasadas() {
         {"DOCDET2", {"5", "PV-000001", ""}, {"<fin>"}},
         {"TINV_CTO", {"5"}, {"<FF>", "<FF>"}},
         {"TRMAX", {"1", "1001", "TR-1", "9", "1"}, {}},
+        // Ids from the wire are whole numbers or nothing is done with them.
+        {"TRSP", {"5 or 1=1", "TR-000001"}, {"<FF>", "<FF>", "<FF>"}},
+        {"TRMAX", {"1", "1001", "7", "9;", "1"}, {}},
         {"REQMAX", {"1", "1017", "RQ-1", "9", "1"}, {}},
         {"PUNMAX", {"1", "1023", "0", "9", "1"}, {}},
         {"TARMAX", {"1", "1024", "0", "9", "1"}, {}},
@@ -173,9 +176,9 @@ void OficinaGuionada::enviaLista(TTransport& t) {
     TablaMemoria lista("LISTA");
     defineTextos(lista, {"ID", "NOMBRE", "COMPLETA", "MARCA", "PERMISO"});
     agregaFila(lista, {"1", "ARTICULOS", "0", "0", "S"});
-    agregaFila(lista, {"1014", "DOCTOS_VE", "0", "0", "S"});
+    agregaFila(lista, {"1026", "OFERTAS_MM", "0", "0", "S"});
     agregaFila(lista, {"2000", "Configuración", "0", "0", "S"});
-    agregaFila(lista, {"1015", "DOCTOS_CC", "0", "0", "S"});
+    agregaFila(lista, {"1023", "PUNTOS_MONEDERO", "0", "0", "S"});
     t.enviaStr("LISTATB");
     t.enviaDataSet(lista, 0, 0);
 }
@@ -210,7 +213,7 @@ void OficinaGuionada::pideTablasDeLaSucursal(TTransport& t) {
     std::vector<std::vector<std::string>> pedidas;
     for (lista.primero(); lista.activa() && !lista.eof(); lista.siguiente())
         pedidas.push_back({lista.campo(0u).asString(), lista.campo(1u).asString(), lista.campo(3u).asString()});
-    pedidas.push_back({"1014", "DOCTOS_VE", ""});
+    pedidas.push_back({"1026", "OFERTAS_MM", ""});
     for (const auto& tabla : pedidas) {
         std::vector<std::string> pide{tabla[0], tabla[1], "0"};
         t.enviaStr("ENVIA", pide);

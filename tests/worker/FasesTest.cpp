@@ -147,12 +147,12 @@ TEST_F(Fases, FilasPendientesIniciaLaSiguientePasadaEnSeguida) {
         const char* final;
     };
     // The stock row is applied and its mark reported before anything else;
-    // transfers (1001), which this client does not apply yet, are never asked for.
+    // a family this client does not apply (1099) is never asked for.
     for (const Caso& c : {Caso{"ZZ", {"ENVIA 1004", "MAX"}, "LISTATB", "-Continua-"},
                           Caso{"FF", {"ENVIA 1004", "MAX"}, "PING", ""}}) {
         fin.clear();
         conversa([&](TTransport& t) {
-            enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1001, "TRASPASOS"}});
+            enviaLista(t, {{1004, "ORB_EXISTENCIAS"}, {1099, "DESCONOCIDA"}});
             std::vector<std::string> pedidas, prm;
             for (std::string palabra = siguiente(t); palabra == "ENVIA" || palabra == "MAX"; palabra = siguiente(t)) {
                 prm = t.leeListaParams();
@@ -586,7 +586,7 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
             auto p = c.parametros;
             if (p.empty()) t.enviaStr(c.palabra);
             else t.enviaStr(c.palabra, p);
-            std::vector<std::string> sondeo{"1014", "DOCTOS_VE", "0"};
+            std::vector<std::string> sondeo{"1099", "DESCONOCIDA", "0"};
             t.enviaStr("ENVIA", sondeo);
             std::string visto = c.palabra;
             for (std::size_t i = 0; i <= c.respuesta.size(); ++i) {
@@ -603,8 +603,7 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
     });
     EXPECT_EQ(vistas, esperadas);
     EXPECT_EQ(filas(sucursal.db(), "select count(*) from orb_sync_tmax where tabla_id between 1001 and 1027"), "0");
-    EXPECT_TRUE(log.contiene("<> El servidor pidió la tabla 1014, que este cliente aún no envía."));
-    EXPECT_TRUE(log.contiene("  <> El servidor pidió \"TRMAX\", que este cliente aún no atiende; se ignora."));
+    EXPECT_TRUE(log.contiene("<> El servidor pidió la tabla 1099, que este cliente aún no envía."));
     EXPECT_TRUE(log.contiene("Enviando: La configuración de la sucursal."));
     EXPECT_TRUE(log.contiene("  <> El servidor no envió un periodo válido: ayer,hoy"));
 }
@@ -615,12 +614,12 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
 // "ERROR" and the pass goes on with the next table.
 TEST_F(Fases, SoloSePidenYOfrecenLasFamiliasServidas) {
     fb::Database& db = sucursal.db();
-    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1014, 1, 'U')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1026, 1, 'U')");
     ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (2000, 1, 'U')");
     ejecuta(db, "insert into orb_sync_id (tabla_id, id, id2, d_tipo) values (1004, 1, 1, 'U')");
     std::vector<std::string> pedidas, ofrecidas, errores;
     conversa([&](TTransport& t) {
-        enviaLista(t, {{1014, "DOCTOS_VE"}, {1, "ARTICULOS"}, {2000, "CONFIG"}, {1004, "ORB_EXISTENCIAS"}});
+        enviaLista(t, {{1026, "OFERTAS_MM"}, {1, "ARTICULOS"}, {2000, "CONFIG"}, {1004, "ORB_EXISTENCIAS"}});
         std::string l = siguiente(t);
         for (; l == "ENVIA" || l == "MAX" || l == "ERROR"; l = siguiente(t)) {
             const auto prm = t.leeListaParams();
@@ -643,7 +642,7 @@ TEST_F(Fases, SoloSePidenYOfrecenLasFamiliasServidas) {
     EXPECT_EQ(pedidas, (std::vector<std::string>{"1", "2000", "1004"}));
     ASSERT_EQ(errores.size(), 1u);
     EXPECT_NE(errores[0].find("Valor inválido en [ARTICULOS]"), std::string::npos) << errores[0];
-    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): Ventas"));
+    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): Ofertas Mix & Match"));
     EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "1004"), ofrecidas.end());
     EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "2000"), ofrecidas.end()) << "its settings changed";
     for (const auto& id : ofrecidas) EXPECT_TRUE(id == "1004" || id == "2000" || std::stoi(id) <= 990) << id;

@@ -27,7 +27,8 @@ std::optional<std::string> llaveDeLotes(TorbSQL& sql, const std::string& tabla) 
 
 DatosSucursal::DatosSucursal(TorbSQL& sql, TTransport& transporte, int sucursal, CopiasPorLotes& copias,
                              Bitacora& bitacora)
-    : sql_(sql), transporte_(transporte), sucursal_(sucursal), copias_(copias), bitacora_(bitacora) {
+    : sql_(sql), transporte_(transporte), sucursal_(sucursal), copias_(copias), bitacora_(bitacora),
+      traspasos_(sql, sucursal) {
     // What came from the branch never goes back to it: the extraction leaves
     // it out, and so does the transport's own filter of the rows it sends.
     sql_.fOrigenExcluido = sucursal;

@@ -14,6 +14,7 @@
 #include "link/Transport.h"
 #include "servidor/CopiasPorLotes.h"
 #include "servidor/IntercambioConfiguracion.h"
+#include "servidor/RutaTraspasos.h"
 
 namespace vx::servidor {
 
@@ -41,6 +42,8 @@ public:
     // The branch's "ARTICULO" and "CLIENTE" requests (the encoded name).
     void enviaArticulo(const std::vector<std::string>& prm);
     void enviaCliente(const std::vector<std::string>& prm);
+    // The branch's "TRMAX" or "REQMAX": a transfer or requisition it received.
+    void marcaTraspaso(const std::vector<std::string>& prm) { traspasos_.marca(prm, bitacora_); }
 
 private:
     // A complete copy of a catalogue table, in batches of at most the batch
@@ -67,6 +70,7 @@ private:
     CopiasPorLotes& copias_;
     Bitacora& bitacora_;
     IntercambioConfiguracion* configuracion_ = nullptr;
+    RutaTraspasos traspasos_;
 };
 
 }  // namespace vx::servidor

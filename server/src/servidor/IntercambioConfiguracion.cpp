@@ -51,9 +51,10 @@ Partes leeRespuestaConfiguracion(TTransport& t, const std::string& palabra) {
 
 IntercambioConfiguracion::IntercambioConfiguracion(fb::Database& db, TTransport& transporte, int sucursal,
                                                    std::filesystem::path claves, Bitacora& bitacora)
-    : almacen_(db), tsp_(transporte), sucursal_(sucursal), claves_(std::move(claves)), bitacora_(bitacora) {}
+    : almacen_(db), consolidacion_(db), tsp_(transporte), sucursal_(sucursal), claves_(std::move(claves)), bitacora_(bitacora) {}
 
 void IntercambioConfiguracion::envia(int tabla) {
+    if (tabla == SolicitudesConsolidacion::kTabla) return enviaConsolidacion();
     TablaMemoria datos("CONFIG");
     std::string version;
     if (!almacen_.encolada(sucursal_, tabla, datos, version)) {
@@ -82,7 +83,21 @@ void IntercambioConfiguracion::envia(int tabla) {
     enviadas_[tabla] = version;
 }
 
-void IntercambioConfiguracion::confirma(int tabla) {
+void IntercambioConfiguracion::enviaConsolidacion() {
+    TablaMemoria datos("CONSOLIDA");
+    consolidacion_.pendientes(sucursal_, datos);
+    Log("Enviando a la sucursal: " + std::to_string(datos.numFilas()) + " solicitudes de consolidación");
+    tsp_.enviaDataSet(datos, 0, 0);
+    for (datos.primero(); !datos.eof(); datos.siguiente()) consolidacionesEnviadas_.insert(datos.campo(0u).asInt64());
+}
+
+void IntercambioConfiguracion::confirma(int tabla, long long marca) {
+    if (tabla == SolicitudesConsolidacion::kTabla) {
+        if (consolidacionesEnviadas_.erase(marca) == 0) return;
+        consolidacion_.aplicada(sucursal_, marca);
+        Log("La sucursal aplicó la consolidación " + std::to_string(marca) + ".");
+        return;
+    }
     const auto it = enviadas_.find(tabla);
     if (it == enviadas_.end()) return;
     almacen_.entregada(sucursal_, tabla, it->second);

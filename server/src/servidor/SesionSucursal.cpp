@@ -6,6 +6,7 @@
 #include "db/Proceso.h"
 #include "db/Util.h"
 #include "db/fb/Error.h"
+#include "engine/lealtad/Lealtad.h"
 #include "link/Protocolo.h"
 #include "servidor/AsistenteSucursal.h"
 #include "servidor/EsperaConLatido.h"
@@ -306,7 +307,8 @@ bool SesionSucursal::despachaConfiguracion(const std::string& palabra, const std
     if (p.size() <= i || !esEntero(recorta(p[i]), tabla) || !IntercambioConfiguracion::esConfiguracion(tabla))
         return false;
     if (palabra == "ENVIA") configuracion_->envia(static_cast<int>(tabla));
-    else if (esEntero(recorta(p[0]), sucursal) && sucursal == sucursal_) configuracion_->confirma(static_cast<int>(tabla));
+    else if (long long marca = 0; esEntero(recorta(p[0]), sucursal) && sucursal == sucursal_)
+        configuracion_->confirma(static_cast<int>(tabla), p.size() > 2 && esEntero(recorta(p[2]), marca) ? marca : 0);
     return true;
 }
 
@@ -336,6 +338,11 @@ bool SesionSucursal::despacha(const std::string& palabra) {
         datos_->listaTablas();
         return true;
     }
+    if (palabra == "PUNMAX" || palabra == "TARMAX") {
+        // Loyalty marks repeat the mark: once dropped they are a "MAX".
+        datos_->marca(lealtad::marcaDePalabra(transporte_.leeListaParams()));
+        return true;
+    }
     if (palabra == "ENVIA" || palabra == "MAX") {
         const auto p = transporte_.leeListaParams();
         if (despachaConfiguracion(palabra, p)) return true;
@@ -363,6 +370,10 @@ bool SesionSucursal::despacha(const std::string& palabra) {
     }
     if (palabra == "DOCDET2") {
         datos_->enviaDetalle(transporte_.leeListaParams());
+        return true;
+    }
+    if (palabra == "TRMAX" || palabra == "REQMAX") {
+        datos_->marcaTraspaso(transporte_.leeListaParams());
         return true;
     }
     if (palabra == "TINV_CTO") {

@@ -16,6 +16,18 @@ int primerId(fb::Statement& q) {
     return r;
 }
 
+std::map<std::string, std::string> preferenciasEmpresa(TorbSQL& m) {
+    fb::Statement& q = sentencia(m, {"select r.nombre, r.valor", "from registry r",
+                                     "  join registry p on p.elemento_id=r.padre_id", "where p.padre_id=0",
+                                     "  and p.nombre='PreferenciasEmpresa'"});
+    std::map<std::string, std::string> r;
+    for (q.exec(); !q.eof(); q.next())
+        if (std::string valor = recorta(q.field(1u).asString()); !valor.empty())
+            r[recorta(q.field(0u).asString())] = std::move(valor);
+    q.close();
+    return r;
+}
+
 void estatus(TorbSQL& m, const std::string& texto) {
     if (m.fThisLog) m.fThisLog->Estatus(texto, kColorNormal);
 }

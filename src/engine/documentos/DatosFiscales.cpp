@@ -207,4 +207,39 @@ bool DatosFiscales::guardaXMLSustituto(const std::string& sistema, int doctoId, 
     return true;
 }
 
+void DatosFiscales::Guarda_CFD_RECIBIDOS(int doctoId, const std::string& sistema, TablaMemoria& mXML) {
+    const int colXml = mXML.indiceCampo("XML"), colFecha = mXML.indiceCampo("FECHA"), colUuid = mXML.indiceCampo("UUID");
+    if (colXml < 0 || !mXML.activa() || mXML.numFilas() == 0) return;
+    mXML.primero();
+    const std::string xml = texto(mXML, static_cast<std::size_t>(colXml));
+    std::string uuid;
+    if (colUuid >= 0) uuid = texto(mXML, static_cast<std::size_t>(colUuid));
+    else if (const auto p = xml.find("UUID=\""); p != std::string::npos) uuid = xml.substr(p + 6, 36);
+    const bool conRepositorio = colUuid >= 0 && m_.ExisteTabla("REPOSITORIO_CFDI");
+    const int cfdi = conRepositorio && !uuid.empty() ? repositorio(uuid, static_cast<std::size_t>(colUuid), mXML) : 0;
+    fb::Statement& previo = sentencia(m_, {"SELECT cfd_recibido_id", "FROM cfd_recibidos",
+                                           "WHERE clave_sistema = :sis and docto_id = :id"});
+    previo.param("sis").setString(sistema);
+    previo.param("id").setInt(doctoId);
+    const int existente = primerId(previo);
+    fb::Statement& q = sentencia(
+        m_, conRepositorio ? std::vector<std::string>{"UPDATE or INSERT INTO cfd_recibidos",
+                                                      "(cfd_recibido_id,clave_sistema, docto_id, fecha, xml, cfdi_id)",
+                                                      "VALUES (:id,:clave_sistema, :docto_id, :fecha, :xml, :cfdi_id)"}
+                           : std::vector<std::string>{"UPDATE or INSERT INTO cfd_recibidos",
+                                                      "(cfd_recibido_id,clave_sistema, docto_id, fecha, xml)",
+                                                      "VALUES (:id,:clave_sistema, :docto_id, :fecha, :xml)"});
+    q.param("id").setInt(existente > 0 ? existente : -1);
+    q.param("clave_sistema").setString(sistema);
+    q.param("docto_id").setInt(doctoId);
+    if (colFecha >= 0) asignaCelda(q.param("fecha"), mXML.campo(static_cast<std::size_t>(colFecha)));
+    else q.param("fecha").clear();
+    asignaCelda(q.param("xml"), mXML.campo(static_cast<std::size_t>(colXml)));
+    if (conRepositorio) {
+        if (cfdi > 0) q.param("cfdi_id").setInt(cfdi);
+        else q.param("cfdi_id").clear();
+    }
+    q.exec();
+}
+
 }  // namespace vx

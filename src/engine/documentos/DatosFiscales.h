@@ -37,6 +37,12 @@ public:
     // record kind. `sistema` is the master table ("DOCTOS_PV" ...).
     bool guardaXMLSustituto(const std::string& sistema, int doctoId, TablaMemoria* DD);
 
+    // The supplier invoice of a purchase or payable (`sistema` "CM" or
+    // "CP"): the dataset's current row with XML, FECHA and, when sent, UUID
+    // (otherwise the UUID is read from the XML). Replaces the document's
+    // previous one; linked to the fiscal repository when the UUID is known.
+    void Guarda_CFD_RECIBIDOS(int doctoId, const std::string& sistema, TablaMemoria& mXML);
+
 private:
     int rangoFolios(TablaMemoria& DD);
     int repositorio(const std::string& uuid, std::size_t columnaUuid, TablaMemoria& DD);

@@ -7,7 +7,6 @@
 #include "link/Transport.h"
 
 namespace vx {
-namespace {
 
 // On the update transaction: read committed, so a document committed
 // after the transaction started is seen whole.
@@ -20,6 +19,8 @@ void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles) 
         m.listaRDet.addUQ(d.nombre, m.consultasRDet.back().get());
     }
 }
+
+namespace {
 
 // The master query of one document: its row as the document's current
 // state, whatever the queue holds.
@@ -51,8 +52,9 @@ void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID) {
     registraDetalles(m, f.detalles);
     if (!m.eTsp) return;
     auto q = m.creaQueryTemporal(false, "qDocMaestro");
+    const int limite = f.limite.value_or(m.maximoCatalogos);
     if (ID < 1) {
-        q->setSQL(m.getSQL(iSucursal, f.idTabla, f.tablaMaestra, m.maximoCatalogos));
+        q->setSQL(m.getSQL(iSucursal, f.idTabla, f.tablaMaestra, limite));
     } else {
         // An unknown document goes as an empty dataset.
         if (!anunciaDocumento(m, f, ID)) m.Log("  <> No existe el documento solicitado: " + std::to_string(ID));
@@ -60,7 +62,7 @@ void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID) {
         q->param("ID_DOCTO").setInt(ID);
     }
     m.eTsp->OpenQuery(*q, true);
-    m.eTsp->enviaQuery(q.get(), 0, ID < 1 ? m.maximoCatalogos : 0, ID < 1,
+    m.eTsp->enviaQuery(q.get(), 0, ID < 1 ? limite : 0, ID < 1,
                        ID < 1 ? m.anotaFilas(f.idTabla) : std::function<void(fb::Statement&)>());
 }
 

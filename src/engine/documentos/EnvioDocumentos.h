@@ -4,6 +4,7 @@
 // registered in listaRDet, which answer the server's "DOCDET2"
 // (enviaRDetalle) document by document.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,12 @@ struct EnvioFamilia {
     // The display name of a kind (for the log line of one document).
     std::function<std::string(const std::string& tipo)> nombreTipo;
     std::vector<ConsultaDetalle> detalles;
+    // Pending rows per send (0: all of them); none: the engine's maximoCatalogos.
+    std::optional<int> limite;
 };
+
+// Registers a family's detail queries in listaRDet, for "DOCDET2".
+void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles);
 
 // Sends the family's pending changes (`ID` < 1) or the one document `ID`,
 // after registering its detail queries.

@@ -68,6 +68,9 @@ public:
     // `D`: removes the local copy; false when it must stay (the reason
     // logged: the document is skipped, its mark reported).
     virtual bool elimina(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;
+    // Before anything of a `U`, `E`, `X` or `D` is applied: true when the
+    // local copy must stay as it is (the reason logged).
+    virtual bool conservaCopia(RecepcionDocumentos&, DocumentoRecibido&) { return false; }
     // Before the master row is applied (`U`, `E`, `X`); may turn `E` into `U`
     // or set `omitido`.
     virtual void antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) = 0;

@@ -83,4 +83,33 @@ CopiaLocal IdentidadDocumentos::in(const std::string& concepto, const std::strin
     return c;
 }
 
+CopiaLocal IdentidadDocumentos::buscaPorCreacion(const std::vector<std::string>& sql, const std::string& nombre,
+                                                 double creacion, const std::string& marcaCancelado) {
+    fb::Statement& q = sentencia(m_, sql);
+    q.param(0u).setString(nombre);
+    q.param(1u).setDiaNumero(creacion);
+    q.exec();
+    CopiaLocal c;
+    if (!q.eof() && !q.field(0u).isNull()) {
+        c.id = q.field(0u).asInt();
+        c.cancelado = recorta(q.field(1u).asString()) == marcaCancelado;
+        c.creacion = creacion;
+    }
+    q.close();
+    return c;
+}
+
+CopiaLocal IdentidadDocumentos::deposito(const std::string& cuenta, double creacion) {
+    return buscaPorCreacion({"select m.deposito_cc_id, m.estatus", "from depositos_cc m",
+                             "  join cuentas_bancarias c on c.cuenta_ban_id=m.cuenta_ban_id", "where c.nombre=?",
+                             "  and m.fecha_hora_creacion=?"},
+                            cuenta, creacion, "C");
+}
+
+CopiaLocal IdentidadDocumentos::movtoCaja(const std::string& caja, double creacion) {
+    return buscaPorCreacion({"select m.movto_caja_id, ''", "from movtos_cajas m", "  join cajas c on c.caja_id=m.caja_id",
+                             "where c.nombre=?", "  and m.fecha_hora_creacion=?"},
+                            caja, creacion, "C");
+}
+
 }  // namespace vx

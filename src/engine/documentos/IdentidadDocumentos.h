@@ -1,6 +1,8 @@
 #pragma once
 // A document's local copy found by its business identity (kind or concept
-// and folio; for payables also the supplier), every value bound.
+// and folio; for payables also the supplier; for deposits and cash-register
+// movements the account or register and the exact creation time), every
+// value bound.
 #include <string>
 #include <vector>
 
@@ -30,11 +32,17 @@ public:
     CopiaLocal cp(const std::string& proveedor, const std::string& concepto, const std::string& folio);
     // Throws std::runtime_error when the concept is unknown.
     CopiaLocal in(const std::string& concepto, const std::string& folio);
+    // `creacion` is a day number compared to the tick (1/10000 s) stored.
+    CopiaLocal deposito(const std::string& cuenta, double creacion);
+    CopiaLocal movtoCaja(const std::string& caja, double creacion);
 
 private:
     // Columns: id, cancelled flag, creation, then what `extra` reads.
     CopiaLocal busca(const std::vector<std::string>& sql, const std::vector<std::string>& valores,
                      const std::string& marcaCancelado, bool conExtras = false);
+    // Columns: id, status; parameters: a name and a creation time.
+    CopiaLocal buscaPorCreacion(const std::vector<std::string>& sql, const std::string& nombre, double creacion,
+                                const std::string& marcaCancelado);
     TorbSQL& m_;
 };
 

@@ -119,22 +119,16 @@ std::vector<SubTablaRecibida> FamiliaPV::subtablas() const {
             {"LIGAS", 0},  {"LIGENTRE", 0}, {"XML", 0},  {"XMLSUST", 0}, {"FMC", 0}};
 }
 
-void FamiliaPV::prepara(RecepcionDocumentos& r) {
+void FamiliaPV::prepara(RecepcionDocumentos&) {
     conImpuestosDet_ = m_.ExisteTabla("IMPUESTOS_DOCTOS_PV_DET");
     conMotivos_ = m_.ExisteTabla("MOTIVOS_CANCELACION");
-    fb::Statement& q = r.sentencia({"select r.nombre, r.valor", "from registry r",
-                                    "  join registry p on p.elemento_id=r.padre_id",
-                                    "where p.padre_id=0", "  and p.nombre='PreferenciasEmpresa'"});
     pref_ = {};
-    for (q.exec(); !q.eof(); q.next()) {
-        const std::string nombre = recorta(q.field(0u).asString()), valor = recorta(q.field(1u).asString());
-        if (valor.empty()) continue;
+    for (const auto& [nombre, valor] : preferenciasEmpresa(m_)) {
         if (nombre == "INTEG_IN_PV") pref_.integIN = valor;
         else if (nombre == "INTEG_CC_PV") pref_.integCC = valor;
         else if (nombre == "METODO_COSTEO") pref_.metodoCosteo = valor;
         else if (long long v = 0; nombre == "CLIENTE_EVENTUAL_PV_ID" && esEntero(valor, v)) pref_.cteEventual = static_cast<int>(v);
     }
-    q.close();
 }
 
 void FamiliaPV::identifica(RecepcionDocumentos&, DocumentoRecibido& d) {

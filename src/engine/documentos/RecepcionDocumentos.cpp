@@ -144,6 +144,10 @@ bool RecepcionDocumentos::conFilas(const std::string& nombre) {
     return t && t->activa() && t->numFilas() > 0;
 }
 
+std::size_t RecepcionDocumentos::filas(const std::string& nombre) {
+    return conFilas(nombre) ? tabla(nombre)->numFilas() : 0;
+}
+
 fb::Statement& RecepcionDocumentos::sentencia(const std::vector<std::string>& lineas) {
     return vx::sentencia(m_, lineas);
 }
@@ -187,6 +191,7 @@ bool RecepcionDocumentos::procesa(DocumentoRecibido& d) {
         m_.Log("  <> El documento [" + d.nombre + "] está cancelado, se ignoran los cambios.");
         return omite(d);
     }
+    if (f_.conservaCopia(*this, d)) return omite(d);
     if (d.cambio == "D") {
         const bool eliminado = f_.elimina(*this, d);
         // A refusal is logged; the local copy stays as it is.
@@ -226,6 +231,13 @@ bool RecepcionDocumentos::omite(const DocumentoRecibido& d) {
 
 bool RecepcionDocumentos::cierraDocumento(DocumentoRecibido& d, int rechazadas) {
     const bool enlace = m_.fConectado && m_.eTsp->fConectado;
+    if (d.omitido && enlace) {
+        revierte();
+        m_.sinError = true;
+        m_.Log("");
+        if (registraMax_) m_.eTsp->enviaMax(iSucursal_, f_.idTabla(), d.marca, 1);
+        return true;
+    }
     // A refused row, or a link cut before the end, leaves nothing of the document.
     if (!m_.sinError || !enlace || m_.filasRechazadas != rechazadas) {
         m_.sinError = false;

@@ -38,6 +38,8 @@ public:
     // The family's receive table of that name (none when it has no such table).
     TRTabla* tabla(const std::string& nombre);
     bool conFilas(const std::string& nombre);
+    // The rows received in that table (0 when none).
+    std::size_t filas(const std::string& nombre);
     // A statement on the document's transaction, prepared once per text.
     fb::Statement& sentencia(const std::vector<std::string>& lineas);
     // The master row as the local document `idLocal` (-1: a new one); the

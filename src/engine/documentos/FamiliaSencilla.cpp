@@ -1,0 +1,14 @@
+#include "engine/documentos/FamiliaSencilla.h"
+
+#include "link/TablaMemoria.h"
+
+namespace vx {
+
+double FamiliaSencilla::numeroCampo(const DocumentoRecibido& d, const std::string& campo) {
+    const int i = d.maestro->indiceCampo(campo);
+    if (i < 0 || d.maestro->eof()) return 0;
+    const CampoMemoria c = d.maestro->campo(static_cast<std::size_t>(i));
+    return c.isNull() ? 0 : c.asDouble();
+}
+
+}  // namespace vx

@@ -1,0 +1,23 @@
+#pragma once
+// A family whose documents have no status-only changes, no company
+// preferences and no step before the master row (deposits, cash-register
+// movements): those steps do nothing, every sub-table is asked for.
+#include <string>
+
+#include "engine/documentos/FamiliaDocumentos.h"
+
+namespace vx {
+
+class FamiliaSencilla : public FamiliaDocumentos {
+public:
+    void prepara(RecepcionDocumentos&) override {}
+    void antesDelMaestro(RecepcionDocumentos&, DocumentoRecibido&) override {}
+    void extrasEstatus(RecepcionDocumentos&, DocumentoRecibido&) override {}
+    std::string tablasDetalle(const DocumentoRecibido&) const override { return {}; }
+
+protected:
+    // A number of the master row (0 when absent or null).
+    static double numeroCampo(const DocumentoRecibido& d, const std::string& campo);
+};
+
+}  // namespace vx
