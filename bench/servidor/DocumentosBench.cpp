@@ -123,23 +123,27 @@ private:
     const Ids ids_;
 };
 
-// The lines of a document and their taxes, from the branch to the copy, for
-// the module `m` ("pv" or "ve": the tables doctos_<m>_det and
-// impuestos_doctos_<m>_det), references by the copy's ids.
-void copiaLineas(const std::string& m, const Ids& ids, fb::Transaction& lectura,
+// The lines of a document, and their taxes when `conImpuestos`, from the
+// branch to the copy, for the module `m` ("pv", "ve" or "cm": the tables
+// doctos_<m>_det and impuestos_doctos_<m>_det), references by the copy's ids.
+void copiaLineas(const std::string& m, bool conImpuestos, const Ids& ids, fb::Transaction& lectura,
                  fb::Transaction& t, std::int64_t origen, std::int64_t docto) {
+    const std::string impuestoDeLinea = conImpuestos ? "(select x.importe_impuesto from impuestos_doctos_" + m +
+                                                           "_det x where x.docto_" + m + "_det_id = d.docto_" + m +
+                                                           "_det_id)"
+                                                     : "null";
     fb::Statement q(lectura);
-    q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion,"
-             " (select x.importe_impuesto from impuestos_doctos_" + m + "_det x where x.docto_" + m +
-             "_det_id = d.docto_" + m + "_det_id) from doctos_" + m + "_det d join articulos a on"
-             " a.articulo_id = d.articulo_id where d.docto_" + m + "_id = :id");
+    q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion, " +
+             impuestoDeLinea + " from doctos_" + m + "_det d join articulos a on a.articulo_id = d.articulo_id"
+             " where d.docto_" + m + "_id = :id");
     q.param("id").setInt64(origen);
     fb::Statement linea(t), impuesto(t);
     linea.setSQL("insert into doctos_" + m + "_det (docto_" + m + "_det_id, docto_" + m + "_id, clave_articulo, articulo_id,"
                  " unidades, precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total,"
                  " :pos) returning docto_" + m + "_det_id");
-    impuesto.setSQL("insert into impuestos_doctos_" + m + "_det (docto_" + m + "_det_id, impuesto_id, docto_" + m +
-                    "_id, pctje_impuesto, importe_impuesto) values (:det, :iva, :doc, 16, :imp)");
+    if (conImpuestos)
+        impuesto.setSQL("insert into impuestos_doctos_" + m + "_det (docto_" + m + "_det_id, impuesto_id, docto_" + m +
+                        "_id, pctje_impuesto, importe_impuesto) values (:det, :iva, :doc, 16, :imp)");
     for (q.exec(); !q.eof(); q.next()) {
         linea.param("doc").setInt64(docto);
         linea.param("clave").setString(q.field(1u).asString());
@@ -149,6 +153,7 @@ void copiaLineas(const std::string& m, const Ids& ids, fb::Transaction& lectura,
         linea.param("total").setString(q.field(4u).asString());
         linea.param("pos").setInt64(q.field(5u).asInt64());
         linea.exec();
+        if (!conImpuestos) continue;
         impuesto.param("det").setInt64(linea.field(0u).asInt64());
         impuesto.param("iva").setInt64(ids.at("IVA 16%"));
         impuesto.param("doc").setInt64(docto);
@@ -217,7 +222,7 @@ std::int64_t escribeTicket(const Ids& ids, fb::Transaction& lectura, fb::Transac
     alta.param("cajero").setString(kCajeroTicket);
     alta.exec();
     const auto docto = alta.field(0u).asInt64();
-    copiaLineas("pv", ids, lectura, t, origen, docto);
+    copiaLineas("pv", true, ids, lectura, t, origen, docto);
     copiaCobros(ids, lectura, t, origen, docto);
     return docto;
 }
@@ -287,7 +292,7 @@ std::int64_t escribeFactura(const Ids& ids, fb::Transaction& lectura, fb::Transa
     alta.param("cli").setInt64(ids.at(m.field(7u).asString()));
     alta.exec();
     const auto docto = alta.field(0u).asInt64();
-    copiaLineas("ve", ids, lectura, t, origen, docto);
+    copiaLineas("ve", true, ids, lectura, t, origen, docto);
     copiaTotales(ids, lectura, t, origen, docto);
     return docto;
 }
@@ -333,23 +338,7 @@ std::int64_t escribeCompra(const Ids& ids, fb::Transaction& lectura, fb::Transac
     alta.param("prov").setString(kProveedorCompra);
     alta.exec();
     const auto docto = alta.field(0u).asInt64();
-    fb::Statement q(lectura);
-    q.setSQL("select a.nombre, d.clave_articulo, d.unidades, d.precio_unitario, d.precio_total_neto, d.posicion"
-             " from doctos_cm_det d join articulos a on a.articulo_id = d.articulo_id where d.docto_cm_id = :id");
-    q.param("id").setInt64(m.field(0u).asInt64());
-    fb::Statement linea(t);
-    linea.setSQL("insert into doctos_cm_det (docto_cm_det_id, docto_cm_id, clave_articulo, articulo_id, unidades,"
-                 " precio_unitario, precio_total_neto, posicion) values (-1, :doc, :clave, :art, :u, :p, :total, :pos)");
-    for (q.exec(); !q.eof(); q.next()) {
-        linea.param("doc").setInt64(docto);
-        linea.param("clave").setString(q.field(1u).asString());
-        linea.param("art").setInt64(ids.at(q.field(0u).asString()));
-        linea.param("u").setString(q.field(2u).asString());
-        linea.param("p").setString(q.field(3u).asString());
-        linea.param("total").setString(q.field(4u).asString());
-        linea.param("pos").setInt64(q.field(5u).asInt64());
-        linea.exec();
-    }
+    copiaLineas("cm", false, ids, lectura, t, m.field(0u).asInt64(), docto);
     return docto;
 }
 
