@@ -79,8 +79,8 @@ TEST(CatalogoTablas, FilasSembradasYSusGrupos) {
         conGrupo += !t.grupo.empty();
         EXPECT_TRUE(t.grupo.empty() || grupos.count(t.grupo)) << t.id << " " << t.grupo;
     }
-    EXPECT_EQ(sembradas, 332u);
-    EXPECT_EQ(conGrupo, 230u);
+    EXPECT_EQ(sembradas, 333u);  // with the consolidation requests (2003)
+    EXPECT_EQ(conGrupo, 231u);
     const auto* activos = buscaTabla(13);
     ASSERT_NE(activos, nullptr);
     EXPECT_EQ(activos->descripcion, "Activos fijos");

@@ -20,7 +20,7 @@ void ejecuta(fb::Database& db, std::initializer_list<const char*> sentencias) {
 TEST(DatosReplicacion, OtraSiembraRestauraLoSembradoYConservaLoDelSitio) {
     EmpresaPrueba empresa(pruebas::NivelEmpresa::Captura);
     fb::Database& db = empresa.db();
-    EXPECT_EQ(filas(db, "SELECT COUNT(*), COUNT(GRUPO), COUNT(TIPO) FROM ORB_SYNC_TABLAS"), "332,230,328");
+    EXPECT_EQ(filas(db, "SELECT COUNT(*), COUNT(GRUPO), COUNT(TIPO) FROM ORB_SYNC_TABLAS"), "333,231,328");
     EXPECT_EQ(filas(db, "SELECT COUNT(*) FROM ORB_SYNC_GRUPOS"), "16");
     EXPECT_EQ(filas(db, "SELECT GRUPO, GRUPO2, ORDEN, DESCRIPCION, MOSTRAR, TIPO FROM ORB_SYNC_TABLAS WHERE ID IN (13, 1026, 2000)"
                         " ORDER BY ID"),
