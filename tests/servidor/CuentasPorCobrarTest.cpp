@@ -67,15 +67,6 @@ protected:
         for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) preparaCatalogosTicket(e->db());
     }
 
-    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {}) {
-        BitacoraMemoria log;
-        if (hub.replicaHasta(sucursal, listo, puerto, 90s, log, nullptr)) return true;
-        for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
-        for (const auto& l : hub.logServidor.lineas())
-            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
-        return false;
-    }
-
     Hub hub;
 };
 
@@ -83,13 +74,13 @@ protected:
 
 TEST_F(CuentasPorCobrar, UnCargoDelNorteYSuCobroDelSurCuadranEnLasTres) {
     haceDocumentoCC(hub.norte.db(), cargo("CG0000001"));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "CG0000001") == 1; }));
-    ASSERT_TRUE(replica(hub.sur, [&] { return documentos(hub.sur, "CG0000001") == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "CG0000001") == 1; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return documentos(hub.sur, "CG0000001") == 1; }));
     EXPECT_EQ(retrato(hub.sur, "CG0000001"), retrato(hub.norte, "CG0000001"));
 
     haceDocumentoCC(hub.sur.db(), cobro("CB0000001", "CG0000001", 300));
-    ASSERT_TRUE(replica(hub.sur, [&] { return saldo(hub.oficina, "CG0000001") == "812"; }));
-    ASSERT_TRUE(replica(hub.norte, [&] { return saldo(hub.norte, "CG0000001") == "812"; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return saldo(hub.oficina, "CG0000001") == "812"; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return saldo(hub.norte, "CG0000001") == "812"; }));
     for (const char* folio : {"CG0000001", "CB0000001"}) {
         EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.sur, folio)) << folio;
         EXPECT_EQ(retrato(hub.norte, folio), retrato(hub.sur, folio)) << folio;
@@ -102,7 +93,7 @@ TEST_F(CuentasPorCobrar, UnCargoDelNorteYSuCobroDelSurCuadranEnLasTres) {
 TEST_F(CuentasPorCobrar, CadaCobroLlegaUnaVezAunqueElEnlaceSeCorte) {
     ProxyCorte proxy(std::stoi(hub.puertoServidor()));
     haceDocumentoCC(hub.norte.db(), cargo("CG0000100"));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "CG0000100") == 1; }, proxy.puerto()));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "CG0000100") == 1; }, proxy.puerto()));
     haceDocumentoCC(hub.norte.db(), cobro("CB0000099", "CG0000100", 10));
     hub.pasada(hub.norte, 2, proxy.puerto());
     const std::size_t largo = proxy.relevados();
@@ -120,7 +111,7 @@ TEST_F(CuentasPorCobrar, CadaCobroLlegaUnaVezAunqueElEnlaceSeCorte) {
         hub.pasada(hub.norte, 1, proxy.puerto());
         cortados += proxy.corto();
         proxy.cortaEn(std::nullopt);
-        ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
+        ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
     }
     EXPECT_GT(cortados, kCortes / 2) << "most passes were really cut";
     hub.pasada(hub.norte, 1, proxy.puerto());

@@ -69,19 +69,6 @@ protected:
         for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) preparaCatalogosCompra(e->db());
     }
 
-    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {}) {
-        BitacoraMemoria log;
-        if (hub.replicaHasta(sucursal, listo, puerto, 90s, log, nullptr)) return true;
-        for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
-        vuelcaOficina();
-        return false;
-    }
-
-    void vuelcaOficina() {
-        for (const auto& l : hub.logServidor.lineas())
-            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
-    }
-
     Hub hub;
 };
 
@@ -93,18 +80,18 @@ protected:
 TEST_F(DocumentosCM, UnaCompraDeUnaSucursalLlegaALaOficinaYALaOtra) {
     const std::string folio = "N00000001";
     const auto id = std::to_string(haceCompra(hub.norte.db(), compra(folio)));
-    ASSERT_TRUE(replica(hub.norte, [&] { return comprasCon(hub.oficina, folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return comprasCon(hub.oficina, folio) == 1; }));
     EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio));
     EXPECT_EQ(producidos(hub.oficina, folio), 2);
-    ASSERT_TRUE(replica(hub.sur, [&] { return comprasCon(hub.sur, folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return comprasCon(hub.sur, folio) == 1; }));
     EXPECT_EQ(retrato(hub.sur, folio), retrato(hub.norte, folio));
 
     ejecuta(hub.norte.db(), "update doctos_cm set estatus = 'C' where docto_cm_id = " + id);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select estatus from doctos_cm where folio = '" + folio + "'") == "C";
     }));
     EXPECT_EQ(producidos(hub.oficina, folio), 0);
-    ASSERT_TRUE(replica(hub.sur, [&] {
+    ASSERT_TRUE(hub.replica(hub.sur, [&] {
         return en(hub.sur, "select estatus from doctos_cm where folio = '" + folio + "'") == "C";
     }));
     EXPECT_EQ(producidos(hub.sur, folio), 0);
@@ -116,7 +103,7 @@ TEST_F(DocumentosCM, UnaCompraDeUnaSucursalLlegaALaOficinaYALaOtra) {
 TEST_F(DocumentosCM, CadaCompraLlegaUnaVezYEnteraAunqueElEnlaceSeCorte) {
     ProxyCorte proxy(std::stoi(hub.puertoServidor()));
     haceCompra(hub.norte.db(), compra("K00000000"));
-    ASSERT_TRUE(replica(hub.norte, [&] { return comprasCon(hub.oficina, "K00000000") == 1; }, proxy.puerto()));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return comprasCon(hub.oficina, "K00000000") == 1; }, proxy.puerto()));
     haceCompra(hub.norte.db(), compra("K00000099"));
     hub.pasada(hub.norte, 2, proxy.puerto());
     const std::size_t largo = proxy.relevados();
@@ -134,7 +121,7 @@ TEST_F(DocumentosCM, CadaCompraLlegaUnaVezYEnteraAunqueElEnlaceSeCorte) {
         hub.pasada(hub.norte, 1, proxy.puerto());
         cortados += proxy.corto();
         proxy.cortaEn(std::nullopt);
-        ASSERT_TRUE(replica(hub.norte, [&] { return comprasCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
+        ASSERT_TRUE(hub.replica(hub.norte, [&] { return comprasCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
         EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio)) << i;
         EXPECT_EQ(producidos(hub.oficina, folio), 2) << i;
     }
@@ -160,7 +147,7 @@ TEST_F(DocumentosCM, DISABLED_ElPagoDelCargoLlegaPagandoLaCopiaDeCadaUna) {
                               " join doctos_cp p on p.docto_cp_id = i.docto_cp_id"
                               " join doctos_cp c on c.docto_cp_id = i.docto_cp_acr_id"
                               " where c.folio = '" + folio + "' and i.docto_cp_id <> i.docto_cp_acr_id";
-    ASSERT_TRUE(replica(hub.norte, [&] { return en(hub.oficina, pagos) == en(hub.norte, pagos); }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return en(hub.oficina, pagos) == en(hub.norte, pagos); }));
     EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio));
-    ASSERT_TRUE(replica(hub.sur, [&] { return en(hub.sur, pagos) == en(hub.norte, pagos); }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return en(hub.sur, pagos) == en(hub.norte, pagos); }));
 }

@@ -80,21 +80,6 @@ protected:
         for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) preparaCatalogosTicket(e->db());
     }
 
-    // Passes of the branch until `listo` holds; when it never does, both
-    // logs go to the test's output.
-    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {}) {
-        BitacoraMemoria log;
-        if (hub.replicaHasta(sucursal, listo, puerto, 90s, log, nullptr)) return true;
-        for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
-        vuelcaOficina();
-        return false;
-    }
-
-    void vuelcaOficina() {
-        for (const auto& l : hub.logServidor.lineas())
-            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
-    }
-
     Hub hub;
 };
 
@@ -106,7 +91,7 @@ protected:
 TEST_F(Documentos, UnTicketDeLaSucursalLlegaEnteroYLaOficinaSigueSusCambios) {
     const std::string folio = "N00000001";
     const auto id = std::to_string(haceTicket(hub.norte.db(), ticket(folio, 11)));
-    ASSERT_TRUE(replica(hub.norte, [&] { return ticketsCon(hub.oficina, folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return ticketsCon(hub.oficina, folio) == 1; }));
     EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio));
     EXPECT_EQ(entradasIn(hub.oficina, folio), 1);
 
@@ -115,7 +100,7 @@ TEST_F(Documentos, UnTicketDeLaSucursalLlegaEnteroYLaOficinaSigueSusCambios) {
                             " where posicion = 1 and docto_pv_id = " + id);
     ejecuta(hub.norte.db(), "update doctos_pv set aplicado = 'N' where docto_pv_id = " + id);
     ejecuta(hub.norte.db(), "update doctos_pv set aplicado = 'S' where docto_pv_id = " + id);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select d.unidades from doctos_pv_det d join doctos_pv p on p.docto_pv_id = d.docto_pv_id"
                                " where p.folio = '" + folio + "' and d.posicion = 1") == "5";
     }));
@@ -126,13 +111,13 @@ TEST_F(Documentos, UnTicketDeLaSucursalLlegaEnteroYLaOficinaSigueSusCambios) {
 
     // Status only.
     ejecuta(hub.norte.db(), "update doctos_pv set enviado = 'S' where docto_pv_id = " + id);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select enviado from doctos_pv where folio = '" + folio + "'") == "S";
     }));
 
     // Cancelled: what it produced in inventory and receivables goes.
     ejecuta(hub.norte.db(), "update doctos_pv set estatus = 'C' where docto_pv_id = " + id);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select estatus from doctos_pv where folio = '" + folio + "'") == "C";
     }));
     EXPECT_EQ(entradasIn(hub.oficina, folio), 0);
@@ -142,11 +127,11 @@ TEST_F(Documentos, UnTicketDeLaSucursalLlegaEnteroYLaOficinaSigueSusCambios) {
     // deletion is queued with the ticket's kind and folio.
     const std::string otro = "N00000002";
     const auto id2 = std::to_string(haceTicket(hub.norte.db(), ticket(otro, 12)));
-    ASSERT_TRUE(replica(hub.norte, [&] { return ticketsCon(hub.oficina, otro) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return ticketsCon(hub.oficina, otro) == 1; }));
     ejecuta(hub.norte.db(), "delete from doctos_pv where docto_pv_id = " + id2);
     ejecuta(hub.norte.db(), "insert into orb_sync_id (tabla_id, id, d_nombre1, d_nombre2, d_tipo) values (1005, " +
                                 id2 + ", 'V', '" + otro + "', 'D')");
-    ASSERT_TRUE(replica(hub.norte, [&] { return ticketsCon(hub.oficina, otro) == 0; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return ticketsCon(hub.oficina, otro) == 0; }));
     EXPECT_EQ(entradasIn(hub.oficina, otro), 0);
     EXPECT_EQ(cuenta(hub.oficina, "select count(*) from doctos_cc where folio = '" + otro + "'"), 0);
     EXPECT_EQ(ticketsCon(hub.oficina, folio), 1) << "the cancelled ticket stays";
@@ -158,7 +143,7 @@ TEST_F(Documentos, LosDocumentosDeLaOficinaLleganSoloALaSucursalQueLosRecibe) {
     ejecuta(hub.sur.db(), "update orb_sync_tablas set recibe = 'N' where id = 1005");
     const std::string folio = "M00000001";
     haceTicket(hub.oficina.db(), ticket(folio, 21));
-    ASSERT_TRUE(replica(hub.norte, [&] { return ticketsCon(hub.norte, folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return ticketsCon(hub.norte, folio) == 1; }));
     EXPECT_EQ(retrato(hub.norte, folio), retrato(hub.oficina, folio));
 
     BitacoraMemoria log;
@@ -173,7 +158,7 @@ TEST_F(Documentos, LosDocumentosDeLaOficinaLleganSoloALaSucursalQueLosRecibe) {
 TEST_F(Documentos, CadaTicketLlegaUnaVezYEnteroAunqueElEnlaceSeCorte) {
     ProxyCorte proxy(std::stoi(hub.puertoServidor()));
     haceTicket(hub.norte.db(), ticket("C00000000", 100));
-    ASSERT_TRUE(replica(hub.norte, [&] { return ticketsCon(hub.oficina, "C00000000") == 1; }, proxy.puerto()));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return ticketsCon(hub.oficina, "C00000000") == 1; }, proxy.puerto()));
     // How long a pass with one ticket is on the wire.
     haceTicket(hub.norte.db(), ticket("C00000099", 199));
     hub.pasada(hub.norte, 2, proxy.puerto());
@@ -192,10 +177,10 @@ TEST_F(Documentos, CadaTicketLlegaUnaVezYEnteroAunqueElEnlaceSeCorte) {
         hub.pasada(hub.norte, 1, proxy.puerto());
         cortados += proxy.corto();
         proxy.cortaEn(std::nullopt);
-        ASSERT_TRUE(replica(hub.norte, [&] { return ticketsCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
+        ASSERT_TRUE(hub.replica(hub.norte, [&] { return ticketsCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
         const std::string oficina = retrato(hub.oficina, folio);
         EXPECT_EQ(oficina, retrato(hub.norte, folio)) << i;
-        if (oficina != retrato(hub.norte, folio)) vuelcaOficina();
+        if (oficina != retrato(hub.norte, folio)) hub.vuelcaOficina();
         EXPECT_EQ(entradasIn(hub.oficina, folio), 1) << i;
     }
     EXPECT_GT(cortados, kCortes / 2) << "most passes were really cut";

@@ -40,17 +40,6 @@ protected:
         for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) preparaCatalogosTicket(e->db());
     }
 
-    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {},
-                 BitacoraMemoria* propio = nullptr) {
-        BitacoraMemoria log;
-        BitacoraMemoria& usado = propio ? *propio : log;
-        if (hub.replicaHasta(sucursal, listo, puerto, 90s, usado, nullptr)) return true;
-        for (const auto& l : usado.lineas()) std::cerr << "sucursal| " << l << "\n";
-        for (const auto& l : hub.logServidor.lineas())
-            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
-        return false;
-    }
-
     Hub hub;
 };
 
@@ -65,7 +54,7 @@ TEST_F(DocumentosVentas, UnaFacturaDeUnTicketCruzaLaOficinaConSusLigas) {
     DocumentoVentaPrueba f = venta("F00000101", 'F', 1101);
     f.ticket = haceTicket(hub.norte.db(), ticket);
     haceDocumentoVenta(hub.norte.db(), f);
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "F", f.folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "F", f.folio) == 1; }));
     const auto enNorte = retratoVenta(hub.norte.db(), "F", f.folio);
     EXPECT_EQ(retratoVenta(hub.oficina.db(), "F", f.folio), enNorte);
     EXPECT_NE(std::find(enNorte.begin(), enNorte.end(), "ticket TIPO_DOCTO=V FOLIO=N00000101 LIGA=F"), enNorte.end());
@@ -82,20 +71,20 @@ TEST_F(DocumentosVentas, DevolucionRemisionCancelacionYBorrado) {
     const auto idRemision = haceDocumentoVenta(hub.norte.db(), venta("R00000201", 'R'));
     // Another invoice, with no return crediting it, to be cancelled.
     const auto idCancelada = haceDocumentoVenta(hub.norte.db(), venta("F00000202", 'F', 1202));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "R", "R00000201") == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "R", "R00000201") == 1; }));
     for (const auto& [tipo, folio] : std::vector<std::pair<std::string, std::string>>{
              {"F", "F00000201"}, {"D", "D00000201"}, {"R", "R00000201"}})
         EXPECT_EQ(retratoVenta(hub.oficina.db(), tipo, folio), retratoVenta(hub.norte.db(), tipo, folio)) << tipo;
 
     ejecuta(hub.norte.db(), "update doctos_ve set estatus = 'C' where docto_ve_id = " + std::to_string(idCancelada));
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return filas(hub.oficina.db(), "select estatus from doctos_ve where tipo_docto = 'F' and folio = 'F00000202'") == "C";
     }));
     EXPECT_EQ(filas(hub.oficina.db(), "select count(*) from doctos_in where folio = 'F00000202'"), "0");
     EXPECT_EQ(filas(hub.oficina.db(), "select count(*) from doctos_cc where folio = 'F00000202'"), "0");
 
     ejecuta(hub.norte.db(), "delete from doctos_ve where docto_ve_id = " + std::to_string(idRemision));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "R", "R00000201") == 0; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "R", "R00000201") == 0; }));
     EXPECT_EQ(filas(hub.oficina.db(), "select count(*) from doctos_in where folio = 'R00000201'"), "0");
 }
 
@@ -103,7 +92,7 @@ TEST_F(DocumentosVentas, DevolucionRemisionCancelacionYBorrado) {
 // uncertified: head office keeps its own and both logs say why.
 TEST_F(DocumentosVentas, LaFacturaTimbradaEnLaOficinaNoSeSobrescribe) {
     const auto id = haceDocumentoVenta(hub.norte.db(), venta("F00000301", 'F', 1301));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "F", "F00000301") == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "F", "F00000301") == 1; }));
     // Certified at head office only (its change not queued for the branches).
     ejecuta(hub.oficina.db(), "update doctos_ve set cfdi_certificado = 'S' where folio = 'F00000301'");
     ejecuta(hub.oficina.db(), "delete from orb_sync_id where tabla_id = 1014");
@@ -114,7 +103,7 @@ TEST_F(DocumentosVentas, LaFacturaTimbradaEnLaOficinaNoSeSobrescribe) {
     ejecuta(hub.norte.db(), "update doctos_ve set aplicado = 'S' where docto_ve_id = " + std::to_string(id));
     const std::string motivo = "<> El documento [Factura: F301] está timbrado, se ignoran los cambios.";
     BitacoraMemoria log;
-    ASSERT_TRUE(replica(hub.norte, [&] { return log.contiene(motivo); }, {}, &log));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return log.contiene(motivo); }, {}, &log));
     EXPECT_TRUE(hub.logServidor.contiene(motivo));
     EXPECT_EQ(retratoVenta(hub.oficina.db(), "F", "F00000301"), antes);
 }
@@ -124,7 +113,7 @@ TEST_F(DocumentosVentas, LaFacturaTimbradaEnLaOficinaNoSeSobrescribe) {
 TEST_F(DocumentosVentas, CadaFacturaLlegaUnaVezYEnteraAunqueElEnlaceSeCorte) {
     ProxyCorte proxy(std::stoi(hub.puertoServidor()));
     haceDocumentoVenta(hub.norte.db(), venta("K00000000", 'F', 1400));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "F", "K00000000") == 1; }, proxy.puerto()));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "F", "K00000000") == 1; }, proxy.puerto()));
     haceDocumentoVenta(hub.norte.db(), venta("K00000099", 'F', 1499));
     hub.pasada(hub.norte, 2, proxy.puerto());
     const std::size_t largo = proxy.relevados();
@@ -142,7 +131,7 @@ TEST_F(DocumentosVentas, CadaFacturaLlegaUnaVezYEnteraAunqueElEnlaceSeCorte) {
         hub.pasada(hub.norte, 1, proxy.puerto());
         cortados += proxy.corto();
         proxy.cortaEn(std::nullopt);
-        ASSERT_TRUE(replica(hub.norte, [&] { return documentos(hub.oficina, "F", folio) == 1; }, proxy.puerto())) << i;
+        ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentos(hub.oficina, "F", folio) == 1; }, proxy.puerto())) << i;
         EXPECT_EQ(retratoVenta(hub.oficina.db(), "F", folio), retratoVenta(hub.norte.db(), "F", folio)) << i;
     }
     EXPECT_GT(cortados, kCortes / 2) << "most passes were really cut";

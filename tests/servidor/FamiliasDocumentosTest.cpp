@@ -123,17 +123,6 @@ protected:
         for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) preparaCatalogosTicket(e->db());
     }
 
-    // Passes of the branch until `listo` holds; when it never does, both
-    // logs go to the test's output.
-    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo) {
-        BitacoraMemoria log;
-        if (hub.replicaHasta(sucursal, listo, {}, 90s, log, nullptr)) return true;
-        for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
-        for (const auto& l : hub.logServidor.lineas())
-            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
-        return false;
-    }
-
     Hub hub;
 };
 
@@ -150,14 +139,14 @@ TEST_F(FamiliasDocumentos, LosDepositosViajanConSuHoraExactaYSusCambiosLleganASu
     }
     const std::string id = deposito(hub.norte, primera, {"CG0000101"});
     deposito(hub.norte, segunda, {"CG0000102"});
-    ASSERT_TRUE(replica(hub.norte, [&] { return depositos(hub.oficina) == 2; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return depositos(hub.oficina) == 2; }));
     EXPECT_EQ(retratoDeposito(hub.oficina, primera), retratoDeposito(hub.norte, primera));
     EXPECT_EQ(retratoDeposito(hub.oficina, segunda), retratoDeposito(hub.norte, segunda));
     EXPECT_NE(retratoDeposito(hub.oficina, primera), "") << "found by its exact creation time";
 
     // Applied at the branch: the same deposit changes at head office.
     ejecuta(hub.norte.db(), "update depositos_cc set aplicado = 'S', descripcion = 'Aplicado' where deposito_cc_id = " + id);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select aplicado from depositos_cc where descripcion = 'Aplicado'") == "S";
     }));
     EXPECT_EQ(depositos(hub.oficina), 2);
@@ -174,7 +163,7 @@ TEST_F(FamiliasDocumentos, LosDepositosViajanConSuHoraExactaYSusCambiosLleganASu
     cargo(hub.norte, "CG0000199");
     deposito(hub.norte, "2026-12-13 11:00:00.0001", {"CG0000199"});
     deposito(hub.norte, "2026-12-13 11:00:00.0002", {"CG0000103"});
-    ASSERT_TRUE(replica(hub.norte, [&] { return retratoDeposito(hub.oficina, "2026-12-13 11:00:00.0002") != ""; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return retratoDeposito(hub.oficina, "2026-12-13 11:00:00.0002") != ""; }));
     EXPECT_EQ(retratoDeposito(hub.oficina, "2026-12-13 11:00:00.0001"), "");
     // A whole pass settles the marks: the skipped deposit's mark was reported too.
     hub.pasada(hub.norte, 1);
@@ -182,7 +171,7 @@ TEST_F(FamiliasDocumentos, LosDepositosViajanConSuHoraExactaYSusCambiosLleganASu
               en(hub.norte, "select max(vexlor_orden) from orb_sync_id where tabla_id = 1018"));
 
     // The other branch receives them from head office.
-    ASSERT_TRUE(replica(hub.sur, [&] { return depositos(hub.sur) == 3; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return depositos(hub.sur) == 3; }));
     EXPECT_EQ(retratoDeposito(hub.sur, primera), retratoDeposito(hub.norte, primera));
 }
 
@@ -194,14 +183,14 @@ TEST_F(FamiliasDocumentos, LosMovimientosDeCajaViajanConSuHoraExactaYSusCambiosL
     const std::string abre = "2026-12-13 08:00:00.1000", otra = "2026-12-13 08:00:00.1001";
     const std::string id = apertura(hub.norte, abre, 500);
     apertura(hub.norte, otra, 300);
-    ASSERT_TRUE(replica(hub.norte, [&] { return movimientos(hub.oficina) == 2; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return movimientos(hub.oficina) == 2; }));
     EXPECT_EQ(retratoMovimiento(hub.oficina, abre), retratoMovimiento(hub.norte, abre));
     EXPECT_EQ(retratoMovimiento(hub.oficina, otra), retratoMovimiento(hub.norte, otra));
     EXPECT_NE(retratoMovimiento(hub.oficina, abre), "");
 
     ejecuta(hub.norte.db(), "update movtos_cajas_fondo set importe = 750 where movto_caja_id = " + id);
     ejecuta(hub.norte.db(), "update movtos_cajas set importe = 750 where movto_caja_id = " + id);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select importe from movtos_cajas where fecha_hora_creacion = '" + abre + "'") == "750";
     }));
     EXPECT_EQ(movimientos(hub.oficina), 2);
@@ -228,14 +217,14 @@ TEST_F(FamiliasDocumentos, LasTarjetasYSusBeneficiosLleganDondeExistenSusTablas)
     ejecuta(hub.norte.db(), "insert into orb_tarjetas_ben (tarjeta_id, articulo_id, unidades) select a.articulo_id,"
                             " b.articulo_id, 2 from articulos a, articulos b where a.nombre = '" + tarjeta +
                             "' and b.nombre = '" + beneficio + "'");
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return cuenta(hub.oficina, "select count(*) from orb_tarjetas") == 1 &&
                cuenta(hub.oficina, "select count(*) from orb_tarjetas_ben") == 1;
     }));
     EXPECT_EQ(retratoTarjetas(hub.oficina), retratoTarjetas(hub.norte));
 
     ejecuta(hub.norte.db(), "update orb_tarjetas set estatus = 'C', f_cancela = '2026-12-14'");
-    ASSERT_TRUE(replica(hub.norte, [&] { return en(hub.oficina, "select estatus from orb_tarjetas") == "C"; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return en(hub.oficina, "select estatus from orb_tarjetas") == "C"; }));
     EXPECT_EQ(retratoTarjetas(hub.oficina), retratoTarjetas(hub.norte));
     EXPECT_EQ(cuenta(hub.oficina, "select count(*) from orb_tarjetas"), 1) << "the card replaced, not added";
 

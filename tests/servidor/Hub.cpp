@@ -1,6 +1,7 @@
 #include "servidor/Hub.h"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "core/EncdDecd_Vexlor.h"
@@ -133,6 +134,21 @@ bool Hub::replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& lis
         w.Termina();
     }  // the worker's thread has ended
     return hecho;
+}
+
+bool Hub::replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
+                  BitacoraMemoria* log) {
+    BitacoraMemoria propio;
+    BitacoraMemoria& usado = log ? *log : propio;
+    if (replicaHasta(sucursal, listo, puerto, std::chrono::seconds(90), usado, nullptr)) return true;
+    for (const auto& l : usado.lineas()) std::cerr << "sucursal| " << l << "\n";
+    vuelcaOficina();
+    return false;
+}
+
+void Hub::vuelcaOficina() const {
+    for (const auto& l : logServidor.lineas())
+        if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
 }
 
 bool Hub::replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,

@@ -54,6 +54,13 @@ public:
     // 10 ms, at most `limite`); false when it never did.
     bool replicaHasta(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto,
                       std::chrono::seconds limite);
+    // Passes of the branch until `listo` holds (at most 90 s); when it never
+    // does, the branch's log (`log`, or one of its own) and head office's go
+    // to the test's output.
+    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {},
+                 BitacoraMemoria* log = nullptr);
+    // Head office's log without its keep-alive lines, to the test's output.
+    void vuelcaOficina() const;
     // Passes at both branches until nothing moves: the initial load, then
     // what each sent reaches the other.
     void sincroniza();

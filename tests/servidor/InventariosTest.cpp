@@ -57,15 +57,6 @@ protected:
             preparaCatalogosInventario(e->db(), {{kArticulo, 1, 12.5, ""}, {kSerial, 1, 100, "SER-HUB-1"}, {kOtro, 1, 30, ""}});
     }
 
-    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {}) {
-        BitacoraMemoria log;
-        if (hub.replicaHasta(sucursal, listo, puerto, 90s, log, nullptr)) return true;
-        for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
-        for (const auto& l : hub.logServidor.lineas())
-            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
-        return false;
-    }
-
     Hub hub;
 };
 
@@ -79,8 +70,8 @@ TEST_F(Inventarios, EntradaYSalidaLleganALaOficinaYALaOtraSucursal) {
     const DocumentoInventario salida{"Salida por ajuste", "SN0000001", {{kArticulo, 2, 12.5, ""}, {kSerial, 1, 100, "SER-HUB-1"}}};
     haceDocumentoIN(hub.norte.db(), entrada);
     const auto idSalida = std::to_string(haceDocumentoIN(hub.norte.db(), salida));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentosCon(hub.oficina, salida.folio) == 1; }));
-    ASSERT_TRUE(replica(hub.sur, [&] { return documentosCon(hub.sur, salida.folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentosCon(hub.oficina, salida.folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return documentosCon(hub.sur, salida.folio) == 1; }));
     for (const auto& folio : {entrada.folio, salida.folio}) {
         EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio)) << folio;
         EXPECT_EQ(retrato(hub.sur, folio), retrato(hub.norte, folio)) << folio;
@@ -88,10 +79,10 @@ TEST_F(Inventarios, EntradaYSalidaLleganALaOficinaYALaOtraSucursal) {
     EXPECT_EQ(existencias(hub.oficina), existencias(hub.norte));
 
     ejecuta(hub.norte.db(), "update doctos_in set cancelado = 'S' where docto_in_id = " + idSalida);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select cancelado from doctos_in where folio = '" + salida.folio + "'") == "S";
     }));
-    ASSERT_TRUE(replica(hub.sur, [&] {
+    ASSERT_TRUE(hub.replica(hub.sur, [&] {
         return en(hub.sur, "select cancelado from doctos_in where folio = '" + salida.folio + "'") == "S";
     }));
     EXPECT_EQ(retrato(hub.oficina, salida.folio), retrato(hub.norte, salida.folio));
@@ -100,11 +91,11 @@ TEST_F(Inventarios, EntradaYSalidaLleganALaOficinaYALaOtraSucursal) {
 
     const DocumentoInventario otra{"Salida por ajuste", "SN0000002", {{kArticulo, 1, 12.5, ""}}};
     const auto idOtra = std::to_string(haceDocumentoIN(hub.norte.db(), otra));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentosCon(hub.oficina, otra.folio) == 1; }));
-    ASSERT_TRUE(replica(hub.sur, [&] { return documentosCon(hub.sur, otra.folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentosCon(hub.oficina, otra.folio) == 1; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return documentosCon(hub.sur, otra.folio) == 1; }));
     ejecuta(hub.norte.db(), "delete from doctos_in where docto_in_id = " + idOtra);
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentosCon(hub.oficina, otra.folio) == 0; }));
-    ASSERT_TRUE(replica(hub.sur, [&] { return documentosCon(hub.sur, otra.folio) == 0; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentosCon(hub.oficina, otra.folio) == 0; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return documentosCon(hub.sur, otra.folio) == 0; }));
     EXPECT_EQ(retrato(hub.oficina, otra.folio), retrato(hub.norte, otra.folio));
     EXPECT_EQ(retrato(hub.sur, otra.folio), retrato(hub.norte, otra.folio));
 }
@@ -122,14 +113,14 @@ TEST_F(Inventarios, UnaTomaMarcadaSeAplicaEnLaOficinaUnaVez) {
                               toma.folio + "', 'R')";
     ejecuta(hub.norte.db(), marca);
     const std::string ajustes = "select count(*) from doctos_in where sistema_origen = 'IF'";
-    ASSERT_TRUE(replica(hub.norte, [&] { return cuenta(hub.oficina, ajustes) == 2; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return cuenta(hub.oficina, ajustes) == 2; }));
     EXPECT_DOUBLE_EQ(existencia(hub.oficina.db(), kArticulo), 6);
     EXPECT_DOUBLE_EQ(existencia(hub.oficina.db(), kOtro), 2);
     EXPECT_TRUE(hub.logServidor.contiene("  Aplicando la toma de inventario"));
 
     // Marked again: left alone, acknowledged.
     ejecuta(hub.norte.db(), marca);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.norte, "select max_vexlor from orb_sync_tmax where sucursal_id = 2 and tabla_id = 1013") ==
                en(hub.norte, "select max(vexlor_orden) from orb_sync_id where tabla_id = 1013");
     }));
@@ -138,7 +129,7 @@ TEST_F(Inventarios, UnaTomaMarcadaSeAplicaEnLaOficinaUnaVez) {
 
     // The other branch gets the count and head office's adjustments.
     const std::string cuentaEnSur = "select aplicado from doctos_invfis where folio = '" + toma.folio + "'";
-    ASSERT_TRUE(replica(hub.sur, [&] { return cuenta(hub.sur, ajustes) == 2 && en(hub.sur, cuentaEnSur) == "S"; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return cuenta(hub.sur, ajustes) == 2 && en(hub.sur, cuentaEnSur) == "S"; }));
 }
 
 // The link cut at random bytes of passes that carry inventory documents:
@@ -149,7 +140,7 @@ TEST_F(Inventarios, CadaDocumentoLlegaUnaVezAunqueElEnlaceSeCorte) {
         return DocumentoInventario{"Entrada por ajuste", folio, {{kArticulo, 2, 12.5, ""}, {kOtro, 1, 30, ""}}};
     };
     haceDocumentoIN(hub.norte.db(), documento("EC0000000"));
-    ASSERT_TRUE(replica(hub.norte, [&] { return documentosCon(hub.oficina, "EC0000000") == 1; }, proxy.puerto()));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentosCon(hub.oficina, "EC0000000") == 1; }, proxy.puerto()));
     haceDocumentoIN(hub.norte.db(), documento("EC0000099"));
     hub.pasada(hub.norte, 2, proxy.puerto());
     const std::size_t largo = proxy.relevados();
@@ -167,7 +158,7 @@ TEST_F(Inventarios, CadaDocumentoLlegaUnaVezAunqueElEnlaceSeCorte) {
         hub.pasada(hub.norte, 1, proxy.puerto());
         cortados += proxy.corto();
         proxy.cortaEn(std::nullopt);
-        ASSERT_TRUE(replica(hub.norte, [&] { return documentosCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
+        ASSERT_TRUE(hub.replica(hub.norte, [&] { return documentosCon(hub.oficina, folio) == 1; }, proxy.puerto())) << i;
         EXPECT_EQ(retrato(hub.oficina, folio), retrato(hub.norte, folio)) << i;
         EXPECT_EQ(existencias(hub.oficina), existencias(hub.norte)) << i;
     }

@@ -46,14 +46,6 @@ protected:
         for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) preparaCatalogosTicket(e->db());
     }
 
-    bool replica(EmpresaPrueba& sucursal, const std::function<bool()>& listo, const std::string& puerto = {}) {
-        BitacoraMemoria log;
-        if (hub.replicaHasta(sucursal, listo, puerto, 90s, log, nullptr)) return true;
-        for (const auto& l : log.lineas()) std::cerr << "sucursal| " << l << "\n";
-        for (const auto& l : hub.logServidor.lineas())
-            if (l.find("PING") == std::string::npos) std::cerr << "oficina| " << l << "\n";
-        return false;
-    }
 
     TraspasoPrueba deNorteASur(const std::string& folio) {
         TraspasoPrueba t;
@@ -73,12 +65,12 @@ protected:
 TEST_F(Traspasos, UnTraspasoLlegaALaOtraSucursalYSuRecepcionVuelveAlOrigen) {
     const std::string folio = "T00000001";
     haceTraspaso(hub.norte.db(), deNorteASur(folio));
-    ASSERT_TRUE(replica(hub.norte, [&] { return !traspaso(hub.oficina, folio, "estatus").empty(); }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return !traspaso(hub.oficina, folio, "estatus").empty(); }));
     EXPECT_EQ(lineas(hub.oficina, folio), lineas(hub.norte, folio));
-    ASSERT_TRUE(replica(hub.norte, [&] { return traspaso(hub.norte, folio, "estatus") == "E"; }))
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return traspaso(hub.norte, folio, "estatus") == "E"; }))
         << "head office took it: sent";
 
-    ASSERT_TRUE(replica(hub.sur, [&] { return !traspaso(hub.sur, folio, "estatus").empty(); }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return !traspaso(hub.sur, folio, "estatus").empty(); }));
     EXPECT_EQ(traspaso(hub.sur, folio, "tipo, estatus, docto_in_id"), "E,P,");
     EXPECT_EQ(lineas(hub.sur, folio), "Clavos de pruebas:30:-;Martillo de pruebas:4:-;Taladro con serie de pruebas:1:-");
     EXPECT_EQ(en(hub.sur, "select x.clave, cast(x.unidades as integer) from orb_trasp_discretos x"
@@ -90,11 +82,11 @@ TEST_F(Traspasos, UnTraspasoLlegaALaOtraSucursalYSuRecepcionVuelveAlOrigen) {
     ejecuta(hub.sur.db(), "insert into orb_traspasos_aclaracion (orb_trasp_id, u_alta, f_alta, nota, estatus, sucursal_id)"
                           " select orb_trasp_id, 'RECIBE', '2024-03-02 12:00:00', 'Llegaron 5 clavos menos', 'A', 3"
                           " from orb_traspasos where folio = '" + folio + "'");
-    ASSERT_TRUE(replica(hub.sur, [&] {
+    ASSERT_TRUE(hub.replica(hub.sur, [&] {
         return traspaso(hub.oficina, folio, "estatus") == "F" &&
                en(hub.oficina, "select count(*) from orb_traspasos_aclaracion") == "1";
     }));
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return traspaso(hub.norte, folio, "estatus") == "F" &&
                en(hub.norte, "select count(*) from orb_traspasos_aclaracion") == "1";
     }));
@@ -127,11 +119,11 @@ TEST_F(Traspasos, UnTraspasoLlegaALaOtraSucursalYSuRecepcionVuelveAlOrigen) {
 TEST_F(Traspasos, DISABLED_SoloSeReconoceLoQueQuedoGuardado) {
     haceTraspaso(hub.norte.db(), deNorteASur("T00000011"));
     haceTraspaso(hub.norte.db(), deNorteASur("T00000012"));
-    ASSERT_TRUE(replica(hub.norte, [&] { return en(hub.oficina, "select count(*) from orb_traspasos") == "2"; }));
-    ASSERT_TRUE(replica(hub.sur, [&] { return en(hub.sur, "select count(*) from orb_traspasos") == "2"; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return en(hub.oficina, "select count(*) from orb_traspasos") == "2"; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return en(hub.sur, "select count(*) from orb_traspasos") == "2"; }));
     // Norte changes both; Sur's user is editing the second one meanwhile.
     ejecuta(hub.norte.db(), "update orb_traspasos set observaciones = 'Cambiado' where folio in ('T00000011', 'T00000012')");
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select count(*) from orb_traspasos where observaciones = 'Cambiado'") == "2";
     }));
     {
@@ -147,7 +139,7 @@ TEST_F(Traspasos, DISABLED_SoloSeReconoceLoQueQuedoGuardado) {
         EXPECT_LT(std::stoll(marcaSur), std::stoll(marcaSegundo)) << "the locked transfer was not acknowledged";
         usuario.rollback();
     }
-    ASSERT_TRUE(replica(hub.sur, [&] { return traspaso(hub.sur, "T00000012", "observaciones") == "Cambiado"; }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return traspaso(hub.sur, "T00000012", "observaciones") == "Cambiado"; }));
     EXPECT_EQ(en(hub.sur, "select count(*) from orb_traspasos"), "2");
     EXPECT_EQ(en(hub.sur, "select count(*) from orb_traspasos_det"), "6");
 }
@@ -161,8 +153,8 @@ TEST_F(Traspasos, UnRequerimientoSeContestaConUnTraspaso) {
     ejecuta(hub.sur.db(), "insert into orb_requerimientos_det (orb_req_id, partida, articulo_id, solicitado, costo)"
                           " select r.orb_req_id, 1, a.articulo_id, 30, 1 from orb_requerimientos r, articulos a"
                           " where r.folio = '" + req + "' and a.nombre = 'Clavos de pruebas'");
-    ASSERT_TRUE(replica(hub.sur, [&] { return en(hub.oficina, "select estatus_doc from orb_requerimientos") == "P"; }));
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return en(hub.oficina, "select estatus_doc from orb_requerimientos") == "P"; }));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.norte, "select r.estatus_doc || ':' || cast(d.solicitado as integer) from orb_requerimientos r"
                              " join orb_requerimientos_det d on d.orb_req_id = r.orb_req_id") == "P:30";
     }));
@@ -176,11 +168,11 @@ TEST_F(Traspasos, UnRequerimientoSeContestaConUnTraspaso) {
     ejecuta(hub.norte.db(), "insert into orb_req_transp (orb_req_id, orb_trasp_id, fecha) select orb_req_id, " +
                                 std::to_string(id) + ", '2024-03-02' from orb_requerimientos where folio = '" + req + "'");
     ejecuta(hub.norte.db(), "update orb_requerimientos set estatus_doc = 'S' where folio = '" + req + "'");
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.oficina, "select estatus_doc from orb_requerimientos") == "S" &&
                !traspaso(hub.oficina, folio, "estatus").empty();
     }));
-    ASSERT_TRUE(replica(hub.sur, [&] {
+    ASSERT_TRUE(hub.replica(hub.sur, [&] {
         return en(hub.sur, "select estatus_doc from orb_requerimientos") == "S" && !traspaso(hub.sur, folio, "estatus").empty();
     }));
     EXPECT_EQ(en(hub.sur, "select r.folio || ':' || t.folio from orb_req_transp l"
@@ -217,20 +209,20 @@ TEST_F(Traspasos, CadaTraspasoLlegaUnaVezAunqueElEnlaceSeCorte) {
         folios.push_back(folio);
         haceTraspaso(hub.norte.db(), deNorteASur(folio));
         pasadaCortada(hub.norte);
-        ASSERT_TRUE(replica(hub.norte, [&] { return copias(hub.oficina, folio) == "1"; }, proxy.puerto())) << i;
+        ASSERT_TRUE(hub.replica(hub.norte, [&] { return copias(hub.oficina, folio) == "1"; }, proxy.puerto())) << i;
         pasadaCortada(hub.sur);
-        ASSERT_TRUE(replica(hub.sur, [&] { return copias(hub.sur, folio) == "1"; }, proxy.puerto())) << i;
+        ASSERT_TRUE(hub.replica(hub.sur, [&] { return copias(hub.sur, folio) == "1"; }, proxy.puerto())) << i;
         EXPECT_EQ(lineas(hub.sur, folio), "Clavos de pruebas:30:-;Martillo de pruebas:4:-;Taladro con serie de pruebas:1:-")
             << i;
         EXPECT_EQ(copias(hub.oficina, folio), "1") << i;
     }
     for (const auto& folio : folios) recibeTraspaso(hub.sur.db(), Hub::kNorte, folio, {{"Martillo de pruebas", 1}});
     for (int i = 0; i < 3; ++i) pasadaCortada(hub.sur);
-    ASSERT_TRUE(replica(hub.sur, [&] {
+    ASSERT_TRUE(hub.replica(hub.sur, [&] {
         return en(hub.oficina, "select count(*) from orb_traspasos where estatus = 'F'") == "6";
     }, proxy.puerto()));
     for (int i = 0; i < 3; ++i) pasadaCortada(hub.norte);
-    ASSERT_TRUE(replica(hub.norte, [&] {
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
         return en(hub.norte, "select count(*) from orb_traspasos where estatus = 'F'") == "6";
     }, proxy.puerto()));
     for (const auto& folio : folios) {
