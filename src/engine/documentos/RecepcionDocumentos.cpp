@@ -231,12 +231,11 @@ bool RecepcionDocumentos::omite(const DocumentoRecibido& d) {
 
 bool RecepcionDocumentos::cierraDocumento(DocumentoRecibido& d, int rechazadas) {
     const bool enlace = m_.fConectado && m_.eTsp->fConectado;
+    // A step that skipped the document after a failure still skips it.
     if (d.omitido && enlace) {
-        revierte();
         m_.sinError = true;
         m_.Log("");
-        if (registraMax_) m_.eTsp->enviaMax(iSucursal_, f_.idTabla(), d.marca, 1);
-        return true;
+        return omite(d);
     }
     // A refused row, or a link cut before the end, leaves nothing of the document.
     if (!m_.sinError || !enlace || m_.filasRechazadas != rechazadas) {
