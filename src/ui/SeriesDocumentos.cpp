@@ -129,28 +129,33 @@ void TfSeriesDocumentos::llenaSeries(fb::Database& db) {
     PagesDocs->setCurrentIndex(0);
     try {
         fb::Transaction t(db, {"write", "read_committed", "rec_version", "nowait"});
-        llenaSucursales(db, t);
-        fSeries = configuracion::CargaSeries(db, t);
+        auto sucursales = configuracion::sucursalesErp(db, t);
+        muestra(configuracion::CargaSeries(db, t), std::move(sucursales));
         RegistroEn registro(t);
-        vFolioIF->setText(q(fSeries->folioInventario));
         vFolioReq->setText(q(FolioVisible(registro.lee(configuracion::folioRequisiciones()))));
         vSerieGen->setText(q(registro.lee(configuracion::serieGeneralGuardada())));
         t.commit();
     } catch (const std::exception& e) {
         muestraAviso("Series de documentos", std::string("Error: ") + e.what(), IconoAviso::Error);
     }
-    muestraListas();
 }
 
-// The ERP's branches, the head-office one proposed; choosing here filters
+// The ERP's branches with the head-office one proposed; proposing filters
 // nothing until the user picks a branch.
-void TfSeriesDocumentos::llenaSucursales(fb::Database& db, fb::Transaction& t) {
-    const QSignalBlocker quieto(vSucursales);
-    vSucursales->clear();
-    fSucursales = configuracion::sucursalesErp(db, t);
-    for (const auto& sucursal : fSucursales) vSucursales->addItem(q(sucursal.nombre));
-    vSucursales->setEnabled(!fSucursales.empty());
-    if (!fSucursales.empty()) vSucursales->setCurrentIndex(static_cast<int>(configuracion::sucursalPropuesta(fSucursales)));
+void TfSeriesDocumentos::muestra(configuracion::SeriesCargadas series,
+                                 std::vector<configuracion::SucursalErp> sucursales) {
+    {
+        const QSignalBlocker quieto(vSucursales);
+        vSucursales->clear();
+        fSucursales = std::move(sucursales);
+        for (const auto& sucursal : fSucursales) vSucursales->addItem(q(sucursal.nombre));
+        vSucursales->setEnabled(!fSucursales.empty());
+        if (!fSucursales.empty())
+            vSucursales->setCurrentIndex(static_cast<int>(configuracion::sucursalPropuesta(fSucursales)));
+    }
+    fSeries = std::move(series);
+    vFolioIF->setText(q(fSeries->folioInventario));
+    muestraListas();
 }
 
 void TfSeriesDocumentos::vSucursalesChange(int indice) {

@@ -33,6 +33,8 @@ public:
 
     // Loads every module's folio rows and the two folios.
     void llenaSeries(fb::Database& db);
+    // Shows the lists and the ERP's branches ("Sucursal A.S.").
+    void muestra(configuracion::SeriesCargadas series, std::vector<configuracion::SucursalErp> sucursales);
     // "Aplicar": the general series on the ticked modules, in memory.
     bool vAplicarClick();
     // Checks and writes the applied series on `t`; false (with its message,
@@ -55,7 +57,6 @@ public:
     std::int64_t iSucursalAS = 0;
 
 private:
-    void llenaSucursales(fb::Database& db, fb::Transaction& t);
     void muestraListas();
     std::set<std::string> marcados() const;
     void senalaFalla(const configuracion::FallaSeries& falla);
