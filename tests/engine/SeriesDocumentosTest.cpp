@@ -182,3 +182,20 @@ TEST(SeriesMarco, FiltraYGuardaLaSucursalElegida) {
     EXPECT_EQ(m.filas("select sig_folio, folio_autom from conceptos_in where concepto_in_id = 9101"),
               (std::vector<Fila>{{{"SIG_FOLIO", "T00000007"}, {"FOLIO_AUTOM", "S"}}}));
 }
+
+// A kind that fails half-way through the save leaves the kinds before it
+// as they were: the frame's save is one transaction.
+TEST(SeriesMarco, UnaFallaNoDejaMediasSeries) {
+    MotorPrueba m;
+    m.ejecuta("update or insert into cajas (caja_id, nombre) values (9501, 'Caja 1') matching (caja_id)");
+    m.ejecuta("insert into folios_cajas (caja_id, tipo_docto, serie) values (9501, 'V', 'X')");
+    m.ejecuta("insert into folios_ventas (folio_ventas_id, tipo_docto, serie) values (9301, 'F', 'X')");
+    m.ejecuta("create exception vx_prueba_serie 'serie rechazada'");
+    m.ejecuta("create trigger vx_prueba_rechaza for folios_ventas before update as begin exception vx_prueba_serie; end");
+    m.sql->TStart();
+    SeriesCargadas s = CargaSeries(m.sql->fbDB, m.sql->tranUpd());
+    ASSERT_EQ(aplicaSerieGeneral(s, "K", {"PV", "VE"}), "");
+    EXPECT_THROW(escribeSeries(s, {{"PV", "VE"}, "K", "", 0}, m.sql->tranUpd()), std::exception);
+    m.sql->TRollback();
+    EXPECT_EQ(m.filas("select serie from folios_cajas where caja_id = 9501"), (std::vector<Fila>{{{"SERIE", "X"}}}));
+}
