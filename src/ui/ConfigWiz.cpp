@@ -12,7 +12,6 @@
 #include "db/ConfigCliente.h"
 #include "db/Registro.h"
 #include "db/fb/Sentencia.h"
-#include "schema/AltaUsuarioReplica.h"
 #include "schema/VerificaBase.h"
 #include "ui/Acceso.h"
 #include "ui/ArbolReplicacion.h"
@@ -295,9 +294,7 @@ void TfConfigWiz::ActDBClick() {
 }
 
 void TfConfigWiz::bUsrVexlorClick() {
-    if (!fDB.connected()) return;
-    TfUsuario usuario(fDB.fileName, esquema::servidorDeRuta(fDB.fileName), this);
-    usuario.exec();
+    if (fDB.connected()) abreUsuarioVexlor(fDB, this);
 }
 
 DatosServidor TfConfigWiz::datosServidor() const {

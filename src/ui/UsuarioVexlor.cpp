@@ -51,4 +51,9 @@ void TfUsuario::bCreaClick() {
     }
 }
 
+void abreUsuarioVexlor(const fb::Database& db, QWidget* parent) {
+    TfUsuario usuario(db.fileName, esquema::servidorDeRuta(db.fileName), parent);
+    usuario.exec();
+}
+
 }  // namespace vx

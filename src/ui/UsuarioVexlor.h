@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "db/fb/Conexion.h"
+
 namespace vx {
 
 class TfUsuario final : public QDialog {
@@ -31,5 +33,9 @@ public:
 private:
     std::string fRutaEmpresa;
 };
+
+// "Usuario Vexlor" over the company database `db` (connected), proposing its
+// database server.
+void abreUsuarioVexlor(const fb::Database& db, QWidget* parent);
 
 }  // namespace vx

@@ -1,5 +1,5 @@
-// "Usuario Vexlor": hidden on the wizard's structure page until the
-// upgrade cannot create the replication user; its dialog makes the user
+// "Usuario Vexlor": hidden on the wizard's structure page and in the
+// configuration window until an upgrade cannot create the replication user; its dialog makes the user
 // ready as the administrator typed, and never shows that password.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "support/UsuarioPrueba.h"
 #include "ui/ConfigWiz.h"
 #include "ui/UsuarioVexlor.h"
+#include "ui/VentanaConfig.h"
 
 using namespace vx;
 using pruebas::filas;
@@ -35,6 +36,8 @@ TEST(UsuarioVexlor, OcultoHastaQueFalleLaCreacion) {
     wiz.restart();
     EXPECT_FALSE(wiz.bUsrVexlor->isVisible());
     EXPECT_EQ(wiz.bUsrVexlor->text(), "Usuario Vexlor");
+    TfConfigCliente ventana;
+    EXPECT_FALSE(ventana.bUsrVexlor->isVisible());
 }
 
 TEST(UsuarioVexlor, ElDialogoPreparaAlUsuarioComoElAdministrador) {
