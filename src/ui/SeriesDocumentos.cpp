@@ -14,6 +14,7 @@
 #include "db/Util.h"
 #include "engine/configuracion/EscrituraSeries.h"
 #include "engine/configuracion/SerieGeneral.h"
+#include "ui/Dialogos.h"
 
 namespace vx {
 namespace {
@@ -72,7 +73,7 @@ int pestanaDe(const std::string& tipo) {
 
 }  // namespace
 
-TfSeriesDocumentos::TfSeriesDocumentos(QWidget* parent) : QWidget(parent) {
+TfSeriesDocumentos::TfSeriesDocumentos(QWidget* parent) : QWidget(parent), confirma(preguntaSiNo) {
     vSerieGen = new QLineEdit(this);
     vSerieGen->setMaxLength(3);
     vSerieGen->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z]*"), vSerieGen));
@@ -193,6 +194,20 @@ std::set<std::string> TfSeriesDocumentos::marcados() const {
     return r;
 }
 
+// No registers, or a purchases or sales type with two folio rows: the
+// user decides whether "Aplicar" goes on.
+bool TfSeriesDocumentos::confirmaListas(const std::set<std::string>& tipos) {
+    using configuracion::tipoRepetido;
+    if (tipos.count("PV") && fSeries->listas[configuracion::Cajas]->numFilas() == 0 &&
+        !confirma("Cajas de PdV", "No hay cajas configuradas en el punto de venta, ¿Desea continuar?"))
+        return false;
+    if (tipos.count("VE") && tipoRepetido(*fSeries, configuracion::Ventas) &&
+        !confirma("Confirmación", "Existen tipos de documentos repetidos en 'Ventas', ¿Desea Continuar?"))
+        return false;
+    return !(tipos.count("CM") && tipoRepetido(*fSeries, configuracion::Compras) &&
+             !confirma("Confirmación", "Existen tipos de documentos repetidos en 'Compras', ¿Desea Continuar?"));
+}
+
 bool TfSeriesDocumentos::vAplicarClick() {
     const std::string serie = configuracion::serieGeneral(vSerieGen->text().toStdString());
     if (serie.empty()) {
@@ -206,7 +221,7 @@ bool TfSeriesDocumentos::vAplicarClick() {
                      IconoAviso::Advertencia);
         return false;
     }
-    if (!fSeries) return false;
+    if (!fSeries || !confirmaListas(tipos)) return false;
     if (!fSucursales.empty() && vSucursales->currentIndex() >= 0)
         iSucursalAS = fSucursales.at(static_cast<std::size_t>(vSucursales->currentIndex())).id;
     const std::string error = configuracion::aplicaSerieGeneral(*fSeries, serie, tipos);

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,6 +53,8 @@ public:
     QLineEdit* vFolioIF;
     QLineEdit* vFolioReq;
     QAction* bSave = nullptr;
+    // The Yes/No questions of "Aplicar" (No by default).
+    std::function<bool(const QString& titulo, const QString& pregunta)> confirma;
     std::string sSerieGral;
     // The ERP branch whose concept folios the save writes (0: every one).
     std::int64_t iSucursalAS = 0;
@@ -59,6 +62,7 @@ public:
 private:
     void muestraListas();
     std::set<std::string> marcados() const;
+    bool confirmaListas(const std::set<std::string>& tipos);
     void senalaFalla(const configuracion::FallaSeries& falla);
 
     std::optional<configuracion::SeriesCargadas> fSeries;

@@ -100,6 +100,25 @@ TEST(RevisionSeries, LaPrimeraFallaDeLosTiposMarcados) {
     EXPECT_FALSE(revisaSeries(s, {"VE"}, "ABCD1"));
 }
 
+// Invoices and returns of sales have a folio row per invoicing mode; any
+// other repeated type, and any in purchases, is asked about.
+TEST(RevisionSeries, TiposRepetidos) {
+    struct Caso {
+        ListaSeries lista;
+        std::vector<const char*> tipos;
+        bool repetido;
+    };
+    const Caso casos[] = {
+        {Ventas, {"F", "F", "D", "D", "R"}, false}, {Ventas, {"F", "R", "R"}, true},
+        {Compras, {"C", "D", "O"}, false},          {Compras, {"D", "C", "D"}, true},
+    };
+    for (const Caso& c : casos) {
+        SeriesCargadas s = seriesVacias();
+        for (const char* tipo : c.tipos) agrega(s, c.lista, {{"tipo_docto", tipo}});
+        EXPECT_EQ(tipoRepetido(s, c.lista), c.repetido) << c.tipos.size();
+    }
+}
+
 // "Aplicar" gives the first row of every sales type the general series and
 // a second row of a type the next one: that passes. Past "ZZZ" the rows of
 // one type repeat a series, and the save is refused.

@@ -37,18 +37,31 @@ TEST(SeriesDocumentos, LaSucursalASFiltraYGuardaSusFolios) {
     ejecuta(db, "insert into folios_conceptos values (9202, 'IN', 9101, 'A', 7, 9002)");
     ejecuta(db, "insert into folios_ventas (folio_ventas_id, tipo_docto, serie, sucursal_id) values (9301, 'F', 'X', 9001)");
     ejecuta(db, "insert into folios_ventas (folio_ventas_id, tipo_docto, serie, sucursal_id) values (9302, 'F', 'X', 9002)");
+    ejecuta(db, "insert into folios_ventas (folio_ventas_id, tipo_docto, serie, sucursal_id) values (9303, 'R', 'X', 9002)");
+    ejecuta(db, "insert into folios_ventas (folio_ventas_id, tipo_docto, serie, sucursal_id) values (9304, 'R', 'Y', 9002)");
 
     TfSeriesDocumentos marco;
+    std::vector<std::string> preguntas;
+    bool respuesta = false;
+    marco.confirma = [&](const QString& titulo, const QString& pregunta) {
+        preguntas.push_back((titulo + ": " + pregunta).toStdString());
+        return respuesta;
+    };
+    marco.cambiar.at("PV")->setChecked(false);
     marco.llenaSeries(db);
     ASSERT_TRUE(marco.vSucursales->isEnabled());
     EXPECT_EQ(marco.vSucursales->count(), 3);
     EXPECT_EQ(marco.vSucursales->currentText(), "Matriz") << "la matriz se propone";
-    EXPECT_EQ(marco.rejillas.at("VE")->rowCount(), 2) << "hasta elegir se ven todas";
+    EXPECT_EQ(marco.rejillas.at("VE")->rowCount(), 4) << "hasta elegir se ven todas";
     marco.vSucursales->setCurrentIndex(marco.vSucursales->findText("Sur"));
-    ASSERT_EQ(marco.rejillas.at("VE")->rowCount(), 1);
+    ASSERT_EQ(marco.rejillas.at("VE")->rowCount(), 3);
     EXPECT_EQ(marco.rejillas.at("IN")->rowCount(), 1);
 
     marco.vSerieGen->setText("S");
+    EXPECT_FALSE(marco.vAplicarClick()) << "dos remisiones: se pregunta y No detiene";
+    EXPECT_EQ(preguntas, (std::vector<std::string>{
+                             "Confirmación: Existen tipos de documentos repetidos en 'Ventas', ¿Desea Continuar?"}));
+    respuesta = true;
     ASSERT_TRUE(marco.vAplicarClick());
     EXPECT_EQ(marco.iSucursalAS, 9002);
     marco.vFolioIF->setText("SURE1");
@@ -61,7 +74,7 @@ TEST(SeriesDocumentos, LaSucursalASFiltraYGuardaSusFolios) {
     ASSERT_TRUE(guarda(marco, db)) << avisos.textos.back();
     EXPECT_EQ(filas(db, "select list(serie, ',') from (select serie from folios_ventas where folio_ventas_id > 9300 "
                         "order by folio_ventas_id)"),
-              "X,S");
+              "X,S,S,T");
     EXPECT_EQ(filas(db, "select list(serie, ',') from (select serie from folios_conceptos where concepto_id = 9101 "
                         "order by folio_concepto_id)"),
               "A,S");

@@ -51,6 +51,17 @@ std::optional<std::size_t> serieRepetidaEnVentas(SeriesCargadas& s) {
     return primeraRepetida(*s.listas[Ventas], s.filasVisibles(Ventas), "folio_ventas_id");
 }
 
+bool tipoRepetido(SeriesCargadas& s, ListaSeries lista) {
+    TablaMemoria& t = *s.listas[lista];
+    std::set<std::string> vistos;
+    for (std::size_t i : s.filasVisibles(lista)) {
+        const std::string tipo = campo(t, i, "tipo_docto");
+        if (lista == Ventas && (tipo == "D" || tipo == "F")) continue;
+        if (!vistos.insert(tipo).second) return true;
+    }
+    return false;
+}
+
 std::optional<FallaSeries> revisaSeries(SeriesCargadas& s, const std::set<std::string>& tipos,
                                         std::string_view folioInventario) {
     if (tipos.count("PV"))

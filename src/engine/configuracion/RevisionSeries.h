@@ -35,6 +35,11 @@ std::optional<std::size_t> serieRepetidaEnCajas(SeriesCargadas& s);
 // type and series another folio row also has.
 std::optional<std::size_t> serieRepetidaEnVentas(SeriesCargadas& s);
 
+// A document type with more than one folio row among the rows the branch
+// filter shows (purchases or sales; in sales invoices and returns, "F" and
+// "D", have a row per invoicing mode and do not count).
+bool tipoRepetido(SeriesCargadas& s, ListaSeries lista);
+
 // The checks of the ticked kinds `tipos`, in the order registers,
 // physical-count folio, sales; the first that fails.
 std::optional<FallaSeries> revisaSeries(SeriesCargadas& s, const std::set<std::string>& tipos,
