@@ -169,10 +169,10 @@ void TfSeriesDocumentos::muestraListas() {
     if (!fSeries) return;
     for (const Modulo& m : modulos()) {
         if (m.lista < 0) continue;
-        const auto lista_ = static_cast<configuracion::ListaSeries>(m.lista);
-        TablaMemoria& lista = *fSeries->listas[lista_];
+        const auto cual = static_cast<configuracion::ListaSeries>(m.lista);
+        TablaMemoria& lista = *fSeries->listas[cual];
         QTableWidget* rejilla = rejillas.at(m.tipo);
-        auto& filas = fFilasMostradas[m.tipo] = fSeries->filasVisibles(lista_);
+        auto& filas = fFilasMostradas[m.tipo] = fSeries->filasVisibles(cual);
         rejilla->setRowCount(static_cast<int>(filas.size()));
         for (int fila = 0; fila < static_cast<int>(filas.size()); ++fila) {
             lista.irA(filas[static_cast<std::size_t>(fila)]);
