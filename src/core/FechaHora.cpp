@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -130,20 +131,43 @@ std::string textoNumero(double valor) {
     return std::string(b, r.ptr);
 }
 
+namespace {
+
+// A plain decimal ("-123.45", at most 15 digits, no exponent) is exact as an
+// integer over a power of ten, and one IEEE division rounds that correctly.
+bool leeDecimalCorto(const char* p, const char* fin, double& valor) {
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negativo = p < fin && *p == '-';
+    if (negativo) ++p;
+    std::uint64_t mantisa = 0;
+    int digitos = 0, decimales = 0;
+    bool punto = false;
+    for (; p < fin; ++p) {
+        if (*p == '.' && !punto) {
+            punto = true;
+            continue;
+        }
+        const unsigned d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (d > 9 || ++digitos > 15) return false;
+        mantisa = mantisa * 10 + d;
+        decimales += punto;
+    }
+    if (digitos == 0) return false;
+    valor = static_cast<double>(mantisa) / kPotencias[decimales];
+    if (negativo && mantisa != 0) valor = -valor;
+    return true;
+}
+
+}  // namespace
+
 bool leeNumero(std::string_view texto, double& valor) {
     if (texto.empty()) return false;
     const char* inicio = texto.data();
     const char* fin = inicio + texto.size();
     if (*inicio == '+') ++inicio;
-    // Whole numbers (ids, day numbers) are the common case and parse faster as integers.
-    if (fin - inicio <= 15) {
-        long long entero;
-        const auto r = std::from_chars(inicio, fin, entero);
-        if (r.ec == std::errc() && r.ptr == fin) {
-            valor = static_cast<double>(entero);
-            return true;
-        }
-    }
+    // Ids, day numbers and prices are the common case.
+    if (leeDecimalCorto(inicio, fin, valor)) return true;
     const auto r = std::from_chars(inicio, fin, valor);
     return r.ec == std::errc() && r.ptr == fin && std::isfinite(valor);
 }
