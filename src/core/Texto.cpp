@@ -138,12 +138,9 @@ char32_t codigoCp1252(unsigned char b) {
     return b >= 0x80 && b < 0xA0 ? kCp1252Alto[b - 0x80] : b;
 }
 
-void agregaDeCp1252(std::string& out, std::string_view bytes) {
-    // Converted in pieces through a buffer on the stack, eight bytes at a
-    // time: ASCII words are copied at once, any other byte's form comes from
-    // the table.
-    constexpr std::size_t kPieza = 256;
-    char buffer[kPieza * 3];
+char* escribeDeCp1252(std::string_view bytes, char* w) {
+    // Eight bytes at a time: ASCII words are copied at once, any other
+    // byte's form comes from the table.
     const auto convierte = [](char c, char* w) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) {
@@ -154,22 +151,29 @@ void agregaDeCp1252(std::string& out, std::string_view bytes) {
         std::memcpy(w, u.bytes, 3);
         return w + u.largo;
     };
-    for (std::size_t desde = 0; desde < bytes.size(); desde += kPieza) {
-        const char* r = bytes.data() + desde;
-        const char* const fin = r + std::min(kPieza, bytes.size() - desde);
-        char* w = buffer;
-        for (; fin - r >= 8; r += 8) {
-            std::uint64_t palabra;
-            std::memcpy(&palabra, r, 8);
-            if ((palabra & 0x8080808080808080ULL) == 0) {
-                std::memcpy(w, r, 8);
-                w += 8;
-            } else {
-                for (int k = 0; k < 8; ++k) w = convierte(r[k], w);
-            }
+    const char* r = bytes.data();
+    const char* const fin = r + bytes.size();
+    for (; fin - r >= 8; r += 8) {
+        std::uint64_t palabra;
+        std::memcpy(&palabra, r, 8);
+        if ((palabra & 0x8080808080808080ULL) == 0) {
+            std::memcpy(w, r, 8);
+            w += 8;
+        } else {
+            for (int k = 0; k < 8; ++k) w = convierte(r[k], w);
         }
-        for (; r < fin; ++r) w = convierte(*r, w);
-        out.append(buffer, static_cast<std::size_t>(w - buffer));
+    }
+    for (; r < fin; ++r) w = convierte(*r, w);
+    return w;
+}
+
+void agregaDeCp1252(std::string& out, std::string_view bytes) {
+    // In pieces through a buffer on the stack: no fill of room never used.
+    constexpr std::size_t kPieza = 256;
+    char buffer[kPieza * kMaximoUtf8DeCp1252];
+    for (std::size_t desde = 0; desde < bytes.size(); desde += kPieza) {
+        const char* fin = escribeDeCp1252(bytes.substr(desde, kPieza), buffer);
+        out.append(buffer, static_cast<std::size_t>(fin - buffer));
     }
 }
 

@@ -204,11 +204,7 @@ bool asignaRapido(TablaMemoria& t, Celda& celda, Lectura lectura, int tamano, st
         return true;
     }
     case Lectura::Texto:
-        if (const auto guardada = t.guardaTextoCp1252(crudo, static_cast<std::size_t>(std::max(tamano, 0)))) {
-            celda = *guardada;
-            return true;
-        }
-        return false;
+        return t.guardaTextoCp1252(crudo, static_cast<std::size_t>(std::max(tamano, 0)), celda);
     default:
         return false;
     }

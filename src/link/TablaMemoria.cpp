@@ -164,11 +164,8 @@ void CampoMemoria::setTextoCp1252(std::string_view texto) {
     const int t = tipo();
     if (tipo::esEntero(t) || tipo::esFlotante(t)) return setNumeroTexto(texto);  // ASCII digits
     if (t == tipo::kBooleano) return setTexto(cp1252AUtf8(texto));
-    Celda& c = celdaEditable();
     const int tamano = tipo::esBlob(t) ? 0 : definicion().tamano;
-    if (const auto guardada = t_->guardaTextoCp1252(texto, static_cast<std::size_t>(std::max(tamano, 0))))
-        c = *guardada;
-    else
+    if (!t_->guardaTextoCp1252(texto, static_cast<std::size_t>(std::max(tamano, 0)), celdaEditable()))
         setTexto(reparaTexto(cp1252AUtf8(texto)));
 }
 
@@ -207,25 +204,22 @@ Celda TablaMemoria::guardaTexto(std::string_view s) {
     Celda c;
     c.clase = Clase::Texto;
     c.texto = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(s.size())};
-    arena_.append(s);
+    arena_.agrega(s);
     return c;
 }
 
-std::optional<Celda> TablaMemoria::guardaTextoCp1252(std::string_view cp1252, std::size_t caracteres) {
-    if (cp1252.find('\xC3') != std::string_view::npos) return std::nullopt;
+bool TablaMemoria::guardaTextoCp1252(std::string_view cp1252, std::size_t caracteres, Celda& celda) {
+    if (cp1252.find('\xC3') != std::string_view::npos) return false;
     // One byte is one character, so the cut comes before the conversion.
     if (caracteres > 0 && cp1252.size() > caracteres) cp1252 = cp1252.substr(0, caracteres);
     const std::size_t inicio = arena_.size();
-    agregaDeCp1252(arena_, cp1252);
-    const std::size_t largo = arena_.size() - inicio;
-    if (arena_.size() > kMaximoArena) {
-        arena_.resize(inicio);
-        throw demasiadoGrande();
-    }
-    Celda c;
-    c.clase = Clase::Texto;
-    c.texto = {static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(largo)};
-    return c;
+    char* destino = arena_.espacio(cp1252.size() * kMaximoUtf8DeCp1252);
+    const auto largo = static_cast<std::size_t>(escribeDeCp1252(cp1252, destino) - destino);
+    if (inicio + largo > kMaximoArena) throw demasiadoGrande();
+    arena_.avanza(largo);
+    celda.clase = Clase::Texto;
+    celda.texto = {static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(largo)};
+    return true;
 }
 
 void TablaMemoria::agregaCampo(std::string nombre, int t, int tamano) {
@@ -308,12 +302,12 @@ void TablaMemoria::reserva(std::size_t filas, std::size_t bytes) {
     if (editando_ && nueva_) filas += 1;
     const std::size_t celdas = celdas_.size() + filas * campos_.size();
     if (celdas > celdas_.capacity()) celdas_.reserve(std::max(celdas, celdas_.capacity() * 2));
-    if (arena_.size() + bytes > arena_.capacity()) arena_.reserve(std::max(arena_.size() + bytes, arena_.capacity() * 2));
+    arena_.espacio(bytes);
 }
 
 void TablaMemoria::vacia() {
     celdas_.clear();
-    arena_.clear();
+    arena_.vacia();
     filas_ = 0;
     editando_ = false;
     actual_ = 0;

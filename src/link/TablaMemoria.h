@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "link/ArenaTexto.h"
+
 namespace vx {
 
 namespace tipo {
@@ -181,15 +183,16 @@ public:
     Celda& celdaNueva(std::size_t i) { return celdas_[filas_ * campos_.size() + i]; }
     // Appends bytes to the arena and returns their place.
     Celda guardaTexto(std::string_view s);
-    // The same for a text in the wire's code page, converted to UTF-8 and cut
-    // to `caracteres` characters (0: whole). Empty when the text holds 0xC3:
-    // it may be UTF-8 read as single bytes and needs reparaTexto first.
-    std::optional<Celda> guardaTextoCp1252(std::string_view cp1252, std::size_t caracteres);
+    // The same for a text in the wire's code page, converted to UTF-8, cut
+    // to `caracteres` characters (0: whole) and placed in `celda`. False (and
+    // nothing stored) when the text holds 0xC3: it may be UTF-8 read as
+    // single bytes and needs reparaTexto first.
+    bool guardaTextoCp1252(std::string_view cp1252, std::size_t caracteres, Celda& celda);
 
 private:
     friend class CampoMemoria;
     void exigeActiva() const;
-    std::string_view texto(const Celda& c) const { return std::string_view(arena_).substr(c.texto.inicio, c.texto.largo); }
+    std::string_view texto(const Celda& c) const { return arena_.vista(c.texto.inicio, c.texto.largo); }
     ErrorTabla demasiadoGrande() const;
 
     std::string nombre_;
@@ -197,7 +200,7 @@ private:
     std::vector<std::string> nombresMayusculas_;
     std::vector<Celda> celdas_;  // filas_ rows of numCampos() cells
     std::vector<Celda> edicion_;
-    std::string arena_;
+    ArenaTexto arena_;
     std::size_t filas_ = 0;
     bool editando_ = false;
     bool nueva_ = false;
