@@ -138,22 +138,21 @@ namespace {
 bool leeDecimalCorto(const char* p, const char* fin, double& valor) {
     static constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const auto digitos = [&](std::uint64_t& mantisa) {
+        const char* inicio = p;
+        for (unsigned d; p < fin && (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p) mantisa = mantisa * 10 + d;
+        return p - inicio;
+    };
     const bool negativo = p < fin && *p == '-';
     if (negativo) ++p;
-    std::uint64_t mantisa = 0;
-    int digitos = 0, decimales = 0;
-    bool punto = false;
-    for (; p < fin; ++p) {
-        if (*p == '.' && !punto) {
-            punto = true;
-            continue;
-        }
-        const unsigned d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-        if (d > 9 || ++digitos > 15) return false;
-        mantisa = mantisa * 10 + d;
-        decimales += punto;
+    std::uint64_t mantisa = 0;  // wraps past 19 digits, but then it is not used
+    const std::ptrdiff_t enteros = digitos(mantisa);
+    std::ptrdiff_t decimales = 0;
+    if (p < fin && *p == '.') {
+        ++p;
+        decimales = digitos(mantisa);
     }
-    if (digitos == 0) return false;
+    if (p != fin || enteros + decimales == 0 || enteros + decimales > 15) return false;
     valor = static_cast<double>(mantisa) / kPotencias[decimales];
     if (negativo && mantisa != 0) valor = -valor;
     return true;
