@@ -65,6 +65,45 @@ protected:
         return d;
     }
 
+    // An advance document and the advance it registers for its client.
+    static std::int64_t anticipo(MotorPrueba& m, const std::string& folio, double importe) {
+        DocumentoCCPrueba d = cargo(folio, importe);
+        d.concepto = "Anticipo";
+        d.impuesto = 0;
+        const auto id = haceDocumentoCC(m.empresa.db(), d);
+        const std::string cliente = "(select cliente_id from doctos_cc where docto_cc_id=" + std::to_string(id) + ")";
+        m.ejecuta("insert into anticipos_cc (anticipo_cc_id, cliente_id, fecha, descripcion, estatus, folio,"
+                  " tiene_impuesto, por_depositar) values (-1, " + cliente + ", current_date, 'Anticipo " + folio +
+                  "', 'N', '" + folio + "', 'N', 'S')");
+        usaAnticipo(m, folio, id, 'A', importe);
+        return id;
+    }
+    // A use of the advance `folio` by the document `id`.
+    static void usaAnticipo(MotorPrueba& m, const std::string& folio, std::int64_t id, char tipo, double importe) {
+        m.ejecuta("insert into usos_anticipos_cc (uso_anticipo_cc_id, anticipo_cc_id, docto_cc_id, tipo_uso, fecha,"
+                  " importe, impuesto, por_depositar, docto_cc_acr_id) select -1, a.anticipo_cc_id, " +
+                  std::to_string(id) + ", '" + tipo + "', current_date, " + std::to_string(importe) +
+                  ", 0, 'N', d.docto_cc_id from anticipos_cc a join doctos_cc d on d.folio=a.folio where a.folio='" +
+                  folio + "'");
+    }
+    // Every use of the advances, by business keys.
+    static std::vector<std::string> usosAnticipos(MotorPrueba& m) {
+        std::vector<std::string> r;
+        for (const auto& f : m.filas("select a.folio, a.descripcion, a.estatus, a.tiene_impuesto, a.por_depositar,"
+                                     " c.nombre cliente, u.tipo_uso, u.importe, u.por_depositar, d.folio docto,"
+                                     " p.folio pagado from usos_anticipos_cc u"
+                                     " join anticipos_cc a on a.anticipo_cc_id=u.anticipo_cc_id"
+                                     " join clientes c on c.cliente_id=a.cliente_id"
+                                     " join doctos_cc d on d.docto_cc_id=u.docto_cc_id"
+                                     " left join doctos_cc p on p.docto_cc_id=u.docto_cc_acr_id"
+                                     " order by a.folio, d.folio, u.tipo_uso")) {
+            std::string linea;
+            for (const auto& [c, v] : f) linea += " " + c + "=" + v;
+            r.push_back(linea);
+        }
+        return r;
+    }
+
     // The sender's pending receivables, received and applied.
     void pasa() {
         Pasada p = pasaFamilia(a, b, 1015, "DOCTOS_CC");
@@ -185,6 +224,53 @@ TEST_F(DocumentosCC, LosDocumentosInternosSeIgnoranYSeAcusan) {
     EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='cg0000601'"), 0);
     ASSERT_FALSE(marcas.empty());
     EXPECT_EQ(marcas.back(), ultimaMarca(a));
+}
+
+// An advance, then a payment that applies it to a charge and a credit note
+// on the same charge: the advance arrives with its registration, the
+// payment with its use, each credit pays the charge found by concept and
+// folio; sent again, nothing doubles.
+TEST_F(DocumentosCC, UnAnticipoSuAplicacionYUnaNotaDeCredito) {
+    haceDocumentoCC(a.empresa.db(), cargo("CG0000801"));
+    anticipo(a, "AN0000801", 500);
+    pasa();
+    a.acusa(1015, ultimaMarca(a));
+    const auto idCobro = haceDocumentoCC(a.empresa.db(), cobro("CB0000801", "CG0000801", 200));
+    usaAnticipo(a, "AN0000801", idCobro, 'C', 200);
+    DocumentoCCPrueba nota = cobro("NC0000801", "CG0000801", 100);
+    nota.concepto = "Nota de crédito";
+    haceDocumentoCC(a.empresa.db(), nota);
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    ASSERT_EQ(usosAnticipos(a).size(), 2u);
+    EXPECT_EQ(usosAnticipos(b), usosAnticipos(a));
+    for (const char* folio : {"CG0000801", "AN0000801", "CB0000801", "NC0000801"})
+        EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
+    EXPECT_TRUE(b.log.contiene("  Anticipo: [Anticipo AN0000801]"));
+
+    a.acusa(1015, ultimaMarca(a));
+    a.ejecuta("update doctos_cc set descripcion='otra' where docto_cc_id=" + std::to_string(idCobro));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(usosAnticipos(b), usosAnticipos(a));
+    EXPECT_EQ(retrato(b, "CG0000801").back(), "saldo S=812");
+}
+
+// Only the payment that applies an advance is pending: the advance has no
+// balance here yet, so its document is asked for, once, and the use is
+// written on the second try.
+TEST_F(DocumentosCC, ElAnticipoQueFaltaSePideYSeReintenta) {
+    haceDocumentoCC(a.empresa.db(), cargo("CG0000901"));
+    const auto idAnticipo = anticipo(a, "AN0000901", 500);
+    a.acusa(1015, ultimaMarca(a));
+    const auto idCobro = haceDocumentoCC(a.empresa.db(), cobro("CB0000901", "CG0000901", 300));
+    usaAnticipo(a, "AN0000901", idCobro, 'C', 300);
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(solicitudesDe(idAnticipo), 1);
+    EXPECT_TRUE(b.log.contiene("   Solicitando el anticipo: Anticipo: AN901"));
+    EXPECT_EQ(usosAnticipos(b), usosAnticipos(a));
+    EXPECT_EQ(retrato(a, "CB0000901"), retrato(b, "CB0000901"));
 }
 
 // The balances the server reconciles, and the re-queue of a charge's credits.

@@ -4,6 +4,7 @@
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/AnticiposCC.h"
 #include "engine/documentos/Consultas.h"
 #include "engine/documentos/DatosFiscales.h"
 #include "engine/documentos/Eliminaciones.h"
@@ -55,6 +56,7 @@ std::vector<ConsultaDetalle> detallesCC(TorbSQL& m) {
                                       "  join impuestos p on p.impuesto_id=t.impuesto_id", "where i.docto_cc_id=:ID"})});
     for (auto& c : consultasFiscales(m, "CC", "DOCTOS_CC")) d.push_back(std::move(c));
     d.push_back(consultaFormasCobro(m, "DOCTOS_CC"));
+    if (m.ExisteTabla("ANTICIPOS_CC")) d.push_back({"ANTCC", consultaAnticiposCC(m)});
     if (m.ExisteTabla("MOTIVOS_CANCELACION"))
         d.push_back({"MOTCAN", m.getSQLdirecto("MOTIVOS_CANCELACION", "WHERE %%.NOM_TABLA='DOCTOS_CC' and %%.DOCTO_ID=:ID", "", "")});
     return d;
@@ -91,7 +93,7 @@ const TextosFamilia& FamiliaCC::textos() const {
 
 std::vector<SubTablaRecibida> FamiliaCC::subtablas() const {
     return {{"VENC", 0}, {"IMPTES", 2}, {"SUBM", 0}, {"IMPDOC", 0}, {"XML", 0},
-            {"FMC", 0},  {"XMLSUST", 0}, {"MOTCAN", 0}};
+            {"FMC", 0},  {"XMLSUST", 0}, {"MOTCAN", 0}, {"ANTCC", 0}};
 }
 
 void FamiliaCC::prepara(RecepcionDocumentos& r) {
@@ -230,11 +232,16 @@ void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
     if (m_.sinError && id > 0) sigueComoCambio(r, anterior, id);
     guardaMotivos(r, id);
     if (!m_.sinError || id <= 0) return;
+    const auto solicitaCC = [&](std::int64_t remoto, const std::string& descripcion) {
+        return solicita(r, remoto, descripcion);
+    };
+    if (!AnticiposCC(r, d, solicitaCC).guarda(id)) {
+        m_.sinError = false;
+        return;
+    }
     r.aplicaDetalle("VENC", 10151, "VENCIMIENTOS_CARGOS_CC", "DOCTO_CC_ID");
     if (!m_.sinError) return;
-    ImportesCC importes(r, d, [&](std::int64_t remoto, const std::string& descripcion) {
-        return solicita(r, remoto, descripcion);
-    });
+    ImportesCC importes(r, d, solicitaCC);
     const bool sinImpuestos = sinImpuestosDeImportes(id);
     if (!importes.guarda()) {
         // Outside a request the document fails with its rows.
