@@ -273,6 +273,40 @@ TEST_F(DocumentosCC, ElAnticipoQueFaltaSePideYSeReintenta) {
     EXPECT_EQ(retrato(a, "CB0000901"), retrato(b, "CB0000901"));
 }
 
+// A payment of a charge that has no import rows here: the balance check
+// refuses it, the charge is asked for (it comes with its rows) and the
+// payment goes on the second try. A payment above what is really left
+// fails the document, or with fOmitir_saldos_excedidos_CxC is logged and
+// left out.
+TEST_F(DocumentosCC, UnCobroSobreSaldoExcedido) {
+    const auto idCargo = haceDocumentoCC(a.empresa.db(), cargo("CG0001001"));
+    pasa();
+    a.acusa(1015, ultimaMarca(a));
+    b.ejecuta("delete from importes_doctos_cc where docto_cc_id=(select docto_cc_id from doctos_cc where folio='CG0001001')");
+    haceDocumentoCC(a.empresa.db(), cobro("CB0001001", "CG0001001", 400));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(solicitudesDe(idCargo), 1);
+    for (const char* folio : {"CG0001001", "CB0001001"}) EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
+
+    a.acusa(1015, ultimaMarca(a));
+    haceDocumentoCC(b.empresa.db(), cobro("CB0001002", "CG0001001", 600));
+    haceDocumentoCC(a.empresa.db(), cobro("CB0001003", "CG0001001", 100));
+    pasa();
+    EXPECT_FALSE(resultado);
+    EXPECT_TRUE(b.log.contiene("      <> El importe del crédito excede al saldo de [Cargo: CG1001]\r\n"
+                               "         Importe a aplicar: 116.00 Saldo del cargo: 0.00"))
+        << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='CB0001003'"), 0);
+
+    b.sql->fOmitir_saldos_excedidos_CxC = true;
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_TRUE(b.log.contiene("      <> Se ignora."));
+    EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='CB0001003'"), 1);
+    EXPECT_EQ(retrato(b, "CG0001001").back(), "saldo S=0");
+}
+
 // The balances the server reconciles, and the re-queue of a charge's credits.
 TEST_F(DocumentosCC, SaldosYCuadreDeCxC) {
     auto vacios = b.sql->SaldosCC();

@@ -7,6 +7,7 @@
 // the received row's ID column, where its tax lines (IMPDOC) find it.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -37,6 +38,9 @@ private:
     Resultado pagado(TablaMemoria& t, int& acrId);
     int local(const std::string& concepto, const std::string& folio);
     bool escribe(TablaMemoria& t, int docId, int acrId);
+    std::optional<std::string> intenta(TablaMemoria& t, int docId, int acrId);
+    bool reintentable(const std::string& error, TablaMemoria& t, int& acrId);
+    bool tieneImportes(int id);
     int existente(TablaMemoria& t, int docId, int acrId);
     int inserta(TablaMemoria& t, int docId, int acrId);
     bool rechazo(const std::string& error, TablaMemoria& t, int acrId);
