@@ -307,6 +307,41 @@ TEST_F(DocumentosCC, UnCobroSobreSaldoExcedido) {
     EXPECT_EQ(retrato(b, "CG0001001").back(), "saldo S=0");
 }
 
+// A pending document (folio beginning with Z) made final under a new folio
+// arrives under its old name: the copy there goes, none is left behind.
+TEST_F(DocumentosCC, UnPendienteConFolioNuevoReemplazaAlAnterior) {
+    const auto id = haceDocumentoCC(a.empresa.db(), cargo("Z00001101"));
+    pasa();
+    ASSERT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='Z00001101'"), 1);
+    a.ejecuta("update doctos_cc set estatus='P' where docto_cc_id=" + std::to_string(id));
+    a.acusa(1015, ultimaMarca(a));
+    a.ejecuta("update doctos_cc set folio='CG0001101', estatus='N', estatus_ant='P' where docto_cc_id=" +
+              std::to_string(id));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='Z00001101'"), 0);
+    EXPECT_EQ(retrato(a, "CG0001101"), retrato(b, "CG0001101"));
+}
+
+// A charge the sender queues to be rebuilt ("Z") comes with every credit
+// that pays it ("DETZ"): a payment whose import row was lost here pays it
+// again, and the balances agree.
+TEST_F(DocumentosCC, UnCargoReconstruidoPideSusCreditos) {
+    const auto idCargo = haceDocumentoCC(a.empresa.db(), cargo("CG0001201"));
+    haceDocumentoCC(a.empresa.db(), cobro("CB0001201", "CG0001201", 300));
+    pasa();
+    a.acusa(1015, ultimaMarca(a));
+    b.ejecuta("delete from importes_doctos_cc where docto_cc_id=(select docto_cc_id from doctos_cc where folio='CB0001201')");
+    ASSERT_NE(retrato(a, "CG0001201"), retrato(b, "CG0001201"));
+    a.encola(1015, static_cast<int>(idCargo), 'Z');
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_TRUE(b.log.contiene("   Solicitando los créditos."));
+    EXPECT_TRUE(a.log.contiene(" - [Cobro: CB0001201]")) << testing::PrintToString(a.log.lineas());
+    EXPECT_EQ(solicitudesDe(idCargo), 1);
+    for (const char* folio : {"CG0001201", "CB0001201"}) EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
+}
+
 // The balances the server reconciles, and the re-queue of a charge's credits.
 TEST_F(DocumentosCC, SaldosYCuadreDeCxC) {
     auto vacios = b.sql->SaldosCC();
