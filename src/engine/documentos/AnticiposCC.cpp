@@ -50,7 +50,7 @@ std::string consultaAnticiposCC(TorbSQL& m) {
                       "order by u.anticipo_cc_id, case when u.tipo_uso='A' then 0 else 1 end, u.fecha_hora"});
 }
 
-AnticiposCC::AnticiposCC(RecepcionDocumentos& r, const DocumentoRecibido& d, Solicita solicita)
+AnticiposCC::AnticiposCC(RecepcionDocumentos& r, const DocumentoRecibido& d, SolicitaCC solicita)
     : m_(r.motor()), r_(r), d_(d), solicita_(std::move(solicita)) {}
 
 bool AnticiposCC::guarda(int id) {

@@ -6,16 +6,11 @@
 // and the document's usages replace its old ones. A usage the advance has
 // no balance for yet is retried once after asking the sender for the
 // advance's document.
-#include <cstdint>
-#include <functional>
 #include <string>
 
-namespace vx {
+#include "engine/documentos/SolicitudCC.h"
 
-class TorbSQL;
-class TablaMemoria;
-class RecepcionDocumentos;
-struct DocumentoRecibido;
+namespace vx {
 
 // The advance usages a document sends: positions 0-8 the usage, 9-14 its
 // advance (what the receiver reads by position).
@@ -23,10 +18,7 @@ std::string consultaAnticiposCC(TorbSQL& m);
 
 class AnticiposCC {
 public:
-    // Asks the sender for a document by its id; true when it came.
-    using Solicita = std::function<bool(std::int64_t idRemoto, const std::string& descripcion)>;
-
-    AnticiposCC(RecepcionDocumentos& r, const DocumentoRecibido& d, Solicita solicita);
+    AnticiposCC(RecepcionDocumentos& r, const DocumentoRecibido& d, SolicitaCC solicita);
 
     // The usages of the local document `id`; false when one could not be
     // written (the reason logged, and sent to the server where it is ours).
@@ -44,7 +36,7 @@ private:
     TorbSQL& m_;
     RecepcionDocumentos& r_;
     const DocumentoRecibido& d_;
-    Solicita solicita_;
+    SolicitaCC solicita_;
     bool porDepositar_ = false;
 };
 

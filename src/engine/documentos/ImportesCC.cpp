@@ -33,7 +33,7 @@ double netoImporte(TablaMemoria& t) {
            numero(t, "DSCTO_PPAG");
 }
 
-ImportesCC::ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, Solicita solicita)
+ImportesCC::ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, SolicitaCC solicita)
     : m_(r.motor()), r_(r), d_(d), solicita_(std::move(solicita)) {}
 
 bool ImportesCC::guarda() {
