@@ -314,6 +314,29 @@ TEST_F(DocumentosPV, UnaAplicacionLentaFallaLimpiamente) {
     EXPECT_EQ(producidos(b, ticket.folio), 0);
 }
 
+// A user at the receiver holds the stock balances the ticket's apply posts
+// to: the ticket fails with the balance message (the database's own text is
+// lower case), nothing of it is left, and it arrives once the lock is gone.
+TEST_F(DocumentosPV, UnSaldoBloqueadoLoDiceYElTicketEspera) {
+    TicketPrueba local, ticket;
+    local.folio = "Q00000801";
+    ticket.folio = "Q00000802";
+    ticketLocal(local);
+    hazTicket(ticket);
+    {
+        fb::Transaction usuario(b.empresa.db(), kEscritura);
+        filas(usuario, "update saldos_in set ultimo_dia = ultimo_dia");
+        pasa();
+        usuario.rollback();
+    }
+    EXPECT_TRUE(b.log.contiene("  <> No fue posible actualizar el saldo del cliente ["));
+    EXPECT_TRUE(marcas.empty());
+    EXPECT_EQ(idDe(b, "V", ticket.folio), -1);
+    EXPECT_EQ(producidos(b, ticket.folio), 0);
+    pasa();
+    EXPECT_EQ(retrato(a, "V", ticket.folio), retrato(b, "V", ticket.folio));
+}
+
 // A document's local copy by business identity, in every module a ticket
 // touches: found, absent, cancelled; an unknown inventory concept is an error.
 TEST_F(DocumentosPV, IdentidadPorTipoYFolio) {

@@ -449,13 +449,11 @@ void FamiliaPV::aplicaPV(RecepcionDocumentos& r, DocumentoRecibido& d) {
     r.aplicaEnHilo("    Aplicando el documento de PV - ", {std::chrono::milliseconds(15), {{std::chrono::milliseconds(100), std::chrono::milliseconds(35)}}},
                    [q] { q->exec(); },
                    [&](const std::exception& e) {
-                       const std::string t = e.what();
-                       if (t.find("SALDO") != std::string::npos &&
-                           (t.find("Lock conflict") != std::string::npos || t.find("deadlock") != std::string::npos))
+                       if (esBloqueoDeSaldo(e))
                            m_.Log("  <> No fue posible actualizar el saldo del cliente [" + cliente +
                                   "] porque otro usuario tiene bloqueado el registro.");
                        else
-                           m_.Log("  <> " + TraduceError(t));
+                           m_.Log("  <> " + TraduceError(e.what()));
                    });
 }
 

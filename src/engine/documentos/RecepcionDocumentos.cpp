@@ -6,6 +6,7 @@
 
 #include "core/Texto.h"
 #include "db/Util.h"
+#include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
 #include "engine/documentos/Consultas.h"
 #include "engine/aplicacion/AmbitoSolicitud.h"
@@ -285,13 +286,21 @@ void RecepcionDocumentos::falloGeneral(const std::exception& e, int paso) {
     const std::string texto = e.what();
     const int col = maestro_.indiceCampo("CLIENTE_ID_1");
     const std::string cliente = col < 0 || maestro_.eof() ? std::string() : textoCampo(maestro_, "CLIENTE_ID_1");
-    if (texto.find("Lock conflict") != std::string::npos && texto.find("SALDOS") != std::string::npos)
+    if (esBloqueoDeSaldo(e))
         m_.Log("  <> No fue posible actualizar el saldo del cliente [" + cliente +
                "] porque otro usuario tiene bloqueado el registro.");
     else
         m_.Log(f_.textos().prefijoError + std::to_string(paso) + " (" + claseError(e) + "): " + TraduceError(texto));
     m_.Log("");
     m_.sinError = false;
+}
+
+bool esBloqueoDeSaldo(const std::exception& e) {
+    const std::string texto = mayusculas(e.what());
+    if (texto.find("SALDO") == std::string::npos) return false;
+    const auto* error = dynamic_cast<const fb::Error*>(&e);
+    return (error && fb::esBloqueo(*error)) || texto.find("LOCK CONFLICT") != std::string::npos ||
+           texto.find("DEADLOCK") != std::string::npos;
 }
 
 // ---- helpers of the family's steps -----------------------------------------------------------

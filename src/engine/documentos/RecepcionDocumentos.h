@@ -90,6 +90,11 @@ private:
     int paso_ = 10;
 };
 
+// A row of a balance ("SALDO" in the error, which names the ERP's balance
+// procedure or table) held by another user: the error code of a lock
+// conflict or deadlock, or its text in any case.
+bool esBloqueoDeSaldo(const std::exception& e);
+
 // An amount as the summaries show it ("#,##0.00").
 std::string importeTexto(double v);
 // The text of a master row's column, trimmed; empty when absent or null.
