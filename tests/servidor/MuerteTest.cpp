@@ -2,28 +2,21 @@
 // sends: its database stays consistent and the next run completes the pass.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 #include "db/ArchivoAjustes.h"
-#include "db/ContrasenaServidor.h"
+#include "servidor/MuerteSucursal.h"
 #include "servidor/ServidorVexlor.h"
 #include "support/AjustesServidorPrueba.h"
-#include "support/CertificadoPrueba.h"
 #include "support/Consultas.h"
 #include "support/Enlace.h"
-#include "support/ProgramaPrueba.h"
 #include "support/SucursalPrueba.h"
 #include "support/TicketPrueba.h"
 #include "support/UsuarioPrueba.h"
 
 using namespace vx;
 using namespace vx::pruebas;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -36,10 +29,6 @@ int masivos(fb::Database& db) { return numero(db, "select count(*) from articulo
 
 int repetidos(fb::Database& db) {
     return numero(db, "select count(*) from (select nombre from articulos group by nombre having count(*) > 1)");
-}
-
-ProgramaPrueba lanza(SucursalPrueba& s, const std::string& nombre) {
-    return ProgramaPrueba({VEXLOR_CLIENTE_EXE, "--headless", "--dir", s.datos().string()}, s.datos() / nombre);
 }
 
 }  // namespace
@@ -56,33 +45,13 @@ protected:
         ini.escribe();
         ejecuta(oficina.db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus) values (1, 'Matriz', 'A')");
         servidor.inicia();
-        sucursal.ajuste("servidor", "127.0.0.1");
-        sucursal.ajuste("puerto", std::to_string(servidor.puerto()));
-        sucursal.ajuste("segundos", "10");
-        sucursal.ajuste("Vexlor_password", CifraContrasena(Secreto(kAcceso)));
-        sucursal.ajuste("huella_servidor", certificadoPrueba().huella);
+        apuntaAlServidor(sucursal, servidor.puerto(), kAcceso);
     }
 
     void TearDown() override { servidor.detiene(); }
 
     void mataYReanuda(const std::function<int()>& aplicados, int total, const std::function<void()>& trasMuerte) {
-        {
-            ProgramaPrueba primera = lanza(sucursal, "primera.txt");
-            ASSERT_TRUE(primera.inicio());
-            int vistos = 0;
-            for (int i = 0; i < 12000 && (vistos = aplicados()) == 0; ++i) std::this_thread::sleep_for(10ms);
-            primera.senal(SIGKILL);
-            primera.espera(30s);
-            ASSERT_GT(vistos, 0) << primera.salida();
-            std::cerr << "muerta con " << vistos << " de " << total << " aplicados\n";
-        }
-        trasMuerte();
-        ProgramaPrueba segunda = lanza(sucursal, "segunda.txt");
-        ASSERT_TRUE(segunda.inicio());
-        for (int i = 0; i < 12000 && aplicados() < total; ++i) std::this_thread::sleep_for(10ms);
-        segunda.senal(SIGTERM);
-        EXPECT_EQ(segunda.espera(60s), 0) << segunda.salida();
-        EXPECT_EQ(aplicados(), total) << segunda.salida();
+        pruebas::mataYReanuda(sucursal, aplicados, total, trasMuerte);
     }
 
     SucursalPrueba sucursal;

@@ -111,16 +111,18 @@ TEST_F(Traspasos, UnTraspasoLlegaALaOtraSucursalYSuRecepcionVuelveAlOrigen) {
 
 // A transfer held locked at Sur by one of its users: the transfer before it
 // is stored and acknowledged, the locked one is neither (its mark stays
-// below it) and it arrives whole once the lock is gone.
-// Disabled: an edit made at the origin after the destination has the
-// transfer is overwritten at the origin by a copy head office sends back
-// before the edit is sent, so the edit never reaches head office. Enable it
-// once that echo is gone.
-TEST_F(Traspasos, DISABLED_SoloSeReconoceLoQueQuedoGuardado) {
+// below it) and it arrives whole once the lock is gone. Norte's edit made
+// after Sur has both reaches head office: head office never sends Norte its
+// own transfers back, which would overwrite the edit before it is sent.
+TEST_F(Traspasos, SoloSeReconoceLoQueQuedoGuardado) {
     haceTraspaso(hub.norte.db(), deNorteASur("T00000011"));
     haceTraspaso(hub.norte.db(), deNorteASur("T00000012"));
     ASSERT_TRUE(hub.replica(hub.norte, [&] { return en(hub.oficina, "select count(*) from orb_traspasos") == "2"; }));
     ASSERT_TRUE(hub.replica(hub.sur, [&] { return en(hub.sur, "select count(*) from orb_traspasos") == "2"; }));
+    // Whole passes, so nothing of the first copies is left to send: the
+    // edits below travel in the order they were made.
+    hub.pasada(hub.norte);
+    hub.pasada(hub.sur);
     // Norte changes both; Sur's user is editing the second one meanwhile.
     ejecuta(hub.norte.db(), "update orb_traspasos set observaciones = 'Cambiado' where folio in ('T00000011', 'T00000012')");
     ASSERT_TRUE(hub.replica(hub.norte, [&] {
@@ -142,6 +144,33 @@ TEST_F(Traspasos, DISABLED_SoloSeReconoceLoQueQuedoGuardado) {
     ASSERT_TRUE(hub.replica(hub.sur, [&] { return traspaso(hub.sur, "T00000012", "observaciones") == "Cambiado"; }));
     EXPECT_EQ(en(hub.sur, "select count(*) from orb_traspasos"), "2");
     EXPECT_EQ(en(hub.sur, "select count(*) from orb_traspasos_det"), "6");
+}
+
+// Norte edits its transfer while Sur's reception is on its way to it: the
+// pass that brings Sur's copy does not take the edit back (Norte sends it
+// first, and Sur's copy follows with both); Sur's status, quantities and
+// reception folio reach Norte, and the edit reaches head office and Sur.
+TEST_F(Traspasos, LaEdicionSinEnviarDelOrigenNoSePierdeConLaRecepcion) {
+    const std::string folio = "T00000031";
+    haceTraspaso(hub.norte.db(), deNorteASur(folio));
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return !traspaso(hub.oficina, folio, "estatus").empty(); }));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return !traspaso(hub.sur, folio, "estatus").empty(); }));
+    recibeTraspaso(hub.sur.db(), Hub::kNorte, folio, {{"Clavos de pruebas", 5}});
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return traspaso(hub.oficina, folio, "estatus") == "F"; }));
+
+    ejecuta(hub.norte.db(), "update orb_traspasos set observaciones = 'Cambiado en Norte' where folio = '" + folio + "'");
+    const auto ambos = [&](EmpresaPrueba& e) {
+        return traspaso(e, folio, "estatus || ':' || observaciones || ':' || folio_recepcion") ==
+               "F:Cambiado en Norte:R00000031";
+    };
+    BitacoraMemoria log;
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return ambos(hub.norte) && ambos(hub.oficina); }, {}, &log));
+    EXPECT_TRUE(log.contiene("  <> El traspaso tiene cambios de esta sucursal sin enviar: se recibirá después de enviarlos."));
+    EXPECT_EQ(lineas(hub.norte, folio), "Clavos de pruebas:30:25;Martillo de pruebas:4:4;Taladro con serie de pruebas:1:1");
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return ambos(hub.sur); }));
+    EXPECT_EQ(lineas(hub.sur, folio), lineas(hub.norte, folio));
+    EXPECT_EQ(unidadesInventario(hub.norte.db(), Hub::kNorte, folio), "S:35");
+    EXPECT_EQ(unidadesInventario(hub.sur.db(), Hub::kNorte, folio), "E:30");
 }
 
 // Sur asks Norte for goods; Norte answers with a transfer linked to the

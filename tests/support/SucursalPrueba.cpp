@@ -40,15 +40,16 @@ std::string padre(bool raiz) {
 
 }  // namespace
 
-SucursalPrueba::SucursalPrueba() : carpetaAnterior_(carpetaDatosFijada().value_or(std::filesystem::path())) {
+SucursalPrueba::SucursalPrueba(int sucursal, const std::string& nombre, std::uint32_t semilla)
+    : empresa_(NivelEmpresa::Captura, semilla), carpetaAnterior_(carpetaDatosFijada().value_or(std::filesystem::path())) {
     almacen_ = filas(db(), "select almacen_id from almacenes where es_predet = 'S'");
-    ejecuta(db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo, almacen_id) values (1, 'Matriz',"
-                  " 'A', 'P', " + almacen_ + ")");
+    ejecuta(db(), "insert into orb_sync_sucursales (sucursal_id, nombre, estatus, tipo, almacen_id) values (" +
+                      std::to_string(sucursal) + ", '" + nombre + "', 'A', 'P', " + almacen_ + ")");
     ejecuta(db(), "insert into orb_registro (nombre, tipo, padre_id) values ('Vexlor', 'F', 0)");
     ejecuta(db(), "insert into orb_registro (nombre, tipo, padre_id) select 'Config_Cliente', 'F', registro_id"
                   " from orb_registro where nombre = 'Vexlor' and padre_id = 0");
     ajuste("Cliente_DB", esquema::kVersionEstructura, true);
-    ajuste("Sucursal", "1", true);
+    ajuste("Sucursal", std::to_string(sucursal), true);
     creaConfiguracionErp(carpetaEmpresa(ruta()));
 
     fijaCarpetaDatos(datos());

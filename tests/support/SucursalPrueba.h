@@ -1,10 +1,11 @@
 #pragma once
 // A branch as the client program finds it at start: a company database with
 // the whole replication structure (stamped with this program's version)
-// whose principal branch 1 "Matriz" is active on the default warehouse; the
+// whose principal branch (1 "Matriz" by default) is active on the default warehouse; the
 // ERP's configuration database beside it; and a data folder, made the
 // process's, with the settings file and the ERP's connection list. The
 // administrator stands in for the replication user.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,7 +17,8 @@ namespace vx::pruebas {
 
 class SucursalPrueba {
 public:
-    SucursalPrueba();
+    // The branch `sucursal` named `nombre`; `semilla` gives its company its own ids.
+    explicit SucursalPrueba(int sucursal = 1, const std::string& nombre = "Matriz", std::uint32_t semilla = 0);
     ~SucursalPrueba();
     SucursalPrueba(const SucursalPrueba&) = delete;
     SucursalPrueba& operator=(const SucursalPrueba&) = delete;
@@ -38,7 +40,7 @@ public:
     static constexpr const char* kEmpresa = "empresa";
 
 private:
-    EmpresaPrueba empresa_{NivelEmpresa::Captura};
+    EmpresaPrueba empresa_;
     CarpetaTemporal datos_;
     std::filesystem::path carpetaAnterior_;
     std::string almacen_;

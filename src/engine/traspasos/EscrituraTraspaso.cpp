@@ -105,8 +105,11 @@ void EscrituraTraspaso::conservaRecibidos(int id, TRTabla& det) {
         if (q.field(0u).isNull() || q.field(0u).asDouble() <= 0) continue;
         const std::string nombre = q.field(1u).asString();
         for (det.primero(); !det.eof(); det.siguiente())
-            if (det.numCampos() > 2 && det.campo(2u).isNull() && det.campo(0u).asString() == nombre)
+            if (det.numCampos() > 2 && det.campo(2u).isNull() && det.campo(0u).asString() == nombre) {
+                det.edita();
                 det.campo(2u).setDouble(q.field(0u).asDouble());
+                det.graba();
+            }
     }
     q.close();
 }

@@ -5,6 +5,7 @@
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
 #include "engine/documentos/Consultas.h"
+#include "engine/traspasos/CambiosSinEnviar.h"
 #include "engine/traspasos/CamposRecibidos.h"
 #include "engine/traspasos/EnvioTraspasos.h"
 #include "engine/traspasos/EscrituraTraspaso.h"
@@ -103,11 +104,12 @@ bool RecepcionTraspasos::traspaso() {
             else elimina(locales.front());
         } else {
             paso_ = 5;
-            partidas = aplica(t, tipo, locales);
-            if (!m_.fConectado || !m_.eTsp->fConectado) {
+            const auto escritas = aplica(t, tipo, locales);
+            if (!escritas || !m_.fConectado || !m_.eTsp->fConectado) {
                 revierteRecepcion(m_);
                 return false;
             }
+            partidas = *escritas;
         }
         paso_ = 15;
         confirmaRecepcion(m_);
@@ -137,8 +139,8 @@ void RecepcionTraspasos::elimina(const CopiaTraspaso& c) {
     if (q.rowsAffected() > 0) m_.Log("  Eliminado");
 }
 
-std::size_t RecepcionTraspasos::aplica(const TraspasoRecibido& t, const std::string& tipo,
-                                       const std::vector<CopiaTraspaso>& locales) {
+std::optional<std::size_t> RecepcionTraspasos::aplica(const TraspasoRecibido& t, const std::string& tipo,
+                                                      const std::vector<CopiaTraspaso>& locales) {
     // The copy of this side of the transfer, or head office's only copy.
     const CopiaTraspaso* propia = nullptr;
     for (const auto& c : locales)
@@ -149,11 +151,17 @@ std::size_t RecepcionTraspasos::aplica(const TraspasoRecibido& t, const std::str
         m_.Log("");
         return 1;
     }
+    // The origin's own edit still to be sent is not overwritten by the other end's copy.
+    if (propia && tipo == "S" && tieneCambioSinEnviar(m_, iSucursal_, kIdTraspasos, propia->id)) {
+        m_.Log("  <> El traspaso tiene cambios de esta sucursal sin enviar: se recibirá después de enviarlos.");
+        m_.Log("");
+        return std::nullopt;
+    }
     paso_ = 607;
     std::vector<std::string> prm{std::to_string(t.idRemoto), t.visible, ""};
     m_.eTsp->enviaStr("DOCDET2", prm);
     m_.eTsp->RTablasRecibe();
-    if (!m_.fConectado || !m_.eTsp->fConectado) return 0;
+    if (!m_.fConectado || !m_.eTsp->fConectado) return std::nullopt;
     TRTabla* det = tabla("DET");
     if (!conFilas(det)) {
         m_.Log("  <> El documento no tiene partidas [" + t.visible + "].");

@@ -7,6 +7,7 @@
 // so it and the ones after it come again in a later pass.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,11 @@ private:
     bool traspaso();
     TraspasoRecibido lee();
     std::vector<CopiaTraspaso> copias(const TraspasoRecibido& t);
-    // The transfer's lines written here, or 0 when nothing was stored.
-    std::size_t aplica(const TraspasoRecibido& t, const std::string& tipo, const std::vector<CopiaTraspaso>& locales);
+    // The transfer's line count to acknowledge; nothing when it was not
+    // stored and must not be acknowledged (the link fell, or a change made
+    // here is still to be sent).
+    std::optional<std::size_t> aplica(const TraspasoRecibido& t, const std::string& tipo,
+                                      const std::vector<CopiaTraspaso>& locales);
     void elimina(const CopiaTraspaso& c);
     void falla(const std::exception& e);
     TRTabla* tabla(const std::string& nombre) { return tablas_[nombre]; }
