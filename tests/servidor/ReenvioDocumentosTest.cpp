@@ -47,9 +47,9 @@ void reaplica(fb::Database& db, const std::string& tabla, const std::string& lla
 }
 
 std::string maestroYPartidas(EmpresaPrueba& e, const std::string& tabla, const std::string& llave,
-                             const std::string& estatus, const std::string& folio) {
+                             const std::string& columnasEstatus, const std::string& folio) {
     const std::string d = "(select " + llave + " from " + tabla + " where folio = '" + folio + "')";
-    return en(e, "select tipo_docto, folio, " + estatus + ", aplicado, importe_neto from " + tabla + " where " + llave +
+    return en(e, "select tipo_docto, folio, " + columnasEstatus + ", aplicado, importe_neto from " + tabla + " where " + llave +
                      " = " + d) +
            "\n" +
            en(e, "select a.nombre, x.unidades from " + tabla + "_det x join articulos a on a.articulo_id = x.articulo_id"
