@@ -1,7 +1,8 @@
 // Whole documents end to end, one case per family: point-of-sale tickets of
 // five lines ("pv"), sales invoices of ten lines ("ve"), purchases of ten
-// lines ("cm") and inventory documents of ten lines ("inventarios") made at a
-// branch reach head office
+// lines ("cm"), inventory documents of ten lines ("inventarios") and
+// receivables charges and their payments ("cc") made at a branch reach head
+// office
 // through the server program (its own process) over loopback, each detail
 // asked with "DOCDET2", applied by the ERP's procedures and committed on its
 // own; against the raw pipeline of the same rows: the master and detail rows
@@ -10,7 +11,7 @@
 // hub and a server program of its own. Figures per case: documents per
 // second, the ratio, and the peak memory of client and server.
 //
-//   bench_documentos [documents per case] [pv|ve|cm|inventarios]   (every case by default)
+//   bench_documentos [documents per case] [pv|ve|cm|inventarios|cc]   (every case by default)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "servidor/ServidorAparte.h"
 #include "support/CompraPrueba.h"
 #include "support/Consultas.h"
+#include "support/DocumentoCCPrueba.h"
 #include "support/InventarioPrueba.h"
 #include "support/TicketPrueba.h"
 
@@ -415,6 +417,105 @@ const FamiliaCruda kInventarios = {
      "select nombre, almacen_id from almacenes"},
     escribeInventario};
 
+// ---- receivables ------------------------------------------------------------------------------
+
+constexpr const char* kSerieCC = "Q";
+
+// Charges and their payments in turn: document 2k is a charge, 2k+1 pays
+// 40% of it.
+DocumentoCCPrueba documentoCC(int i) {
+    char f[16];
+    std::snprintf(f, sizeof f, "%s%08d", kSerieCC, i + 1);
+    DocumentoCCPrueba d;
+    d.folio = f;
+    d.importe = 1000 + 10 * (i / 2);
+    if (i % 2 == 1) {
+        std::snprintf(f, sizeof f, "%s%08d", kSerieCC, i);
+        d.concepto = "Cobro";
+        d.cargoFolio = f;
+        d.importe *= 0.4;
+    }
+    d.impuesto = d.importe * 0.16;
+    return d;
+}
+
+// A receivables document at the copy: master, its import rows (the paid
+// charge found at the copy by concept and folio) and their tax lines,
+// unapplied; marking it applied fires the ERP's triggers, as the receiver does.
+std::int64_t escribeCC(const Ids& ids, fb::Transaction& lectura, fb::Transaction& t, fb::Statement& m) {
+    fb::Statement alta(t);
+    alta.setSQL("insert into doctos_cc (docto_cc_id, concepto_cc_id, folio, naturaleza_concepto, fecha, cliente_id,"
+                " cancelado, aplicado, estatus, sistema_origen, fecha_hora_creacion)"
+                " values (-1, :con, :f, :n, :d, :cli, 'N', 'N', 'N', 'CC', :fh) returning docto_cc_id");
+    alta.param("con").setInt64(ids.at(m.field(1u).asString()));
+    alta.param("f").setString(m.field(2u).asString());
+    alta.param("n").setString(m.field(3u).asString());
+    alta.param("d").setDiaNumero(m.field(4u).asDouble());
+    alta.param("cli").setInt64(ids.at(m.field(5u).asString()));
+    alta.param("fh").setDiaNumero(m.field(6u).asDouble());
+    alta.exec();
+    const auto docto = alta.field(0u).asInt64();
+    fb::Statement q(lectura);
+    q.setSQL("select i.impte_docto_cc_id, i.tipo_impte, i.importe, i.impuesto, n.nombre, a.folio,"
+             " iif(i.docto_cc_acr_id = i.docto_cc_id, 1, 0) from importes_doctos_cc i"
+             " left join doctos_cc a on a.docto_cc_id = i.docto_cc_acr_id"
+             " left join conceptos_cc n on n.concepto_cc_id = a.concepto_cc_id where i.docto_cc_id = :id");
+    q.param("id").setInt64(m.field(0u).asInt64());
+    fb::Statement pagado(t);
+    pagado.setSQL("select docto_cc_id from doctos_cc where concepto_cc_id = :con and folio = :f");
+    fb::Statement importe(t);
+    importe.setSQL("insert into importes_doctos_cc (impte_docto_cc_id, docto_cc_id, fecha, cancelado, aplicado,"
+                   " estatus, tipo_impte, docto_cc_acr_id, importe, impuesto, iva_retenido, isr_retenido, dscto_ppag,"
+                   " pctje_comis_cob) values (-1, :doc, :d, 'N', 'S', 'N', :t, :acr, :i, :imp, 0, 0, 0, 0)"
+                   " returning impte_docto_cc_id");
+    fb::Statement impuestos(lectura);
+    impuestos.setSQL("select p.nombre, t.importe, t.pctje_impuesto, t.impuesto from importes_doctos_cc_imptos t"
+                     " join impuestos p on p.impuesto_id = t.impuesto_id where t.impte_docto_cc_id = :id");
+    fb::Statement impuesto(t);
+    impuesto.setSQL("insert into importes_doctos_cc_imptos (impte_docto_cc_impto_id, impte_docto_cc_id, impuesto_id,"
+                    " importe, pctje_impuesto, impuesto) values (-1, :imp, :p, :i, :pct, :t)");
+    for (q.exec(); !q.eof(); q.next()) {
+        std::int64_t acr = docto;
+        if (q.field(6u).asInt() == 0) {
+            pagado.param("con").setInt64(ids.at(q.field(4u).asString()));
+            pagado.param("f").setString(q.field(5u).asString());
+            pagado.exec();
+            acr = pagado.field(0u).asInt64();
+            pagado.close();
+        }
+        importe.param("doc").setInt64(docto);
+        importe.param("d").setDiaNumero(m.field(4u).asDouble());
+        importe.param("t").setString(q.field(1u).asString());
+        importe.param("acr").setInt64(acr);
+        importe.param("i").setString(q.field(2u).asString());
+        importe.param("imp").setString(q.field(3u).asString());
+        importe.exec();
+        const auto idImporte = importe.field(0u).asInt64();
+        importe.close();
+        impuestos.param("id").setInt64(q.field(0u).asInt64());
+        for (impuestos.exec(); !impuestos.eof(); impuestos.next()) {
+            impuesto.param("imp").setInt64(idImporte);
+            impuesto.param("p").setInt64(ids.at(impuestos.field(0u).asString()));
+            impuesto.param("i").setString(impuestos.field(1u).asString());
+            impuesto.param("pct").setString(impuestos.field(2u).asString());
+            impuesto.param("t").setString(impuestos.field(3u).asString());
+            impuesto.exec();
+        }
+        impuestos.close();
+    }
+    return docto;
+}
+
+const FamiliaCruda kCuentasPorCobrar = {
+    "doctos_cc",
+    "select d.docto_cc_id, c.nombre, d.folio, d.naturaleza_concepto, d.fecha, l.nombre, d.fecha_hora_creacion"
+    " from doctos_cc d join conceptos_cc c on c.concepto_cc_id = d.concepto_cc_id"
+    " join clientes l on l.cliente_id = d.cliente_id where d.folio starting with :serie order by d.folio",
+    kSerieCC, "update doctos_cc set aplicado = 'S' where docto_cc_id = :id",
+    {"select nombre, concepto_cc_id from conceptos_cc", "select nombre, cliente_id from clientes",
+     "select nombre, impuesto_id from impuestos"},
+    escribeCC};
+
 // ---- the cases -----------------------------------------------------------------------------
 
 // One family measured: its documents made at the branch, counted, moved raw.
@@ -486,16 +587,18 @@ int main(int argc, char** argv) {
          preparaCatalogosCompras, kCompras},
         {"inventarios", "documentos de inventario de 10 partidas", "inventarios_",
          [](fb::Database& db, int i) { haceDocumentoIN(db, documentoDeDiez(i)); }, preparaCatalogos, kInventarios},
+        {"cc", "documentos de CxC (cargos y sus cobros)", "cuentas_por_cobrar_",
+         [](fb::Database& db, int i) { haceDocumentoCC(db, documentoCC(i)); }, preparaCatalogos, kCuentasPorCobrar},
     };
     if (n <= 0) {
-        std::cerr << "uso: bench_documentos [documentos por caso] [pv|ve|cm|inventarios]\n";
+        std::cerr << "uso: bench_documentos [documentos por caso] [pv|ve|cm|inventarios|cc]\n";
         return 2;
     }
     int corridos = 0, fallos = 0;
     for (const auto& c : casos)
         if (solo.empty() || solo == c.nombre) fallos += corre(c, n), ++corridos;
     if (corridos == 0) {
-        std::cerr << "caso desconocido: " << solo << " (pv, ve, cm o inventarios)\n";
+        std::cerr << "caso desconocido: " << solo << " (pv, ve, cm, inventarios o cc)\n";
         return 2;
     }
     return fallos == 0 ? 0 : 1;

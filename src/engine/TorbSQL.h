@@ -377,7 +377,8 @@ public:
     // Any document family of the registry (engine/documentos/RegistroFamilias):
     // its pending changes or one document sent, or received master rows
     // applied. False when `familia` is not a document family.
-    bool EnviaDocumentos(int familia, int iSucursal, int ID);
+    // `Prm`: the request's parameters, when the request named one document.
+    bool EnviaDocumentos(int familia, int iSucursal, int ID, const std::vector<std::string>* Prm = nullptr);
     bool RecibeDocumentos(int familia, int iSucursal, TablaMemoria& maestros, bool registraMax);
     // Answers "DOCDET2": "<go>", name and rows of each registered detail
     // query (of `lst`, or listaRDet) whose name occurs in `Tablas` (all when

@@ -27,21 +27,7 @@ void TorbSQL::RecibePV(int iSucursal, TablaMemoria& mPV, bool registraMax) {
     RecepcionDocumentos(*this, familia, iSucursal, mPV, registraMax).ejecuta();
 }
 
-void TorbSQL::EnviaCC(int iSucursal, int ID, const std::vector<std::string>* Prm) {
-    if (ID >= 1) Log(Prm && Prm->size() > 3 && !recorta((*Prm)[3]).empty() ? "  Enviando créditos de [" +
-                                                                                  (Prm->size() > 4 ? (*Prm)[4] : "") + "]"
-                                                                            : "  Enviando documento:");
-    // One document goes whatever its deposit status.
-    const bool sinDepositar = fReplicarCobrosSinDepositar;
-    if (ID >= 1) fReplicarCobrosSinDepositar = true;
-    try {
-        enviaFamilia(*this, envioCC(*this), iSucursal, ID);
-    } catch (...) {
-        fReplicarCobrosSinDepositar = sinDepositar;
-        throw;
-    }
-    fReplicarCobrosSinDepositar = sinDepositar;
-}
+void TorbSQL::EnviaCC(int iSucursal, int ID, const std::vector<std::string>* Prm) { enviaCC(*this, iSucursal, ID, Prm); }
 
 bool TorbSQL::RecibeCC(int iSucursal, TablaMemoria& mCC, bool registraMax) {
     FamiliaCC familia(*this);
@@ -112,9 +98,10 @@ void TorbSQL::EnviaCostosTomaInv(const std::vector<std::string>& Prm) {
     for (int i = 0; i < 2; ++i) eTsp->enviaQuery(nullptr, 0, 0, false);
 }
 
-bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID) {
+bool TorbSQL::EnviaDocumentos(int familia, int iSucursal, int ID, const std::vector<std::string>* Prm) {
     const FamiliaRegistrada* f = familiaRegistrada(familia);
-    if (f) f->envia(*this, iSucursal, ID);
+    if (f && f->enviaPedido && Prm) f->enviaPedido(*this, iSucursal, ID, *Prm);
+    else if (f) f->envia(*this, iSucursal, ID);
     return f != nullptr;
 }
 

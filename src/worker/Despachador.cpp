@@ -415,7 +415,7 @@ bool TClienteWorker::enviaDocumentos(long long familia) {
         Log("<> El servidor pidió un documento inválido: " + textoImprimible(Prm[2], 40));
         return false;
     }
-    return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento);
+    return eSQL->EnviaDocumentos(static_cast<int>(familia), iSucursal, *documento, &Prm);
 }
 
 // ---- transfers and requisitions ("TRSP", "TRMAX", "REQMAX") ------------------------------------

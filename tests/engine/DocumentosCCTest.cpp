@@ -65,6 +65,45 @@ protected:
         return d;
     }
 
+    // An advance document and the advance it registers for its client.
+    static std::int64_t anticipo(MotorPrueba& m, const std::string& folio, double importe) {
+        DocumentoCCPrueba d = cargo(folio, importe);
+        d.concepto = "Anticipo";
+        d.impuesto = 0;
+        const auto id = haceDocumentoCC(m.empresa.db(), d);
+        const std::string cliente = "(select cliente_id from doctos_cc where docto_cc_id=" + std::to_string(id) + ")";
+        m.ejecuta("insert into anticipos_cc (anticipo_cc_id, cliente_id, fecha, descripcion, estatus, folio,"
+                  " tiene_impuesto, por_depositar) values (-1, " + cliente + ", current_date, 'Anticipo " + folio +
+                  "', 'N', '" + folio + "', 'N', 'S')");
+        usaAnticipo(m, folio, id, 'A', importe);
+        return id;
+    }
+    // A use of the advance `folio` by the document `id`.
+    static void usaAnticipo(MotorPrueba& m, const std::string& folio, std::int64_t id, char tipo, double importe) {
+        m.ejecuta("insert into usos_anticipos_cc (uso_anticipo_cc_id, anticipo_cc_id, docto_cc_id, tipo_uso, fecha,"
+                  " importe, impuesto, por_depositar, docto_cc_acr_id) select -1, a.anticipo_cc_id, " +
+                  std::to_string(id) + ", '" + tipo + "', current_date, " + std::to_string(importe) +
+                  ", 0, 'N', d.docto_cc_id from anticipos_cc a join doctos_cc d on d.folio=a.folio where a.folio='" +
+                  folio + "'");
+    }
+    // Every use of the advances, by business keys.
+    static std::vector<std::string> usosAnticipos(MotorPrueba& m) {
+        std::vector<std::string> r;
+        for (const auto& f : m.filas("select a.folio, a.descripcion, a.estatus, a.tiene_impuesto, a.por_depositar,"
+                                     " c.nombre cliente, u.tipo_uso, u.importe, u.por_depositar, d.folio docto,"
+                                     " p.folio pagado from usos_anticipos_cc u"
+                                     " join anticipos_cc a on a.anticipo_cc_id=u.anticipo_cc_id"
+                                     " join clientes c on c.cliente_id=a.cliente_id"
+                                     " join doctos_cc d on d.docto_cc_id=u.docto_cc_id"
+                                     " left join doctos_cc p on p.docto_cc_id=u.docto_cc_acr_id"
+                                     " order by a.folio, d.folio, u.tipo_uso")) {
+            std::string linea;
+            for (const auto& [c, v] : f) linea += " " + c + "=" + v;
+            r.push_back(linea);
+        }
+        return r;
+    }
+
     // The sender's pending receivables, received and applied.
     void pasa() {
         Pasada p = pasaFamilia(a, b, 1015, "DOCTOS_CC");
@@ -185,6 +224,122 @@ TEST_F(DocumentosCC, LosDocumentosInternosSeIgnoranYSeAcusan) {
     EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='cg0000601'"), 0);
     ASSERT_FALSE(marcas.empty());
     EXPECT_EQ(marcas.back(), ultimaMarca(a));
+}
+
+// An advance, then a payment that applies it to a charge and a credit note
+// on the same charge: the advance arrives with its registration, the
+// payment with its use, each credit pays the charge found by concept and
+// folio; sent again, nothing doubles.
+TEST_F(DocumentosCC, UnAnticipoSuAplicacionYUnaNotaDeCredito) {
+    haceDocumentoCC(a.empresa.db(), cargo("CG0000801"));
+    anticipo(a, "AN0000801", 500);
+    pasa();
+    a.acusa(1015, ultimaMarca(a));
+    const auto idCobro = haceDocumentoCC(a.empresa.db(), cobro("CB0000801", "CG0000801", 200));
+    usaAnticipo(a, "AN0000801", idCobro, 'C', 200);
+    DocumentoCCPrueba nota = cobro("NC0000801", "CG0000801", 100);
+    nota.concepto = "Nota de crédito";
+    haceDocumentoCC(a.empresa.db(), nota);
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    ASSERT_EQ(usosAnticipos(a).size(), 2u);
+    EXPECT_EQ(usosAnticipos(b), usosAnticipos(a));
+    for (const char* folio : {"CG0000801", "AN0000801", "CB0000801", "NC0000801"})
+        EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
+    EXPECT_TRUE(b.log.contiene("  Anticipo: [Anticipo AN0000801]"));
+
+    a.acusa(1015, ultimaMarca(a));
+    a.ejecuta("update doctos_cc set descripcion='otra' where docto_cc_id=" + std::to_string(idCobro));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(usosAnticipos(b), usosAnticipos(a));
+    EXPECT_EQ(retrato(b, "CG0000801").back(), "saldo S=812");
+}
+
+// Only the payment that applies an advance is pending: the advance has no
+// balance here yet, so its document is asked for, once, and the use is
+// written on the second try.
+TEST_F(DocumentosCC, ElAnticipoQueFaltaSePideYSeReintenta) {
+    haceDocumentoCC(a.empresa.db(), cargo("CG0000901"));
+    const auto idAnticipo = anticipo(a, "AN0000901", 500);
+    a.acusa(1015, ultimaMarca(a));
+    const auto idCobro = haceDocumentoCC(a.empresa.db(), cobro("CB0000901", "CG0000901", 300));
+    usaAnticipo(a, "AN0000901", idCobro, 'C', 300);
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(solicitudesDe(idAnticipo), 1);
+    EXPECT_TRUE(b.log.contiene("   Solicitando el anticipo: Anticipo: AN901"));
+    EXPECT_EQ(usosAnticipos(b), usosAnticipos(a));
+    EXPECT_EQ(retrato(a, "CB0000901"), retrato(b, "CB0000901"));
+}
+
+// A payment of a charge that has no import rows here: the balance check
+// refuses it, the charge is asked for (it comes with its rows) and the
+// payment goes on the second try. A payment above what is really left
+// fails the document, or with fOmitir_saldos_excedidos_CxC is logged and
+// left out.
+TEST_F(DocumentosCC, UnCobroSobreSaldoExcedido) {
+    const auto idCargo = haceDocumentoCC(a.empresa.db(), cargo("CG0001001"));
+    pasa();
+    a.acusa(1015, ultimaMarca(a));
+    b.ejecuta("delete from importes_doctos_cc where docto_cc_id=(select docto_cc_id from doctos_cc where folio='CG0001001')");
+    haceDocumentoCC(a.empresa.db(), cobro("CB0001001", "CG0001001", 400));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(solicitudesDe(idCargo), 1);
+    for (const char* folio : {"CG0001001", "CB0001001"}) EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
+
+    a.acusa(1015, ultimaMarca(a));
+    haceDocumentoCC(b.empresa.db(), cobro("CB0001002", "CG0001001", 600));
+    haceDocumentoCC(a.empresa.db(), cobro("CB0001003", "CG0001001", 100));
+    pasa();
+    EXPECT_FALSE(resultado);
+    EXPECT_TRUE(b.log.contiene("      <> El importe del crédito excede al saldo de [Cargo: CG1001]\r\n"
+                               "         Importe a aplicar: 116.00 Saldo del cargo: 0.00"))
+        << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='CB0001003'"), 0);
+
+    b.sql->fOmitir_saldos_excedidos_CxC = true;
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_TRUE(b.log.contiene("      <> Se ignora."));
+    EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='CB0001003'"), 1);
+    EXPECT_EQ(retrato(b, "CG0001001").back(), "saldo S=0");
+}
+
+// A pending document (folio beginning with Z) made final under a new folio
+// arrives under its old name: the copy there goes, none is left behind.
+TEST_F(DocumentosCC, UnPendienteConFolioNuevoReemplazaAlAnterior) {
+    const auto id = haceDocumentoCC(a.empresa.db(), cargo("Z00001101"));
+    pasa();
+    ASSERT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='Z00001101'"), 1);
+    a.ejecuta("update doctos_cc set estatus='P' where docto_cc_id=" + std::to_string(id));
+    a.acusa(1015, ultimaMarca(a));
+    a.ejecuta("update doctos_cc set folio='CG0001101', estatus='N', estatus_ant='P' where docto_cc_id=" +
+              std::to_string(id));
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='Z00001101'"), 0);
+    EXPECT_EQ(retrato(a, "CG0001101"), retrato(b, "CG0001101"));
+}
+
+// A charge the sender queues to be rebuilt ("Z") comes with every credit
+// that pays it ("DETZ"): a payment whose import row was lost here pays it
+// again, and the balances agree.
+TEST_F(DocumentosCC, UnCargoReconstruidoPideSusCreditos) {
+    const auto idCargo = haceDocumentoCC(a.empresa.db(), cargo("CG0001201"));
+    haceDocumentoCC(a.empresa.db(), cobro("CB0001201", "CG0001201", 300));
+    pasa();
+    a.acusa(1015, ultimaMarca(a));
+    b.ejecuta("delete from importes_doctos_cc where docto_cc_id=(select docto_cc_id from doctos_cc where folio='CB0001201')");
+    ASSERT_NE(retrato(a, "CG0001201"), retrato(b, "CG0001201"));
+    a.encola(1015, static_cast<int>(idCargo), 'Z');
+    pasa();
+    EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+    EXPECT_TRUE(b.log.contiene("   Solicitando los créditos."));
+    EXPECT_TRUE(a.log.contiene(" - [Cobro: CB0001201]")) << testing::PrintToString(a.log.lineas());
+    EXPECT_EQ(solicitudesDe(idCargo), 1);
+    for (const char* folio : {"CG0001201", "CB0001201"}) EXPECT_EQ(retrato(a, folio), retrato(b, folio)) << folio;
 }
 
 // The balances the server reconciles, and the re-queue of a charge's credits.

@@ -63,7 +63,7 @@ void EmisorDocumentos::envia(const std::vector<std::string>& prm) {
         return;
     }
     if (!esEntero(prm[2], id)) m_.sql->MarcaSegura();
-    m_.sql->EnviaDocumentos(static_cast<int>(familia), kSucursalPrueba, static_cast<int>(id));
+    m_.sql->EnviaDocumentos(static_cast<int>(familia), kSucursalPrueba, static_cast<int>(id), &prm);
 }
 
 Pasada pasaFamilia(MotorPrueba& emisor, MotorPrueba& receptor, int familia, const std::string& tabla) {

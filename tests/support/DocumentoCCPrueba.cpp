@@ -32,16 +32,20 @@ std::int64_t haceDocumentoCC(fb::Database& db, const DocumentoCCPrueba& d) {
             ", 'N', 'N', 'N', 'CC', current_timestamp) returning docto_cc_id",
         {{"f", d.folio}});
     const bool credito = !d.cargoFolio.empty();
+    // A credit that pays no charge (an advance) points at nothing.
+    const bool suelto = !credito && valor(t, "select 1 from conceptos_cc where nombre = :c and naturaleza = 'R'",
+                                          {{"c", d.concepto}}) == 1;
     const std::string acreditado =
         credito ? std::to_string(valor(t, "select d.docto_cc_id from doctos_cc d join conceptos_cc c on"
                                           " c.concepto_cc_id = d.concepto_cc_id where c.nombre = :c and d.folio = :f",
                                        {{"c", d.cargoConcepto}, {"f", d.cargoFolio}}))
-                : std::to_string(id);
+        : suelto ? std::string("null")
+                 : std::to_string(id);
     const std::int64_t importe = valor(
         t,
         "insert into importes_doctos_cc (impte_docto_cc_id, docto_cc_id, fecha, cancelado, aplicado, estatus,"
         " tipo_impte, docto_cc_acr_id, importe, impuesto, iva_retenido, isr_retenido, dscto_ppag, pctje_comis_cob)"
-        " values (-1, " + std::to_string(id) + ", current_date, 'N', 'S', 'N', '" + (credito ? "R" : "C") + "', " +
+        " values (-1, " + std::to_string(id) + ", current_date, 'N', 'S', 'N', '" + (credito || suelto ? "R" : "C") + "', " +
             acreditado + ", :i, :t, 0, 0, 0, 0) returning impte_docto_cc_id",
         {}, {{"i", d.importe}, {"t", d.impuesto}});
     const std::string impuesto = std::to_string(valor(t, "select first 1 impuesto_id from impuestos order by nombre", {}));

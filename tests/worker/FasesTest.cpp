@@ -370,6 +370,8 @@ bool cuadra(TTransport& t, const std::string& palabra, std::vector<std::string> 
     return respondio;
 }
 
+double numero(fb::Database& db, const std::string& sql) { return std::stod(filas(db, sql)); }
+
 // The distinct values of column `i` of a received table.
 std::set<std::string> distintos(TablaMemoria& datos, std::size_t i) {
     std::set<std::string> r;
@@ -416,6 +418,10 @@ TEST_F(Fases, CuadraDocsPorPeriodoAlmacenYCliente) {
                       filas(db, "select naturaleza_concepto, folio, (select count(*) from doctos_in_det l"
                                 " where l.docto_in_id = d.docto_in_id) from doctos_in d where docto_in_id = " + id))
                 << id;
+            // Its cost and units, summed over its lines.
+            const std::string lineas = "from doctos_in_det where docto_in_id = " + id;
+            EXPECT_NEAR(r.campo(8u).asDouble(), numero(db, "select coalesce(sum(costo_total), 0) " + lineas), 0.005) << id;
+            EXPECT_NEAR(r.campo(9u).asDouble(), numero(db, "select coalesce(sum(unidades), 0) " + lineas), 0.005) << id;
         }
 
         // A date that is not a day number: the answer has no rows.
@@ -444,6 +450,29 @@ TEST_F(Fases, CuadraDocsPorPeriodoAlmacenYCliente) {
         EXPECT_FALSE(r.activa() && r.numFilas() > 0);
         ASSERT_TRUE(cuadra(t, "syncCC", {"-1", desde, hasta}, r));
         EXPECT_EQ(distintos(r, 2), conjunto(db, "select docto_cc_id x from doctos_cc where naturaleza_concepto = 'C'"));
+        // Each charge as the database holds it: client, concept, folio and
+        // cancellation; its own amount; its balance, the live credits off.
+        for (r.primero(); !r.eof(); r.siguiente()) {
+            const std::string id = r.campo(2u).asString();
+            EXPECT_EQ(r.campo(1u).asString() + "|" + r.campo(3u).asString() + "|" + r.campo(4u).asString() + "|" +
+                          r.campo(6u).asString(),
+                      filas(db, "select s.nombre || '|' || t.nombre || '|' || c.folio || '|' || c.cancelado"
+                                " from doctos_cc c join clientes s on s.cliente_id = c.cliente_id"
+                                " join conceptos_cc t on t.concepto_cc_id = c.concepto_cc_id where c.docto_cc_id = " + id))
+                << id;
+            const std::string neto = "importe + impuesto - iva_retenido - isr_retenido";
+            EXPECT_NEAR(r.campo(8u).asDouble(),
+                        numero(db, "select sum(" + neto + ") from importes_doctos_cc where docto_cc_id = " + id +
+                                       " and docto_cc_acr_id = docto_cc_id"),
+                        0.005)
+                << id;
+            EXPECT_NEAR(r.campo(9u).asDouble(),
+                        numero(db, "select coalesce(sum(iif(tipo_impte = 'C', 1, -1) * (" + neto +
+                                       ")), 0) from importes_doctos_cc where docto_cc_acr_id = " + id +
+                                       " and (tipo_impte = 'C' or cancelado <> 'S')"),
+                        0.005)
+                << id;
+        }
 
         // Warehouses not replicated by name: those of this database's branches.
         std::vector<std::string> estatus{"N", "9.0", "UsarAlm:N"};

@@ -67,7 +67,7 @@ bool DatosSucursal::enviaDocumentos(int familia, const std::vector<std::string>&
         Log("<> La sucursal pidió un documento inválido: " + textoImprimible(prm[2], 40));
         return false;
     }
-    return sql_.EnviaDocumentos(familia, sucursal_, *documento);
+    return sql_.EnviaDocumentos(familia, sucursal_, *documento, &prm);
 }
 
 void DatosSucursal::enviaDetalle(const std::vector<std::string>& prm) { sql_.EnviaRDetalle(prm); }

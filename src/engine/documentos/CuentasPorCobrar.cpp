@@ -1,9 +1,12 @@
 #include "engine/documentos/CuentasPorCobrar.h"
 
+#include <algorithm>
+
 #include "core/Texto.h"
 #include "db/Util.h"
 #include "db/fb/Error.h"
 #include "engine/TorbSQL.h"
+#include "engine/documentos/AnticiposCC.h"
 #include "engine/documentos/Consultas.h"
 #include "engine/documentos/DatosFiscales.h"
 #include "engine/documentos/Eliminaciones.h"
@@ -55,12 +58,69 @@ std::vector<ConsultaDetalle> detallesCC(TorbSQL& m) {
                                       "  join impuestos p on p.impuesto_id=t.impuesto_id", "where i.docto_cc_id=:ID"})});
     for (auto& c : consultasFiscales(m, "CC", "DOCTOS_CC")) d.push_back(std::move(c));
     d.push_back(consultaFormasCobro(m, "DOCTOS_CC"));
+    if (m.ExisteTabla("ANTICIPOS_CC")) d.push_back({"ANTCC", consultaAnticiposCC(m)});
     if (m.ExisteTabla("MOTIVOS_CANCELACION"))
         d.push_back({"MOTCAN", m.getSQLdirecto("MOTIVOS_CANCELACION", "WHERE %%.NOM_TABLA='DOCTOS_CC' and %%.DOCTO_ID=:ID", "", "")});
     return d;
 }
 
+// The credits whose import rows pay the charge `cargo`, each logged.
+std::vector<int> creditosDelCargo(TorbSQL& m, int cargo) {
+    auto q = m.creaQueryTemporal(false, "qCreditosCargo");
+    q->setSQL({"select n.nombre, c.folio, c.docto_cc_id", "from importes_doctos_cc i",
+               "  join doctos_cc c on c.docto_cc_id=i.docto_cc_id",
+               "  join conceptos_cc n on n.concepto_cc_id=c.concepto_cc_id", "where i.docto_cc_acr_id=:id",
+               "  and i.tipo_impte<>'C'"});
+    q->param("id").setInt(cargo);
+    std::vector<int> ids;
+    for (q->exec(); !q->eof(); q->next()) {
+        const int id = q->field(2u).asInt();
+        if (id == cargo || std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        m.Log(" - [" + recorta(q->field(0u).asString()) + ": " + recorta(q->field(1u).asString()) + "]");
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+int cargoPorNombre(TorbSQL& m, const std::string& concepto, const std::string& folio) {
+    auto q = m.creaQueryTemporal(false, "qCargoPorNombre");
+    q->setSQL({"select d.docto_cc_id", "from doctos_cc d", "  join conceptos_cc n on n.concepto_cc_id=d.concepto_cc_id",
+               "where n.nombre=:concepto", "  and d.folio=:folio"});
+    q->param("concepto").setString(concepto);
+    q->param("folio").setString(folio);
+    return primerId(*q);
+}
+
+std::string parametro(const std::vector<std::string>* prm, std::size_t i) {
+    return prm && prm->size() > i ? recorta((*prm)[i]) : std::string();
+}
+
 }  // namespace
+
+void enviaCC(TorbSQL& m, int iSucursal, int ID, const std::vector<std::string>* Prm) {
+    std::vector<int> creditos;
+    if (ID >= 1) {
+        const std::string tipo = parametro(Prm, 3), concepto = parametro(Prm, 4), folio = parametro(Prm, 5);
+        m.Log(tipo.empty() ? "  Enviando documento:"
+                           : "  Enviando créditos de [" + concepto + " " + FolioVisible(folio) + "]");
+        // A charge rebuilt at the receiver goes with every credit that pays it.
+        if (tipo == "DETZ") {
+            m.TStart();
+            const int cargo = cargoPorNombre(m, concepto, folio);
+            creditos = creditosDelCargo(m, cargo > 0 ? cargo : ID);
+        }
+    }
+    // One document goes whatever its deposit status.
+    const bool sinDepositar = m.fReplicarCobrosSinDepositar;
+    if (ID >= 1) m.fReplicarCobrosSinDepositar = true;
+    try {
+        enviaFamilia(m, envioCC(m), iSucursal, ID, creditos);
+    } catch (...) {
+        m.fReplicarCobrosSinDepositar = sinDepositar;
+        throw;
+    }
+    m.fReplicarCobrosSinDepositar = sinDepositar;
+}
 
 bool folioInterno(const std::string& folio) {
     for (const char c : folio)
@@ -91,11 +151,12 @@ const TextosFamilia& FamiliaCC::textos() const {
 
 std::vector<SubTablaRecibida> FamiliaCC::subtablas() const {
     return {{"VENC", 0}, {"IMPTES", 2}, {"SUBM", 0}, {"IMPDOC", 0}, {"XML", 0},
-            {"FMC", 0},  {"XMLSUST", 0}, {"MOTCAN", 0}};
+            {"FMC", 0},  {"XMLSUST", 0}, {"MOTCAN", 0}, {"ANTCC", 0}};
 }
 
 void FamiliaCC::prepara(RecepcionDocumentos& r) {
     conMotivos_ = m_.ExisteTabla("MOTIVOS_CANCELACION");
+    conEstatusAnterior_ = m_.ExisteCampo("DOCTOS_CC", "ESTATUS_ANT");
     fb::Statement& q = r.sentencia({"select valor", "from registry", "where nombre='INTEG_BA_CC'", "  and padre_id=",
                                     "    (select elemento_id", "     from registry",
                                     "     where padre_id=0 and nombre='PreferenciasEmpresa')"});
@@ -110,6 +171,7 @@ void FamiliaCC::identifica(RecepcionDocumentos&, DocumentoRecibido& d) {
     m_.listaCCIds.clear();
     importe_ = 0;
     depositoAnterior_ = 0;
+    conCreditos_ = false;
     d.folio = textoCampo(M, "FOLIO");
     d.tipo = textoCampo(M, "CONCEPTO_CC_ID_1");
     if (d.folio.empty()) {
@@ -175,9 +237,45 @@ void FamiliaCC::antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) {
         d.omitido = true;
         return;
     }
-    // A charge asked to be rebuilt with its credits is rebuilt whole.
-    if (d.cambio == "Z") d.cambio = "U";
+    if (!cambiaFolioPendiente(r, d)) {
+        d.omitido = true;
+        return;
+    }
+    // A charge asked to be rebuilt with its credits is rebuilt whole, and
+    // its credits are asked for once it is committed.
+    if (d.cambio == "Z") {
+        conCreditos_ = !esCredito(d);
+        d.cambio = "U";
+    }
     if (d.cambio == "E" && (d.idLocal <= 0 || noTieneImportes(d.idLocal))) d.cambio = "U";
+}
+
+bool FamiliaCC::cambiaFolioPendiente(RecepcionDocumentos& r, DocumentoRecibido& d) {
+    TablaMemoria& M = *d.maestro;
+    const std::string anterior = textoCampo(M, "D_NOMBRE1");
+    if (!conEstatusAnterior_ || textoCampo(M, "ESTATUS_ANT") != "P" || textoCampo(M, "ESTATUS") != "N" ||
+        anterior.empty() || anterior[0] != 'Z' || textoCampo(M, "FOLIO").empty())
+        return true;
+    const int viejo = IdentidadDocumentos(m_).cc(textoCampo(M, "D_ID1_1"), anterior).id;
+    for (const int id : {viejo, d.idLocal}) {
+        if (id <= 0) continue;
+        if (!Eliminaciones(m_).EliminaCC(id, true, false, true, "reemplaza")) return false;
+        fb::Statement& q = r.sentencia({"delete from doctos_cc", "where docto_cc_id=:id"});
+        q.param("id").setInt(id);
+        q.exec();
+        if (id == d.idLocal) break;
+    }
+    d.idLocal = -1;
+    d.cambio = "U";
+    m_.fLocalDocID = -1;
+    return true;
+}
+
+void FamiliaCC::trasConfirmar(RecepcionDocumentos& r, DocumentoRecibido& d) {
+    if (!conCreditos_ || anidado_ > 0) return;
+    conCreditos_ = false;
+    if (!solicita(r, d.idRemoto, "los créditos.", "DETZ\r\n" + d.tipo + "\r\n" + d.folio))
+        m_.Log("  <> No llegaron los créditos de [" + d.nombre + "].");
 }
 
 bool FamiliaCC::noTieneImportes(int id) {
@@ -228,11 +326,16 @@ void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
     const int id = d.idLocal;
     guardaMotivos(r, id);
     if (!m_.sinError || id <= 0) return;
+    const auto solicitaCC = [&](std::int64_t remoto, const std::string& descripcion) {
+        return solicita(r, remoto, descripcion);
+    };
+    if (!AnticiposCC(r, d, solicitaCC).guarda(id)) {
+        m_.sinError = false;
+        return;
+    }
     r.aplicaDetalle("VENC", 10151, "VENCIMIENTOS_CARGOS_CC", "DOCTO_CC_ID");
     if (!m_.sinError) return;
-    ImportesCC importes(r, d, [&](std::int64_t remoto, const std::string& descripcion) {
-        return solicita(r, remoto, descripcion);
-    });
+    ImportesCC importes(r, d, solicitaCC);
     const bool sinImpuestos = sinImpuestosDeImportes(id);
     if (!importes.guarda()) {
         // Outside a request the document fails with its rows.
@@ -253,9 +356,11 @@ void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
     if (m_.sinError && depositoAnterior_ > 0) redeposita(id);
 }
 
-bool FamiliaCC::solicita(RecepcionDocumentos& r, std::int64_t remoto, const std::string& descripcion) {
-    // A document the sender could not give is not asked for again.
-    if (remoto <= 0 || !m_.solicitadosCC.insert(remoto).second) return false;
+bool FamiliaCC::solicita(RecepcionDocumentos& r, std::int64_t remoto, const std::string& descripcion,
+                         const std::string& tipo) {
+    // A document the sender could not give is not asked for again (a
+    // charge's credits are asked for whenever it is rebuilt).
+    if (remoto <= 0 || (tipo.empty() && !m_.solicitadosCC.insert(remoto).second)) return false;
     // The requested document runs the same steps: the asking one's state
     // waits aside (its kept credits must not pay the requested one).
     EstadoDocumento espera{std::move(m_.mImpCC), std::move(m_.listaCCIds), m_.idDepositoCC, importe_,
@@ -265,7 +370,7 @@ bool FamiliaCC::solicita(RecepcionDocumentos& r, std::int64_t remoto, const std:
     ++anidado_;
     bool llego = false;
     try {
-        llego = r.solicitaDocumento(remoto, descripcion);
+        llego = r.solicitaDocumento(remoto, descripcion, tipo);
     } catch (...) {
         --anidado_;
         restaura(espera);

@@ -22,6 +22,11 @@ class TorbSQL;
 // What EnviaCC sends (the optional tables only when this database has them).
 EnvioFamilia envioCC(TorbSQL& m);
 
+// EnviaCC: the pending receivables (`ID` < 1) or the document `ID`; a
+// request of kind "DETZ" (parameters 3 to 5: kind, concept, folio) sends
+// the charge with every credit that pays it.
+void enviaCC(TorbSQL& m, int iSucursal, int ID, const std::vector<std::string>* Prm);
+
 // Whether a folio holds lower-case letters: an internal document of the ERP.
 bool folioInterno(const std::string& folio);
 
@@ -45,6 +50,8 @@ public:
     void guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) override;
     std::size_t partidas(RecepcionDocumentos& r) override;
     double importe(const DocumentoRecibido&) override { return importe_; }
+    // A charge rebuilt at the sender's request ("Z") asks for its credits.
+    void trasConfirmar(RecepcionDocumentos& r, DocumentoRecibido& d) override;
 
 private:
     // Lower-case folios: skipped, or given a new folio when requested.
@@ -62,7 +69,11 @@ private:
     };
     void restaura(EstadoDocumento& e);
     // Asks the sender for a receivables document, once in the engine's life.
-    bool solicita(RecepcionDocumentos& r, std::int64_t remoto, const std::string& descripcion);
+    bool solicita(RecepcionDocumentos& r, std::int64_t remoto, const std::string& descripcion,
+                  const std::string& tipo = {});
+    // A pending document made final under a new folio: the copies under
+    // its old and its new name go; false when one of them must stay.
+    bool cambiaFolioPendiente(RecepcionDocumentos& r, DocumentoRecibido& d);
     void guardaMotivos(RecepcionDocumentos& r, int id);
     bool guardaSubMovimientos(RecepcionDocumentos& r, int id);
     void guardaFiscalesYFormas(RecepcionDocumentos& r, DocumentoRecibido& d);
@@ -71,7 +82,8 @@ private:
     void redeposita(int id);
 
     TorbSQL& m_;
-    bool integracionBancos_ = false, conMotivos_ = false, timbrado_ = false;
+    bool integracionBancos_ = false, conMotivos_ = false, timbrado_ = false, conEstatusAnterior_ = false;
+    bool conCreditos_ = false;  // a charge received as "Z"
     int anidado_ = 0;  // requests in progress (their internal documents get a folio)
     double importe_ = 0;
     int depositoAnterior_ = 0;

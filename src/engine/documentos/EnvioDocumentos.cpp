@@ -22,14 +22,19 @@ void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles) 
 
 namespace {
 
-// The master query of one document: its row as the document's current
-// state, whatever the queue holds.
-std::string maestroDeUno(TorbSQL& m, const EnvioFamilia& f) {
+// The master query of one document (and those that go with it): its row
+// as the document's current state, whatever the queue holds.
+std::string maestroDeUno(TorbSQL& m, const EnvioFamilia& f, const std::vector<int>& acompanantes) {
     std::string alias;
     const std::string sql = m.getSQLdoc(f.tablaMaestra, "FROM " + citaIdentificador(f.tablaMaestra), "", alias);
     const bool conWhere = mayusculas(sql).find("WHERE ") != std::string::npos;
-    return sql + "\r\n" + (conWhere ? "  and " : "WHERE ") + alias + "." + citaIdentificador(f.llaveMaestra) +
-           " = :ID_DOCTO";
+    std::string condicion = " = :ID_DOCTO";
+    if (!acompanantes.empty()) {
+        condicion = " in (:ID_DOCTO";
+        for (const int id : acompanantes) condicion += ", " + std::to_string(id);
+        condicion += ")";
+    }
+    return sql + "\r\n" + (conWhere ? "  and " : "WHERE ") + alias + "." + citaIdentificador(f.llaveMaestra) + condicion;
 }
 
 bool anunciaDocumento(TorbSQL& m, const EnvioFamilia& f, int ID) {
@@ -45,7 +50,7 @@ bool anunciaDocumento(TorbSQL& m, const EnvioFamilia& f, int ID) {
 
 }  // namespace
 
-void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID) {
+void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID, const std::vector<int>& acompanantes) {
     if (ID < 1) m.Log(f.tituloEnvio);
     estatus(m, f.estatusEnvio);
     m.TStart();
@@ -58,7 +63,7 @@ void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID) {
     } else {
         // An unknown document goes as an empty dataset.
         if (!anunciaDocumento(m, f, ID)) m.Log("  <> No existe el documento solicitado: " + std::to_string(ID));
-        q->setSQL(maestroDeUno(m, f));
+        q->setSQL(maestroDeUno(m, f, acompanantes));
         q->param("ID_DOCTO").setInt(ID);
     }
     m.eTsp->OpenQuery(*q, true);

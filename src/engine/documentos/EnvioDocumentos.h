@@ -38,9 +38,10 @@ struct EnvioFamilia {
 // Registers a family's detail queries in listaRDet, for "DOCDET2".
 void registraDetalles(TorbSQL& m, const std::vector<ConsultaDetalle>& detalles);
 
-// Sends the family's pending changes (`ID` < 1) or the one document `ID`,
-// after registering its detail queries.
-void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID);
+// Sends the family's pending changes (`ID` < 1) or the one document `ID`
+// (with the documents `acompanantes`, ids of this database), after
+// registering its detail queries.
+void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID, const std::vector<int>& acompanantes = {});
 
 // The answer to "DOCDET2" (see TorbSQL::EnviaRDetalle).
 void enviaRDetalle(TorbSQL& m, int ID, const std::string& folio, const std::string& tablas, const TListaUQ* lst);

@@ -49,6 +49,8 @@ struct DocumentoRecibido {
     // the row itself: nothing more is done, the document's transaction is
     // committed and its mark reported, so the row is not sent again.
     bool resuelto = false;
+    // Set by the skeleton once the document is committed.
+    bool confirmado = false;
 };
 
 class FamiliaDocumentos {
@@ -89,6 +91,9 @@ public:
     // IMPORTE_NETO).
     virtual std::size_t partidas(RecepcionDocumentos& r);
     virtual double importe(const DocumentoRecibido& d);
+    // After the document is committed and no longer in progress: what it
+    // asks the sender for in transactions of their own.
+    virtual void trasConfirmar(RecepcionDocumentos&, DocumentoRecibido&) {}
 };
 
 }  // namespace vx

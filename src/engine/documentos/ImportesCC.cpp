@@ -33,7 +33,7 @@ double netoImporte(TablaMemoria& t) {
            numero(t, "DSCTO_PPAG");
 }
 
-ImportesCC::ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, Solicita solicita)
+ImportesCC::ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, SolicitaCC solicita)
     : m_(r.motor()), r_(r), d_(d), solicita_(std::move(solicita)) {}
 
 bool ImportesCC::guarda() {
@@ -133,6 +133,13 @@ bool ImportesCC::escribe(TablaMemoria& t, int docId, int acrId) {
     (cargo ? cargos_ : creditos_) += neto;
     if (docId <= 0) return true;
     m_.listaCCIds.insert(clave(docId, acrId));
+    auto error = intenta(t, docId, acrId);
+    if (error && reintentable(*error, t, acrId)) error = intenta(t, docId, acrId);
+    return !error || rechazo(*error, t, acrId);
+}
+
+// The row written (its local id in the received row), or the database's refusal.
+std::optional<std::string> ImportesCC::intenta(TablaMemoria& t, int docId, int acrId) {
     PuntoGuardado punto(m_);
     try {
         int id = existente(t, docId, acrId);
@@ -142,11 +149,33 @@ bool ImportesCC::escribe(TablaMemoria& t, int docId, int acrId) {
         t.edita();
         t.campo("ID").setInt64(id);
         t.graba();
-        return true;
+        return std::nullopt;
     } catch (const fb::Error& e) {
         punto.deshaz();
-        return rechazo(e.what(), t, acrId);
+        return std::string(e.what());
     }
+}
+
+// A refusal worth one more try: a credit above the balance of a charge
+// that has no import rows here (asked for, it comes with them), or a use of
+// an advance this database has no balance for (its document asked for).
+bool ImportesCC::reintentable(const std::string& error, TablaMemoria& t, int& acrId) {
+    const std::string concepto = textoCampo(t, "DOCTO_CC_ACR_ID_1"), folio = textoCampo(t, "DOCTO_CC_ACR_ID_2");
+    if (error.find("EX_SALDO_CARGO_EXCEDIDO") != std::string::npos && !concepto.empty()) {
+        if (tieneImportes(acrId)) return true;
+        if (!solicita_(idRemoto(t), concepto + ": " + FolioVisible(folio))) return false;
+        acrId = local(concepto, folio);
+        return acrId > 0;
+    }
+    if (error.find("EX_ANTICIPO_INSUFICIENTE") != std::string::npos && idRemoto(t) > 0)
+        return solicita_(idRemoto(t), "el anticipo");
+    return false;
+}
+
+bool ImportesCC::tieneImportes(int id) {
+    fb::Statement& q = r_.sentencia({"select first 1 docto_cc_id", "from importes_doctos_cc", "where docto_cc_id=:id"});
+    q.param("id").setInt(id);
+    return primerId(q) > 0;
 }
 
 // A row of the pair with the same net amount, not yet claimed by this document.

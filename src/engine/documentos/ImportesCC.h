@@ -5,24 +5,17 @@
 // document (a missing one asked for by the sender's id). A row already
 // here with the same amount is kept; the local id of each row goes into
 // the received row's ID column, where its tax lines (IMPDOC) find it.
-#include <cstdint>
-#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
-namespace vx {
+#include "engine/documentos/SolicitudCC.h"
 
-class TorbSQL;
-class TablaMemoria;
-class RecepcionDocumentos;
-struct DocumentoRecibido;
+namespace vx {
 
 class ImportesCC {
 public:
-    // Asks the sender for a document by its id; true when it came.
-    using Solicita = std::function<bool(std::int64_t idRemoto, const std::string& descripcion)>;
-
-    ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, Solicita solicita);
+    ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, SolicitaCC solicita);
 
     // False when a row could not be written (the reason logged).
     bool guarda();
@@ -37,6 +30,9 @@ private:
     Resultado pagado(TablaMemoria& t, int& acrId);
     int local(const std::string& concepto, const std::string& folio);
     bool escribe(TablaMemoria& t, int docId, int acrId);
+    std::optional<std::string> intenta(TablaMemoria& t, int docId, int acrId);
+    bool reintentable(const std::string& error, TablaMemoria& t, int& acrId);
+    bool tieneImportes(int id);
     int existente(TablaMemoria& t, int docId, int acrId);
     int inserta(TablaMemoria& t, int docId, int acrId);
     bool rechazo(const std::string& error, TablaMemoria& t, int acrId);
@@ -45,7 +41,7 @@ private:
     TorbSQL& m_;
     RecepcionDocumentos& r_;
     const DocumentoRecibido& d_;
-    Solicita solicita_;
+    SolicitaCC solicita_;
     std::set<int> usados_;  // local import rows this document already claimed
     double cargos_ = 0, creditos_ = 0, total_ = 0;
 };

@@ -175,10 +175,15 @@ bool RecepcionDocumentos::documento() {
     m_.fLocalDocID = d.idLocal;
     m_.fLocalMasterFF = f_.llaveMaestra();
     m_.transaccionAplicacion().asegura();
-    // A document this one asks for never asks for this one in turn.
-    DocumentoSolicitado enCurso(m_.documentosSolicitados, claveSolicitud(d.idRemoto));
     try {
-        return procesa(d);
+        bool sigue = false;
+        {
+            // A document this one asks for never asks for this one in turn.
+            DocumentoSolicitado enCurso(m_.documentosSolicitados, claveSolicitud(d.idRemoto));
+            sigue = procesa(d);
+        }
+        if (sigue && d.confirmado) f_.trasConfirmar(*this, d);
+        return sigue;
     } catch (const std::exception& e) {
         falloGeneral(e, paso_);
         return false;
@@ -249,6 +254,7 @@ bool RecepcionDocumentos::cierraDocumento(DocumentoRecibido& d, int rechazadas) 
     const std::size_t partidas = f_.partidas(*this);
     const double importe = f_.importe(d);
     confirma();
+    d.confirmado = true;
     if (partidas > 0) m_.Log("    Partidas: " + std::to_string(partidas) + " Importe: " + importeTexto(importe));
     else m_.Log("    Importe: " + importeTexto(importe));
     m_.Log("");
@@ -345,14 +351,15 @@ bool RecepcionDocumentos::enCurso(std::int64_t idRemoto) const {
     return m_.documentosSolicitados.count(claveSolicitud(idRemoto)) > 0;
 }
 
-bool RecepcionDocumentos::solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion) {
-    const std::string clave = claveSolicitud(idRemoto);
+bool RecepcionDocumentos::solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion,
+                                             const std::string& tipo) {
+    const std::string clave = claveSolicitud(idRemoto) + (tipo.empty() ? "" : ":" + tipo);
     if (idRemoto <= 0 || m_.documentosSolicitados.count(clave) || !m_.fConectado || !m_.eTsp->fConectado)
         return false;
     DocumentoSolicitado marca(m_.documentosSolicitados, clave);
     DocumentoEnEspera espera(m_);
     m_.Log(descripcion.empty() ? "   Solicitando los documentos relacionados." : "   Solicitando " + descripcion);
-    m_.eTsp->enviaSolicitud(std::to_string(f_.idTabla()), f_.tablaMaestra(), std::to_string(idRemoto), "");
+    m_.eTsp->enviaSolicitud(std::to_string(f_.idTabla()), f_.tablaMaestra(), std::to_string(idRemoto), tipo);
     TablaMemoria recibidos(f_.tablaMaestra());
     m_.eTsp->recibeDataSet(recibidos, true, false);
     const std::size_t n = recibidos.activa() ? recibidos.numFilas() : 0;

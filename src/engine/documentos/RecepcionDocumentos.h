@@ -56,8 +56,9 @@ public:
     // Asks the sender for a document of the family missing here (by the
     // sender's id) and receives it in a transaction of its own, leaving the
     // asking document's state and receive tables as they were. False when
-    // the document did not come.
-    bool solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion);
+    // the document did not come. `tipo`: the request's kind, for a family
+    // whose sender answers some kinds with more than the one document.
+    bool solicitaDocumento(std::int64_t idRemoto, const std::string& descripcion, const std::string& tipo = {});
     // Whether the sender's document `idRemoto` is being received or
     // requested right now (it brings what names it itself).
     bool enCurso(std::int64_t idRemoto) const;
