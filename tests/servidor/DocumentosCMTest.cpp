@@ -136,10 +136,7 @@ TEST_F(DocumentosCM, CadaCompraLlegaUnaVezYEnteraAunqueElEnlaceSeCorte) {
 
 // The supplier paid at the branch: the payment reaches head office and the
 // other branch paying their own copy of the purchase's charge.
-// Disabled: head office writes the received payable already applied, so its
-// capture trigger never queues it for the other branches; enable it once
-// head office passes on the documents it receives.
-TEST_F(DocumentosCM, DISABLED_ElPagoDelCargoLlegaPagandoLaCopiaDeCadaUna) {
+TEST_F(DocumentosCM, ElPagoDelCargoLlegaPagandoLaCopiaDeCadaUna) {
     const std::string folio = "N00000101";
     haceCompra(hub.norte.db(), compra(folio));
     pagaCargo(hub.norte.db(), folio, "PG0000101", 4000);

@@ -321,11 +321,9 @@ bool FamiliaCC::reemplaza(RecepcionDocumentos&, DocumentoRecibido& d) {
 
 void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
     if (!m_.fConectado) return;
-    const int anterior = d.idLocal;
     d.idLocal = r.aplicaMaestro(d, d.idLocal);
     m_.fLocalDocID = d.idLocal;
     const int id = d.idLocal;
-    if (m_.sinError && id > 0) sigueComoCambio(r, anterior, id);
     guardaMotivos(r, id);
     if (!m_.sinError || id <= 0) return;
     const auto solicitaCC = [&](std::int64_t remoto, const std::string& descripcion) {
@@ -356,17 +354,6 @@ void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
     if (m_.sinError && esCredito(d) && textoCampo(*d.maestro, "SISTEMA_ORIGEN") == "PV")
         LigasModulos(m_).LigaCC_PVVE(id, d.folio, "PV");
     if (m_.sinError && depositoAnterior_ > 0) redeposita(id);
-}
-
-// Where the capture sees this connection's writes (head office), removing
-// the old copy queued its deletion: the document travels on as changed,
-// never as deleted after its replacement.
-void FamiliaCC::sigueComoCambio(RecepcionDocumentos& r, int anterior, int id) {
-    fb::Statement& q = r.sentencia({"update orb_sync_id", "set d_tipo='U', id=:nuevo", "where tabla_id=1015",
-                                    "  and id=:anterior", "  and d_tipo='D'", "  and vexlor_orden is null"});
-    q.param("nuevo").setInt(id);
-    q.param("anterior").setInt(anterior);
-    q.exec();
 }
 
 bool FamiliaCC::solicita(RecepcionDocumentos& r, std::int64_t remoto, const std::string& descripcion,

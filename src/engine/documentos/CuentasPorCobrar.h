@@ -58,7 +58,6 @@ private:
     bool documentoInterno(RecepcionDocumentos& r, DocumentoRecibido& d);
     bool esCredito(const DocumentoRecibido& d) const;
     bool noTieneImportes(int id);
-    void sigueComoCambio(RecepcionDocumentos& r, int anterior, int id);
     // What a nested request would overwrite of the asking document.
     struct EstadoDocumento {
         std::vector<CreditoCC> creditos;

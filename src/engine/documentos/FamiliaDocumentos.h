@@ -39,6 +39,7 @@ struct DocumentoRecibido {
     std::int64_t marca = 0;           // the sender's queue mark of the row
     bool canceladoEntrante = false;
     int idLocal = -1;                 // -1 when the document is not here
+    int idIdentificado = -1;          // the local copy as identified, before any replacement
     bool canceladoLocal = false;
     double creacionLocal = 0;         // day number of the local copy's creation
     // Set by a family step that leaves the document as it was on purpose

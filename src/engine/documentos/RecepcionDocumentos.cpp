@@ -170,6 +170,7 @@ bool RecepcionDocumentos::documento() {
     long long id = 0;
     if (esEntero(textoCampo(maestro_, f_.llaveMaestra()), id) && id > 0) d.idRemoto = id;
     f_.identifica(*this, d);
+    d.idIdentificado = d.idLocal;
     m_.Log("  " + d.nombre);
     estatus(m_, f_.textos().lineaRecepcion + "\r" + d.nombre);
     m_.fLocalDocID = d.idLocal;
@@ -250,6 +251,7 @@ bool RecepcionDocumentos::cierraDocumento(DocumentoRecibido& d, int rechazadas) 
         return false;
     }
     paso_ = 40;
+    if (!d.resuelto) encolaParaSucursales(d);
     const std::size_t partidas = f_.partidas(*this);
     const double importe = f_.importe(d);
     confirma();
@@ -261,6 +263,21 @@ bool RecepcionDocumentos::cierraDocumento(DocumentoRecibido& d, int rechazadas) 
         m_.eTsp->enviaMax(iSucursal_, f_.idTabla(), d.marca, static_cast<std::int64_t>(partidas > 0 ? partidas : 1));
     paso_ = 30;
     return true;
+}
+
+// Where this connection's changes are captured (head office), the document
+// goes on to the other branches in the same transaction.
+void RecepcionDocumentos::encolaParaSucursales(const DocumentoRecibido& d) {
+    const int id = d.cambio == "D" ? d.idIdentificado : d.idLocal;
+    if (id <= 0) return;
+    fb::Statement& q = sentencia({"execute procedure vx_encola_recibido :familia, :tabla, :id, :tipo, :nombre1, :nombre2"});
+    q.param("familia").setInt(f_.idTabla());
+    q.param("tabla").setString(f_.tablaMaestra());
+    q.param("id").setInt(id);
+    q.param("tipo").setString(d.cambio);
+    q.param("nombre1").setString(textoCampo(*d.maestro, "D_NOMBRE1"));
+    q.param("nombre2").setString(textoCampo(*d.maestro, "D_NOMBRE2"));
+    q.exec();
 }
 
 void RecepcionDocumentos::confirma() {

@@ -76,6 +76,7 @@ private:
     bool omite(const DocumentoRecibido& d);
     // Commits the document (summary, mark) or rolls it back; false stops the walk.
     bool cierraDocumento(DocumentoRecibido& d, int rechazadas);
+    void encolaParaSucursales(const DocumentoRecibido& d);
     void confirma();
     void revierte();
     void falloGeneral(const std::exception& e, int paso);

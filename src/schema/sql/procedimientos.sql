@@ -324,6 +324,40 @@ BEGIN
   SUSPEND;
 END^
 
+/* A document received from a branch goes on to the other branches as a
+   change made here would: head office writes it as its own user with the
+   sending branch as origin, so the origin filter keeps it from going back.
+   The capture triggers queue a document when it becomes applied, and a
+   received one is mostly written applied already: it is queued here unless a
+   trigger of its family did. The deletions its replacement queued (its old
+   copy, what the old copy produced in other modules) are dropped, since every
+   receiver replaces and regenerates those itself. A received deletion that
+   queued nothing (point of sale has no delete trigger) is queued with the
+   kind and folio it came with. Nothing for the replication user, nor when
+   the family's capture is off. */
+CREATE OR ALTER PROCEDURE VX_ENCOLA_RECIBIDO (
+  FAMILIA SMALLINT, TABLA VARCHAR(31), ID INTEGER, TIPO CHAR(1), NOMBRE1 VARCHAR(100), NOMBRE2 VARCHAR(100))
+AS
+BEGIN
+  IF (CURRENT_USER = 'ORB_SYNC_USER' OR NOT EXISTS (
+        SELECT 1 FROM RDB$TRIGGERS
+        WHERE RDB$RELATION_NAME = :TABLA AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0
+          AND (RDB$TRIGGER_NAME STARTING WITH 'TR_SYNC_' OR RDB$TRIGGER_NAME STARTING WITH 'TR_SDEL_'))) THEN
+    EXIT;
+  IF (TIPO = 'D') THEN
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM ORB_SYNC_ID
+                    WHERE TRANS_ID = CURRENT_TRANSACTION AND TABLA_ID = :FAMILIA AND ID = :ID AND D_TIPO = 'D')) THEN
+      INSERT INTO ORB_SYNC_ID (TABLA_ID, ID, D_NOMBRE1, D_NOMBRE2, D_TIPO, ORB_ORIGEN)
+      VALUES (:FAMILIA, :ID, :NOMBRE1, :NOMBRE2, 'D', VX_ORIGEN());
+    EXIT;
+  END
+  DELETE FROM ORB_SYNC_ID
+  WHERE TRANS_ID = CURRENT_TRANSACTION AND D_TIPO = 'D' AND TABLA_ID IN (1005, 1009, 1011, 1012, 1013, 1014, 1015);
+  IF (NOT EXISTS (SELECT 1 FROM ORB_SYNC_ID WHERE TRANS_ID = CURRENT_TRANSACTION AND TABLA_ID = :FAMILIA AND ID = :ID)) THEN
+    INSERT INTO ORB_SYNC_ID (TABLA_ID, ID, D_TIPO, ORB_ORIGEN) VALUES (:FAMILIA, :ID, :TIPO, VX_ORIGEN());
+END^
+
 /* Applies a point-of-sale document received from another branch: the ERP's
    own apply step, with the kind passed in instead of read. */
 CREATE OR ALTER PROCEDURE ORB_APLICA_DOCTO_PV (
@@ -622,4 +656,5 @@ GRANT EXECUTE ON PROCEDURE VX_ELIMINA_CC TO USUARIO_MICROSIP;
 GRANT EXECUTE ON PROCEDURE ORB_EXCEPTION_CXC TO USUARIO_MICROSIP;
 GRANT EXECUTE ON PROCEDURE ORB_APLICA_DOCTO_PV TO USUARIO_MICROSIP;
 GRANT EXECUTE ON PROCEDURE DESAPLICA_FAC_PV TO USUARIO_MICROSIP;
+GRANT EXECUTE ON PROCEDURE VX_ENCOLA_RECIBIDO TO USUARIO_MICROSIP;
 GRANT USAGE ON SEQUENCE GEN_ORB_INV_PERMISOS TO USUARIO_MICROSIP;
