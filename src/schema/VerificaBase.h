@@ -8,7 +8,7 @@
 namespace vx::esquema {
 
 // The version of the replication structure this program installs.
-inline constexpr const char* kVersionEstructura = "000907";
+inline constexpr const char* kVersionEstructura = "000908";
 
 // 0 usable; 1 no branches; 2 the structure needs the upgrade; 3 no active
 // principal branch; 4 the structure is newer than this program; 5 the
