@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/Texto.h"
+#include "db/ArchivoAjustes.h"
 #include "db/Proceso.h"
 #include "db/Util.h"
 #include "db/fb/Api.h"
@@ -135,6 +136,61 @@ bool entraComoUsuario(const std::string& ruta, const std::string& usuario, const
     }
     prueba.disconnect();
     return true;
+}
+
+UsuarioSinContrasena::UsuarioSinContrasena(const std::string& usuario, bool equivocada)
+    : std::runtime_error(
+          "El usuario de replicación " + usuario + " ya existe en el servidor de Firebird (otra empresa puede " +
+          "usarlo) y " + (equivocada ? "la contraseña guardada para él no es la suya" : "no se conoce su contraseña") +
+          ". Copie las líneas usuario y password de la sección [replicacion] del archivo de ajustes de una " +
+          "empresa que ya replica con él, o elija un usuario propio para esta empresa con usuario=NOMBRE en esa " +
+          "sección, o instale con --nueva-contrasena-replica para darle una contraseña nueva (las empresas que " +
+          "ya lo usan la necesitarán también).") {}
+
+ResultadoUsuario preparaUsuarioReplica(fb::Database& db, const Secreto& passwordAdministrador, bool nuevaContrasena) {
+    UsuarioReplica usuario = vx::usuarioReplica();
+    const bool existe = existeUsuario(db, usuario.nombre);
+    ResultadoUsuario r = ResultadoUsuario::Conservado;
+    if (existe && !nuevaContrasena) {
+        if (usuario.password.vacio() || !entraComoUsuario(db.fileName, usuario.nombre, usuario.password))
+            throw UsuarioSinContrasena(usuario.nombre, !usuario.password.vacio());
+    } else {
+        const bool nueva = existe || usuario.password.vacio();
+        if (nueva) usuario.password = nuevaContrasenaReplica();
+        std::string administrador = "SYSDBA";
+        for (const auto& p : db.parametros())
+            if (p.rfind("user_name=", 0) == 0) administrador = p.substr(10);
+        creaUsuarioReplica(servidorDeRuta(db.fileName), administrador, passwordAdministrador, usuario.nombre,
+                           usuario.password);
+        // Kept only once the server has it, so the settings never hold a
+        // password the server refused.
+        if (nueva) {
+            ArchivoAjustes ajustes;
+            ajustes.lee();
+            ajustes.fijaReplica(usuario.nombre, usuario.password);
+            ajustes.escribe();
+            fijaUsuarioReplica(usuario);
+        }
+        r = existe ? ResultadoUsuario::Actualizado : ResultadoUsuario::Creado;
+    }
+    otorgaRolErp(db, usuario.nombre);
+    return r;
+}
+
+ResultadoUsuario preparaUsuarioComo(const std::string& rutaEmpresa, const std::string& servidor,
+                                    const std::string& administrador, const Secreto& password) {
+    const std::string propio = servidorDeRuta(rutaEmpresa);
+    const std::string archivo = propio.empty() ? rutaEmpresa : rutaEmpresa.substr(propio.size() + 1);
+    fb::Database db;
+    db.fileName = recorta(servidor).empty() ? rutaEmpresa : recorta(servidor) + ":" + archivo;
+    const std::string usuario = "user_name=" + mayusculas(recorta(administrador));
+    db.fijaParametros({"lc_ctype=ISO8859_1", usuario, "password=" + password.valor()});
+    db.connect();
+    // The password stays only in the open connection.
+    db.fijaParametros({"lc_ctype=ISO8859_1", usuario});
+    const ResultadoUsuario r = preparaUsuarioReplica(db, password, false);
+    db.disconnect();
+    return r;
 }
 
 void otorgaRolErp(fb::Database& db, const std::string& usuario) {

@@ -423,6 +423,7 @@ constexpr int kTablasDeDocumentos[] = {
     188, 189, 190, 193, 194, 195,                     // IMPUESTOS_DOCTOS_*, IMPUESTOS_GRAV_DOCTOS_*
     203, 204, 207, 208, 209, 210, 212, 213, 214, 215,  // LIBRES_* of documents
     217, 218, 219, 220, 221, 222, 225, 226, 227,       //
+    298, 300, 302,                                    // SALDOS_CC, SALDOS_CP, SALDOS_IN
     304, 305, 306, 307, 308,                          // SUB_MOVTOS_*
     325,                                              // USOS_FOLIOS_FISCALES_CANCELADOS
     326, 327, 328, 329, 330,                          // VENCIMIENTOS_CARGOS_*

@@ -43,10 +43,12 @@ const TablaReplicada* buscaTabla(int id);
 // Ids up to 990 are catalogue tables; above 10000, detail tables of documents.
 ClaseTabla claseTabla(int id);
 // Catalogue tables whose rows belong to documents (details, taxes, amounts,
-// free data and links of the document families): they travel only with their
-// documents, never as catalogue rows. Their references resolve by kind and
-// folio, so a copy on its own would land on the receiver's own documents
-// that happen to share a folio.
+// free data and links of the document families, and the monthly balances the
+// ERP posts when it applies them): they travel only with their documents,
+// never as catalogue rows. A copied balance would be posted again when its
+// documents arrive, and the others' references resolve by kind and folio,
+// so a copy on its own would land on the receiver's own documents that
+// happen to share a folio.
 bool perteneceADocumento(int id);
 // Those ids, in ascending order.
 std::span<const int> tablasDeDocumentos();

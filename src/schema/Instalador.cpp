@@ -29,20 +29,6 @@ const std::vector<std::string> kEscritura = {"write", "nowait", "read_committed"
 // An error that stopped a step and has been reported.
 struct Detenido {};
 
-// The replication user exists on the database server and the password this
-// installation has for it is missing or wrong.
-class UsuarioSinContrasena : public std::runtime_error {
-public:
-    UsuarioSinContrasena(const std::string& usuario, bool equivocada)
-        : std::runtime_error(
-              "El usuario de replicación " + usuario + " ya existe en el servidor de Firebird (otra empresa puede " +
-              "usarlo) y " + (equivocada ? "la contraseña guardada para él no es la suya" : "no se conoce su contraseña") +
-              ". Copie las líneas usuario y password de la sección [replicacion] del archivo de ajustes de una " +
-              "empresa que ya replica con él, o elija un usuario propio para esta empresa con usuario=NOMBRE en esa " +
-              "sección, o instale con --nueva-contrasena-replica para darle una contraseña nueva (las empresas que " +
-              "ya lo usan la necesitarán también).") {}
-};
-
 }  // namespace
 
 InstaladorEstructura::InstaladorEstructura(fb::Database& db) : db_(db) {}
@@ -260,9 +246,7 @@ void InstaladorEstructura::insertaDatos() {
 // open the database. Not knowing it stops the upgrade with what to do.
 void InstaladorEstructura::creaUsuario() {
     try {
-        UsuarioReplica usuario = usuarioReplica();
-        const ResultadoUsuario r = preparaUsuario(usuario);
-        otorgaRolErp(db_, usuario.nombre);
+        const ResultadoUsuario r = preparaUsuarioReplica(db_, CPass, nuevaContrasenaReplica);
         log(r == ResultadoUsuario::Creado       ? " - Se creó el usuario de Vexlor"
             : r == ResultadoUsuario::Actualizado ? " - Se cambió la contraseña del usuario de Vexlor"
                                                  : " - El usuario de Vexlor ya existe; conserva su contraseña");
@@ -272,32 +256,8 @@ void InstaladorEstructura::creaUsuario() {
         throw Detenido{};
     } catch (const std::exception& e) {
         log(std::string("Error al crear el usuario de Vexlor:\r") + e.what());
+        faltaUsuario = true;
     }
-}
-
-ResultadoUsuario InstaladorEstructura::preparaUsuario(UsuarioReplica& usuario) {
-    const bool existe = existeUsuario(db_, usuario.nombre);
-    if (existe && !nuevaContrasenaReplica) {
-        if (usuario.password.vacio() || !entraComoUsuario(db_.fileName, usuario.nombre, usuario.password))
-            throw UsuarioSinContrasena(usuario.nombre, !usuario.password.vacio());
-        return ResultadoUsuario::Conservado;
-    }
-    const bool nueva = existe || usuario.password.vacio();
-    if (nueva) usuario.password = esquema::nuevaContrasenaReplica();
-    std::string administrador = "SYSDBA";
-    for (const auto& p : db_.parametros())
-        if (p.rfind("user_name=", 0) == 0) administrador = p.substr(10);
-    creaUsuarioReplica(servidorDeRuta(db_.fileName), administrador, CPass, usuario.nombre, usuario.password);
-    // Kept only once the server has it, so the settings never hold a
-    // password the server refused.
-    if (nueva) {
-        ArchivoAjustes ajustes;
-        ajustes.lee();
-        ajustes.fijaReplica(usuario.nombre, usuario.password);
-        ajustes.escribe();
-        fijaUsuarioReplica(usuario);
-    }
-    return existe ? ResultadoUsuario::Actualizado : ResultadoUsuario::Creado;
 }
 
 void InstaladorEstructura::estampaVersion() {

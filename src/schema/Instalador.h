@@ -38,6 +38,10 @@ public:
     // on the database server (other companies there then need it too).
     bool nuevaContrasenaReplica = false;
 
+    // The replication user could not be created: the upgrade went on, and
+    // the user can be created by hand ("Usuario Vexlor").
+    bool faltaUsuario = false;
+
     // Why the last run refused the database before changing anything.
     enum class Rechazo { Ninguno, BaseDeServidor, EstructuraMasNueva };
     Rechazo rechazo = Rechazo::Ninguno;
@@ -61,7 +65,6 @@ private:
     void quitaDatosAdicionalesDuplicados();
     void insertaDatos();
     void creaUsuario();
-    ResultadoUsuario preparaUsuario(UsuarioReplica& usuario);
     void estampaVersion();
     // Runs an embedded script: an existing object is skipped; a lock stops the
     // upgrade with the objects-in-use report; any other failure is logged and

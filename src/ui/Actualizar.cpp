@@ -6,15 +6,9 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 
+#include "ui/Dialogos.h"
+
 namespace vx {
-namespace {
-
-bool preguntaSiNo(const QString& titulo, const QString& pregunta) {
-    return QMessageBox::question(nullptr, titulo, pregunta, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-}  // namespace
 
 TfActualizar::TfActualizar(ParametrosActualizacion parametros, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint),

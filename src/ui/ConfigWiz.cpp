@@ -1,6 +1,7 @@
 #include "ui/ConfigWiz.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "ui/Dialogos.h"
 #include "ui/Iconos.h"
 #include "ui/InstaladorEnHilo.h"
+#include "ui/UsuarioVexlor.h"
 
 namespace vx {
 namespace {
@@ -119,10 +121,18 @@ QWizardPage* TfConfigWiz::paginaActualizar() {
     mLog = new QPlainTextEdit(p);
     mLog->setReadOnly(true);
     bActualizaDB = new QPushButton("Actualizar DB", p);
+    // Shown only when the upgrade could not create the replication user.
+    bUsrVexlor = new QPushButton("Usuario Vexlor", p);
+    bUsrVexlor->hide();
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(bUsrVexlor);
+    botones->addWidget(bActualizaDB);
     auto* l = new QVBoxLayout(p);
     l->addWidget(mLog);
-    l->addWidget(bActualizaDB, 0, Qt::AlignRight);
+    l->addLayout(botones);
     connect(bActualizaDB, &QPushButton::clicked, this, [this] { ActDBClick(); });
+    connect(bUsrVexlor, &QPushButton::clicked, this, [this] { bUsrVexlorClick(); });
     return p;
 }
 
@@ -277,9 +287,14 @@ void TfConfigWiz::ActDBClick() {
     if (!fDB.connected()) revisaBase(false);
     if (!fDB.connected()) return;
     bActualizaDB->setEnabled(false);
-    const bool completa = actualizaEstructuraEnHilo(fDB, this, [this](const QString& linea) { agregaLog(linea); });
+    const auto r = actualizaEstructuraEnHilo(fDB, this, [this](const QString& linea) { agregaLog(linea); });
     bActualizaDB->setEnabled(true);
-    if (completa) revisaBase(false);
+    bUsrVexlor->setVisible(r.faltaUsuario);
+    if (r.completa) revisaBase(false);
+}
+
+void TfConfigWiz::bUsrVexlorClick() {
+    if (fDB.connected()) abreUsuarioVexlor(fDB, this);
 }
 
 DatosServidor TfConfigWiz::datosServidor() const {

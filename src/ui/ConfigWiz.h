@@ -53,6 +53,7 @@ public:
     // Page 3
     QPlainTextEdit* mLog;
     QPushButton* bActualizaDB;
+    QPushButton* bUsrVexlor;
     // Page 4
     QLineEdit* vServidor;
     QLineEdit* vPuerto;
@@ -74,6 +75,8 @@ public:
     void bConectaClick();
     // "Actualizar DB": the structure installer, its progress in the page's log.
     void ActDBClick();
+    // "Usuario Vexlor": the replication user created by hand.
+    void bUsrVexlorClick();
 
 private:
     QWizardPage* paginaBienvenida();

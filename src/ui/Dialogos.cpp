@@ -1,6 +1,7 @@
 #include "ui/Dialogos.h"
 
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -21,6 +22,11 @@ BotonesDialogo colocaDialogo(QDialog* dialogo, QLayout* contenido) {
     columna->addLayout(contenido);
     columna->addLayout(botones);
     return b;
+}
+
+bool preguntaSiNo(const QString& titulo, const QString& pregunta) {
+    return QMessageBox::question(nullptr, titulo, pregunta, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 }  // namespace vx

@@ -16,6 +16,9 @@ struct BotonesDialogo {
 
 BotonesDialogo colocaDialogo(QDialog* dialogo, QLayout* contenido);
 
+// A Yes/No question, No by default; true on Yes.
+bool preguntaSiNo(const QString& titulo, const QString& pregunta);
+
 // The hourglass while the block runs.
 class CursorEspera {
 public:

@@ -13,7 +13,7 @@
 
 namespace vx {
 
-bool actualizaEstructuraEnHilo(fb::Database& db, QObject* contexto,
+ResultadoInstalacion actualizaEstructuraEnHilo(fb::Database& db, QObject* contexto,
                                const std::function<void(const QString&)>& alLinea) {
     ArchivoAjustes ini;
     ini.lee();
@@ -25,10 +25,10 @@ bool actualizaEstructuraEnHilo(fb::Database& db, QObject* contexto,
         QMetaObject::invokeMethod(contexto, [alLinea, texto] { alLinea(texto); }, Qt::QueuedConnection);
     };
     QEventLoop espera;
-    bool completa = false;
+    ResultadoInstalacion r;
     std::thread hilo([&] {
         try {
-            completa = instalador.actualizaDB();
+            r.completa = instalador.actualizaDB();
         } catch (const std::exception& e) {
             instalador.rLog(std::string("<> ") + e.what());
         }
@@ -37,7 +37,8 @@ bool actualizaEstructuraEnHilo(fb::Database& db, QObject* contexto,
     espera.exec();
     hilo.join();
     QCoreApplication::processEvents();
-    return completa;
+    r.faltaUsuario = instalador.faltaUsuario;
+    return r;
 }
 
 }  // namespace vx

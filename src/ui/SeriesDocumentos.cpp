@@ -4,12 +4,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/Avisos.h"
 #include "db/Registro.h"
 #include "db/Util.h"
+#include "engine/configuracion/EscrituraSeries.h"
 #include "engine/configuracion/SerieGeneral.h"
+#include "ui/Dialogos.h"
 
 namespace vx {
 namespace {
@@ -59,12 +64,16 @@ QString tipoVisible(const std::string& modulo, const std::string& codigo) {
     return t == m->second.end() ? "[" + q(codigo) + "]" : QString::fromUtf8(t->second);
 }
 
-RutaRegistro folioRequisiciones() { return {"", "Inventarios", "Traspasos", "FolioCons de requerimientos"}; }
-RutaRegistro serieGeneralGuardada() { return {"", "Vexlor", "", "serie_general_documentos"}; }
+int pestanaDe(const std::string& tipo) {
+    const auto& m = modulos();
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (tipo == m[i].tipo) return static_cast<int>(i);
+    return 0;
+}
 
 }  // namespace
 
-TfSeriesDocumentos::TfSeriesDocumentos(QWidget* parent) : QWidget(parent) {
+TfSeriesDocumentos::TfSeriesDocumentos(QWidget* parent) : QWidget(parent), confirma(preguntaSiNo) {
     vSerieGen = new QLineEdit(this);
     vSerieGen->setMaxLength(3);
     vSerieGen->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z]*"), vSerieGen));
@@ -73,6 +82,7 @@ TfSeriesDocumentos::TfSeriesDocumentos(QWidget* parent) : QWidget(parent) {
     vSucursales = new QComboBox(this);
     vSucursales->setToolTip("Sucursal del Administrador de Sucursales de Microsip");
     vSucursales->setEnabled(false);
+    connect(vSucursales, &QComboBox::currentIndexChanged, this, [this](int i) { vSucursalesChange(i); });
     vAplicar = new QPushButton("Aplicar", this);
     connect(vAplicar, &QPushButton::clicked, this, [this] { vAplicarClick(); });
     vFolioIF = new QLineEdit(this);
@@ -120,15 +130,38 @@ void TfSeriesDocumentos::llenaSeries(fb::Database& db) {
     PagesDocs->setCurrentIndex(0);
     try {
         fb::Transaction t(db, {"write", "read_committed", "rec_version", "nowait"});
-        fSeries = configuracion::CargaSeries(db, t);
+        auto sucursales = configuracion::sucursalesErp(db, t);
+        muestra(configuracion::CargaSeries(db, t), std::move(sucursales));
         RegistroEn registro(t);
-        vFolioIF->setText(q(fSeries->folioInventario));
-        vFolioReq->setText(q(FolioVisible(registro.lee(folioRequisiciones()))));
-        vSerieGen->setText(q(registro.lee(serieGeneralGuardada())));
+        vFolioReq->setText(q(FolioVisible(registro.lee(configuracion::folioRequisiciones()))));
+        vSerieGen->setText(q(registro.lee(configuracion::serieGeneralGuardada())));
         t.commit();
     } catch (const std::exception& e) {
         muestraAviso("Series de documentos", std::string("Error: ") + e.what(), IconoAviso::Error);
     }
+}
+
+// The ERP's branches with the head-office one proposed; proposing filters
+// nothing until the user picks a branch.
+void TfSeriesDocumentos::muestra(configuracion::SeriesCargadas series,
+                                 std::vector<configuracion::SucursalErp> sucursales) {
+    {
+        const QSignalBlocker quieto(vSucursales);
+        vSucursales->clear();
+        fSucursales = std::move(sucursales);
+        for (const auto& sucursal : fSucursales) vSucursales->addItem(q(sucursal.nombre));
+        vSucursales->setEnabled(!fSucursales.empty());
+        if (!fSucursales.empty())
+            vSucursales->setCurrentIndex(static_cast<int>(configuracion::sucursalPropuesta(fSucursales)));
+    }
+    fSeries = std::move(series);
+    vFolioIF->setText(q(fSeries->folioInventario));
+    muestraListas();
+}
+
+void TfSeriesDocumentos::vSucursalesChange(int indice) {
+    if (fSucursales.empty() || indice < 0 || !fSeries) return;
+    fSeries->sucursal_id = fSucursales.at(static_cast<std::size_t>(indice)).id;
     muestraListas();
 }
 
@@ -136,11 +169,13 @@ void TfSeriesDocumentos::muestraListas() {
     if (!fSeries) return;
     for (const Modulo& m : modulos()) {
         if (m.lista < 0) continue;
-        TablaMemoria& lista = *fSeries->listas[m.lista];
+        const auto cual = static_cast<configuracion::ListaSeries>(m.lista);
+        TablaMemoria& lista = *fSeries->listas[cual];
         QTableWidget* rejilla = rejillas.at(m.tipo);
-        rejilla->setRowCount(static_cast<int>(lista.numFilas()));
-        int fila = 0;
-        for (lista.primero(); !lista.eof(); lista.siguiente(), ++fila)
+        auto& filas = fFilasMostradas[m.tipo] = fSeries->filasVisibles(cual);
+        rejilla->setRowCount(static_cast<int>(filas.size()));
+        for (int fila = 0; fila < static_cast<int>(filas.size()); ++fila) {
+            lista.irA(filas[static_cast<std::size_t>(fila)]);
             for (std::size_t c = 0; c < m.columnas.size(); ++c) {
                 const std::string valor = lista.campo(m.columnas[c].second).asString();
                 const bool esTipo = std::string(m.columnas[c].first).starts_with("Tipo") ||
@@ -148,6 +183,7 @@ void TfSeriesDocumentos::muestraListas() {
                 rejilla->setItem(fila, static_cast<int>(c),
                                  new QTableWidgetItem(esTipo ? tipoVisible(m.tipo, valor) : q(valor)));
             }
+        }
     }
 }
 
@@ -156,6 +192,20 @@ std::set<std::string> TfSeriesDocumentos::marcados() const {
     for (const auto& [tipo, casilla] : cambiar)
         if (casilla->isChecked()) r.insert(tipo);
     return r;
+}
+
+// No registers, or a purchases or sales type with two folio rows: the
+// user decides whether "Aplicar" goes on.
+bool TfSeriesDocumentos::confirmaListas(const std::set<std::string>& tipos) {
+    using configuracion::tipoRepetido;
+    if (tipos.count("PV") && fSeries->listas[configuracion::Cajas]->numFilas() == 0 &&
+        !confirma("Cajas de PdV", "No hay cajas configuradas en el punto de venta, ¿Desea continuar?"))
+        return false;
+    if (tipos.count("VE") && tipoRepetido(*fSeries, configuracion::Ventas) &&
+        !confirma("Confirmación", "Existen tipos de documentos repetidos en 'Ventas', ¿Desea Continuar?"))
+        return false;
+    return !(tipos.count("CM") && tipoRepetido(*fSeries, configuracion::Compras) &&
+             !confirma("Confirmación", "Existen tipos de documentos repetidos en 'Compras', ¿Desea Continuar?"));
 }
 
 bool TfSeriesDocumentos::vAplicarClick() {
@@ -171,11 +221,13 @@ bool TfSeriesDocumentos::vAplicarClick() {
                      IconoAviso::Advertencia);
         return false;
     }
-    if (!fSeries) return false;
+    if (!fSeries || !confirmaListas(tipos)) return false;
+    if (!fSucursales.empty() && vSucursales->currentIndex() >= 0)
+        iSucursalAS = fSucursales.at(static_cast<std::size_t>(vSucursales->currentIndex())).id;
     const std::string error = configuracion::aplicaSerieGeneral(*fSeries, serie, tipos);
     muestraListas();
     if (!error.empty()) {
-        PagesDocs->setCurrentIndex(2);
+        PagesDocs->setCurrentIndex(pestanaDe("PV"));
         muestraAviso(kAviso, error, IconoAviso::Advertencia);
         return false;
     }
@@ -188,19 +240,27 @@ bool TfSeriesDocumentos::vAplicarClick() {
 
 bool TfSeriesDocumentos::SaveSeries(fb::Transaction& t) {
     if (!fSeries || sSerieGral.empty()) return false;
-    if (cambiar.at("PV")->isChecked() && !configuracion::serieRepetidaEnCajas(*fSeries).empty()) {
-        PagesDocs->setCurrentIndex(2);
-        muestraAviso(kAviso, "No debe haber series repetidas con otras cajas para el mismo tipo de documento.",
-                     IconoAviso::Advertencia);
+    const auto tipos = marcados();
+    if (const auto falla = configuracion::revisaSeries(*fSeries, tipos, vFolioIF->text().toStdString())) {
+        senalaFalla(*falla);
         return false;
     }
-    RegistroEn registro(t);
-    auto filas = configuracion::filasSeries(*fSeries, sSerieGral, marcados());
-    configuracion::GuardaSeries(
-        *filas, {t, [&] { return registro.lee(folioRequisiciones()); },
-                 [&](const std::string& folio) { registro.escribe(folioRequisiciones(), folio); }, nullptr});
-    registro.escribe(serieGeneralGuardada(), sSerieGral);
+    configuracion::escribeSeries(*fSeries, {tipos, sSerieGral, vFolioIF->text().toStdString(), iSucursalAS}, t);
     return true;
+}
+
+// The tab at fault, its offending row selected (or the folio focused), and
+// the check's message.
+void TfSeriesDocumentos::senalaFalla(const configuracion::FallaSeries& falla) {
+    PagesDocs->setCurrentIndex(pestanaDe(falla.tipo));
+    if (falla.fila) {
+        const auto& filas = fFilasMostradas[falla.tipo];
+        const auto en = std::find(filas.begin(), filas.end(), *falla.fila);
+        if (en != filas.end()) rejillas.at(falla.tipo)->selectRow(static_cast<int>(en - filas.begin()));
+    } else {
+        vFolioIF->setFocus();
+    }
+    muestraAviso(kAviso, falla.mensaje, IconoAviso::Advertencia);
 }
 
 }  // namespace vx

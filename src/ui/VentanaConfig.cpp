@@ -21,6 +21,7 @@
 #include "ui/Dialogos.h"
 #include "ui/InstaladorEnHilo.h"
 #include "ui/SeriesDocumentos.h"
+#include "ui/UsuarioVexlor.h"
 
 namespace vx {
 namespace {
@@ -72,6 +73,8 @@ TfConfigCliente::TfConfigCliente(QWidget* parent) : QDialog(parent) {
     bConexion = barra->addAction("Conexión Microsip");
     bActualizaBD = barra->addAction("Actualizar BD");
     bActualizaBD->setToolTip("Actualizar la base de datos.");
+    // Shown only after an upgrade that could not create the replication user.
+    bUsrVexlor = barra->addAction("Usuario Vexlor");
     bGuardaSeries = barra->addAction("Guardar las series");
     bGuardaSeries->setEnabled(false);
     bGuardaReplicacion = barra->addAction("Guardar la replicación");
@@ -95,6 +98,9 @@ TfConfigCliente::TfConfigCliente(QWidget* parent) : QDialog(parent) {
     connect(bGuardaReplicacion, &QAction::triggered, this, [this] { guardaReplicacion(); });
     connect(bGuardaSeries, &QAction::triggered, this, [this] { guardaSeries(); });
     connect(bActualizaBD, &QAction::triggered, this, [this] { actualizaBD(); });
+    connect(bUsrVexlor, &QAction::triggered, this, [this] {
+        if (fDB.connected()) abreUsuarioVexlor(fDB, this);
+    });
     connect(bConexion, &QAction::triggered, this, [this] {
         TfConecta conecta(LeeConexiones(), this);
         if (conecta.exec() == QDialog::Accepted) carga();
@@ -188,6 +194,7 @@ void TfConfigCliente::muestraBotones(int pestana) {
     bGuardar->setVisible(pestana == General);
     bConexion->setVisible(pestana == General);
     bActualizaBD->setVisible(pestana == General);
+    bUsrVexlor->setVisible(pestana == General && fFaltaUsuario);
     bGuardaSeries->setVisible(pestana == Series);
     bGuardaReplicacion->setVisible(pestana == Replicacion);
     if (pestana == Series && !fSeriesCargadas && fDB.connected()) {
@@ -313,7 +320,9 @@ void TfConfigCliente::actualizaBD() {
         return;
     }
     lEstatus->clear();
-    actualizaEstructuraEnHilo(fDB, this, [this](const QString& linea) { lEstatus->setText(linea); });
+    fFaltaUsuario =
+        actualizaEstructuraEnHilo(fDB, this, [this](const QString& linea) { lEstatus->setText(linea); }).faltaUsuario;
+    muestraBotones(paginas->currentIndex());
     carga();
 }
 

@@ -44,7 +44,7 @@ public:
 
     QTabWidget* paginas;
     QToolBar* barra;
-    QAction *bGuardar, *bConexion, *bActualizaBD, *bGuardaSeries, *bGuardaReplicacion;
+    QAction *bGuardar, *bConexion, *bActualizaBD, *bUsrVexlor, *bGuardaSeries, *bGuardaReplicacion;
     QLineEdit* vServidor;
     QSpinBox* vPuerto;
     QSpinBox* vSegundos;
@@ -76,6 +76,8 @@ private:
 
     fb::Database fDB;
     bool fSeriesCargadas = false;
+    // The last "Actualizar BD" could not create the replication user.
+    bool fFaltaUsuario = false;
 };
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include "engine/configuracion/ArbolReplicacion.h"
 #include "engine/configuracion/ArbolTablas.h"
 #include "engine/configuracion/PlanSucursales.h"
+#include "engine/configuracion/RevisionSeries.h"
 #include "engine/configuracion/SerieGeneral.h"
 #include "schema/captura/DisparadoresCaptura.h"
 #include "engine/configuracion/SeriesDocumentos.h"
@@ -253,7 +254,7 @@ TEST(SerieGeneral, SeAplicaYSeGuarda) {
     auto series = configuracion::CargaSeries(m.sql->fbDB, m.sql->tranUpd());
     const std::set<std::string> tipos{"PV", "CM"};
     EXPECT_EQ(configuracion::aplicaSerieGeneral(series, "K", tipos), "");
-    EXPECT_EQ(configuracion::serieRepetidaEnCajas(series), "");
+    EXPECT_FALSE(configuracion::serieRepetidaEnCajas(series));
     auto filas = configuracion::filasSeries(series, "K", tipos);
     std::string requisiciones;
     configuracion::GuardaSeries(*filas, {m.sql->tranUpd(), [&] { return requisiciones; },

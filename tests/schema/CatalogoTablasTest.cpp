@@ -52,6 +52,7 @@ TEST(CatalogoTablas, TablasQuePertenecenADocumentos) {
         {95, true},    // DOCTOS_PV_DET
         {218, true},   // LIBRES_FAC_VE
         {307, true},   // SUB_MOVTOS_PV
+        {302, true},   // SALDOS_IN
         {1, false},    // ARTICULOS
         {72, false},   // DIRS_CLIENTES
         {186, false},  // IMPUESTOS

@@ -32,7 +32,9 @@ struct Instalacion {
     std::string usuario = "VX_INSTALA_" + std::to_string(::getpid());
     std::vector<std::string> log;
     bool nuevaContrasena = false;
+    Secreto administrador{pruebas::ServidorPruebas::actual().password};
     esquema::InstaladorEstructura::Rechazo rechazo{};
+    bool faltaUsuario = false;
 
     Instalacion() {
         fijaCarpetaDatos(datos.ruta());
@@ -48,11 +50,12 @@ struct Instalacion {
     }
     bool corre() {
         esquema::InstaladorEstructura instalador(empresa.db());
-        instalador.CPass = Secreto(pruebas::ServidorPruebas::actual().password);
+        instalador.CPass = administrador;
         instalador.rLog = [this](const std::string& l) { log.push_back(l); };
         instalador.nuevaContrasenaReplica = nuevaContrasena;
         const bool hecho = instalador.actualizaDB();
         rechazo = instalador.rechazo;
+        faltaUsuario = instalador.faltaUsuario;
         return hecho;
     }
     bool dijo(const std::string& parte) const {
@@ -244,4 +247,16 @@ TEST(Instalador, DosEmpresasDelMismoServidorConservanElUsuarioDeReplica) {
     EXPECT_NE(nueva.valor(), password.valor());
     EXPECT_FALSE(esquema::entraComoUsuario(b.empresa.ruta(), b.usuario, password));
     EXPECT_TRUE(esquema::entraComoUsuario(b.empresa.ruta(), b.usuario, nueva));
+}
+
+// The security service refuses the administrator: the upgrade still
+// completes, says why, and leaves the user to be created by hand ("Usuario
+// Vexlor"); the password it was given is not in the log.
+TEST(Instalador, SinUsuarioDeReplicaTerminaYLoSenala) {
+    Instalacion i;
+    i.administrador = Secreto("no-es-la-del-administrador");
+    ASSERT_TRUE(i.corre()) << (i.log.empty() ? "" : i.log.back());
+    EXPECT_TRUE(i.faltaUsuario);
+    EXPECT_TRUE(i.dijo("Error al crear el usuario de Vexlor")) << i.log.back();
+    EXPECT_FALSE(i.dijo("no-es-la-del-administrador"));
 }

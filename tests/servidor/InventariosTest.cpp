@@ -24,8 +24,7 @@ namespace {
 
 const std::string kArticulo = "INV HUB UNO", kSerial = "INV HUB SERIE", kOtro = "INV HUB DOS";
 
-// A document by business keys. (Stock is compared between the branch and
-// head office only: the monthly balances also travel as catalogue rows.)
+// A document by business keys.
 std::string retrato(EmpresaPrueba& e, const std::string& folio) {
     const std::string d = "(select docto_in_id from doctos_in where folio = '" + folio + "')";
     std::string r = en(e, "select c.nombre, d.naturaleza_concepto, d.cancelado from doctos_in d"
@@ -77,6 +76,7 @@ TEST_F(Inventarios, EntradaYSalidaLleganALaOficinaYALaOtraSucursal) {
         EXPECT_EQ(retrato(hub.sur, folio), retrato(hub.norte, folio)) << folio;
     }
     EXPECT_EQ(existencias(hub.oficina), existencias(hub.norte));
+    EXPECT_EQ(existencias(hub.sur), existencias(hub.norte)) << "the monthly balances come only from the documents";
 
     ejecuta(hub.norte.db(), "update doctos_in set cancelado = 'S' where docto_in_id = " + idSalida);
     ASSERT_TRUE(hub.replica(hub.norte, [&] {

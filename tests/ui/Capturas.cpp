@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include <cstdio>
+#include <tuple>
 
 #include "core/log/ArchivoLog.h"
 #include "ui/Acceso.h"
@@ -14,6 +15,7 @@
 #include "ui/ConfigWiz.h"
 #include "ui/Conecta.h"
 #include "ui/SeriesDocumentos.h"
+#include "ui/UsuarioVexlor.h"
 #include "ui/VentanaConfig.h"
 #include "ui/MainCliente.h"
 #include "ui/Fuentes.h"
@@ -118,6 +120,36 @@ bool capturasAsistente(const QDir& carpeta) {
     return ok;
 }
 
+// The folio rows of a company with two cash registers and three ERP
+// branches, as the series frame shows them.
+void seriesMuestra(vx::TfSeriesDocumentos& marco) {
+    using namespace vx::configuracion;
+    SeriesCargadas s = seriesVacias();
+    const auto fila = [&](ListaSeries lista, std::vector<std::pair<const char*, const char*>> campos) {
+        vx::TablaMemoria& t = *s.listas[lista];
+        t.agrega();
+        for (const auto& [nombre, valor] : campos) t.campo(std::string_view(nombre)).setTexto(valor);
+        t.graba();
+    };
+    for (const auto& [caja, tipo, serie] : {std::tuple{"Caja 1", "V", "NTE"}, {"Caja 1", "D", "NTE"},
+                                            {"Caja 1", "R", "NTE"}, {"Caja 2", "V", "NTF"}, {"Caja 2", "D", "NTF"}})
+        fila(Cajas, {{"Caja", caja}, {"tipo_docto", tipo}, {"Serie", serie}, {"Consecutivo", "120"}});
+    for (const char* concepto : {"Entrada por ajuste", "Entrada por traspaso", "Salida por ajuste", "Salida por traspaso"})
+        fila(ConceptosIN, {{"Concepto", concepto}, {"Serie", "NTE"}, {"Consecutivo", "15"}, {"sucursal_id", "1"}});
+    for (const char* tipo : {"C", "D", "O", "R"})
+        fila(Compras, {{"tipo_docto", tipo}, {"Serie", "NTE"}, {"Consecutivo", "8"}, {"sucursal_id", "1"}});
+    for (const auto& [tipo, modalidad, serie] : {std::tuple{"F", "CFDI", "NTE"}, {"F", "TRADICIONAL", "NTF"},
+                                                 {"P", "", "NTE"}, {"R", "", "NTE"}})
+        fila(Ventas, {{"tipo_docto", tipo}, {"modalidad", modalidad}, {"Serie", serie}, {"Consecutivo", "42"},
+                      {"sucursal_id", "1"}});
+    for (const char* concepto : {"Cargo", "Pago"}) {
+        fila(ConceptosCP, {{"Concepto", concepto}, {"Serie", "NTE"}, {"Consecutivo", "3"}, {"sucursal_id", "1"}});
+        fila(ConceptosCC, {{"Concepto", concepto}, {"Serie", "NTE"}, {"Consec", "27"}, {"sucursal_id", "1"}});
+    }
+    s.folioInventario = "NTE1";
+    marco.muestra(std::move(s), {{2, "Centro", false}, {1, "Matriz", true}, {3, "Norte", false}});
+}
+
 bool capturasConfiguracion(const QDir& carpeta) {
     vx::TfConfigCliente ventana;
     ventana.vServidor->setText("oficina.ejemplo.mx");
@@ -133,8 +165,8 @@ bool capturasConfiguracion(const QDir& carpeta) {
     ventana.cExistencias->setChecked(true);
     ventana.vExistencias->setValue(65);
     ventana.tree->fijaArbol(arbolMuestra());
+    seriesMuestra(*ventana.fseries);
     ventana.fseries->vSerieGen->setText("NTE");
-    ventana.fseries->vFolioIF->setText("NTE1");
     ventana.fseries->vFolioReq->setText("NTE15");
     ventana.show();
     bool ok = true;
@@ -218,5 +250,12 @@ int main(int argc, char** argv) {
     ok = guardaMenu(ventana.pmTools(), carpeta, "herramientas.png") && ok;
     ok = capturasAsistente(carpeta) && ok;
     ok = capturasConfiguracion(carpeta) && ok;
+
+    vx::TfUsuario usuario("localhost:/var/lib/microsip/DEMO.FDB", "localhost");
+    usuario.vPassword->setText("contraseña");
+    usuario.mLog->appendPlainText("Se creó el usuario de Vexlor");
+    usuario.show();
+    QCoreApplication::processEvents();
+    ok = guarda(usuario, carpeta, "usuario-vexlor.png") && ok;
     return ok ? 0 : 1;
 }

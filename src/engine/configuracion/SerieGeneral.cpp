@@ -9,8 +9,6 @@
 namespace vx::configuracion {
 namespace {
 
-enum Lista { Cajas, ConceptosIN, Compras, Ventas, ConceptosCP, ConceptosCC };
-
 // Columns of the lists (in kListasSeries' layouts).
 constexpr std::size_t kSerieCaja = 3, kCaja = 1, kTipoCaja = 2, kPosicion = 5, kIdCaja = 0;
 constexpr std::size_t kSerieConcepto = 2, kConsecutivoConcepto = 3, kNombreConcepto = 1, kIdConcepto = 6;
@@ -28,39 +26,39 @@ void fija(TablaMemoria& t, std::size_t fila, std::size_t col, const std::string&
     t.graba();
 }
 
-// Row numbers ordered by the key that `clave` gives each row.
+// The rows that the branch filter shows, ordered by the key that `clave`
+// gives each row.
 template <class F>
-std::vector<std::size_t> ordenPor(TablaMemoria& t, F clave) {
-    std::vector<std::size_t> filas(t.numFilas());
-    std::iota(filas.begin(), filas.end(), 0);
-    std::stable_sort(filas.begin(), filas.end(), [&](std::size_t a, std::size_t b) { return clave(a) < clave(b); });
+std::vector<std::size_t> ordenPor(std::vector<std::size_t> filas, F clave) {
+    std::map<std::size_t, decltype(clave(0))> claves;
+    for (std::size_t i : filas) claves.emplace(i, clave(i));
+    std::stable_sort(filas.begin(), filas.end(), [&](std::size_t a, std::size_t b) { return claves[a] < claves[b]; });
     return filas;
 }
 
-std::vector<std::size_t> ordenCajas(TablaMemoria& t) {
-    std::vector<std::tuple<std::string, long long>> claves;
-    for (std::size_t i = 0; i < t.numFilas(); ++i) {
+std::vector<std::size_t> ordenCajas(SeriesCargadas& s) {
+    TablaMemoria& t = *s.listas[Cajas];
+    return ordenPor(s.filasVisibles(Cajas), [&](std::size_t i) {
         t.irA(i);
-        claves.emplace_back(t.campo(kCaja).asString(), t.campo(kPosicion).asInt64());
-    }
-    return ordenPor(t, [&](std::size_t i) { return claves[i]; });
+        return std::tuple(t.campo(kCaja).asString(), t.campo(kPosicion).asInt64());
+    });
 }
 
-std::vector<std::size_t> ordenTipos(TablaMemoria& t) {
-    std::vector<std::string> claves;
-    for (std::size_t i = 0; i < t.numFilas(); ++i) claves.push_back(texto(t, i, kTipoDocto));
-    return ordenPor(t, [&](std::size_t i) { return claves[i]; });
+std::vector<std::size_t> ordenTipos(SeriesCargadas& s, ListaSeries lista) {
+    return ordenPor(s.filasVisibles(lista), [&](std::size_t i) { return texto(*s.listas[lista], i, kTipoDocto); });
 }
 
-void aplicaConceptos(TablaMemoria& t, const std::string& serie) {
-    for (std::size_t i = 0; i < t.numFilas(); ++i) {
+void aplicaConceptos(SeriesCargadas& s, ListaSeries lista, const std::string& serie) {
+    TablaMemoria& t = *s.listas[lista];
+    for (std::size_t i : s.filasVisibles(lista)) {
         fija(t, i, kSerieConcepto, serie);
         if (texto(t, i, kConsecutivoConcepto).empty()) fija(t, i, kConsecutivoConcepto, "1");
     }
 }
 
-std::string aplicaCajas(TablaMemoria& t, const std::string& serie) {
-    const auto orden = ordenCajas(t);
+std::string aplicaCajas(SeriesCargadas& series, const std::string& serie) {
+    TablaMemoria& t = *series.listas[Cajas];
+    const auto orden = ordenCajas(series);
     std::string s = serie;
     for (std::size_t k = 0; k < orden.size(); ++k) {
         const std::string caja = texto(t, orden[k], kCaja);
@@ -72,10 +70,11 @@ std::string aplicaCajas(TablaMemoria& t, const std::string& serie) {
     return {};
 }
 
-void aplicaPorTipo(TablaMemoria& t, std::size_t colSerie, const std::string& serie) {
+void aplicaPorTipo(SeriesCargadas& series, ListaSeries lista, std::size_t colSerie, const std::string& serie) {
+    TablaMemoria& t = *series.listas[lista];
     std::string tipo, s;
     bool primero = true;
-    for (std::size_t fila : ordenTipos(t)) {
+    for (std::size_t fila : ordenTipos(series, lista)) {
         const std::string actual = texto(t, fila, kTipoDocto);
         if (primero || actual != tipo) s = serie;
         primero = false;
@@ -130,23 +129,12 @@ std::string aplicaSerieGeneral(SeriesCargadas& s, const std::string& serie, cons
     for (const char* tipo : kTiposSerie) {
         if (!tipos.count(tipo)) continue;
         const std::string t = tipo;
-        if (t == "IN") aplicaConceptos(*s.listas[ConceptosIN], serie);
-        else if (t == "CP") aplicaConceptos(*s.listas[ConceptosCP], serie);
-        else if (t == "CC") aplicaConceptos(*s.listas[ConceptosCC], serie);
-        else if (t == "CM") aplicaPorTipo(*s.listas[Compras], kSerieCompra, serie);
-        else if (t == "VE") aplicaPorTipo(*s.listas[Ventas], kSerieVenta, serie);
-        else if (const std::string error = aplicaCajas(*s.listas[Cajas], serie); !error.empty()) return error;
-    }
-    return {};
-}
-
-std::string serieRepetidaEnCajas(SeriesCargadas& s) {
-    TablaMemoria& t = *s.listas[Cajas];
-    std::map<std::pair<std::string, std::string>, std::string> cajaDe;  // (type, series) -> register
-    for (std::size_t i = 0; i < t.numFilas(); ++i) {
-        const std::string tipo = texto(t, i, kTipoCaja), serie = texto(t, i, kSerieCaja), caja = texto(t, i, kCaja);
-        const auto [it, nueva] = cajaDe.try_emplace({tipo, serie}, caja);
-        if (!nueva && it->second != caja) return tipo;
+        if (t == "IN") aplicaConceptos(s, ConceptosIN, serie);
+        else if (t == "CP") aplicaConceptos(s, ConceptosCP, serie);
+        else if (t == "CC") aplicaConceptos(s, ConceptosCC, serie);
+        else if (t == "CM") aplicaPorTipo(s, Compras, kSerieCompra, serie);
+        else if (t == "VE") aplicaPorTipo(s, Ventas, kSerieVenta, serie);
+        else if (const std::string error = aplicaCajas(s, serie); !error.empty()) return error;
     }
     return {};
 }
@@ -159,16 +147,14 @@ std::unique_ptr<TablaMemoria> filasSeries(SeriesCargadas& s, const std::string& 
     r->abre();
     Salida salida{*r};
     salida.fila("GR", "", serie, "0");
-    const auto conceptos = [&](const char* tipo, Lista lista) {
-        TablaMemoria& t = *s.listas[lista];
-        for (std::size_t i = 0; i < t.numFilas(); ++i)
-            salida.fila(tipo, texto(t, i, kNombreConcepto), texto(t, i, kSerieConcepto), texto(t, i, kIdConcepto));
-    };
-    const auto porTipo = [&](const char* tipo, Lista lista, std::size_t colTipo, std::size_t colSerie,
+    const auto porTipo = [&](const char* tipo, ListaSeries lista, std::size_t colTipo, std::size_t colSerie,
                              std::size_t colId) {
         TablaMemoria& t = *s.listas[lista];
-        for (std::size_t i = 0; i < t.numFilas(); ++i)
+        for (std::size_t i : s.filasVisibles(lista))
             salida.fila(tipo, texto(t, i, colTipo), texto(t, i, colSerie), texto(t, i, colId));
+    };
+    const auto conceptos = [&](const char* tipo, ListaSeries lista) {
+        porTipo(tipo, lista, kNombreConcepto, kSerieConcepto, kIdConcepto);
     };
     if (tipos.count("IN")) {
         conceptos("IN", ConceptosIN);

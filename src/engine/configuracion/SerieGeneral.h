@@ -32,10 +32,6 @@ std::string folioConSerie(const std::string& folio, const std::string& serie);
 // that stops it (a register past "ZZZ"), empty when done.
 std::string aplicaSerieGeneral(SeriesCargadas& s, const std::string& serie, const std::set<std::string>& tipos);
 
-// The first document type that repeats a series under two registers; empty
-// when none does.
-std::string serieRepetidaEnCajas(SeriesCargadas& s);
-
 // The rows (kind, key, series, id) of the chosen kinds, with the general
 // series ("GR"), the physical-count folio's ("IF") and the requisition
 // folio's ("RQ").

@@ -26,9 +26,31 @@ Campos camposConcepto(const char* id, const char* consecutivo) {
             {"serie_id", tipo::kEntero, 0}};
 }
 
-std::unique_ptr<TablaMemoria> nuevaLista(const char* nombre, const Campos& campos) {
-    auto t = std::make_unique<TablaMemoria>(nombre);
-    for (const auto& c : campos) t->agregaCampo(c.nombre, c.tipo, c.tamano);
+// Each list's fields, in the order they travel.
+Campos camposDe(ListaSeries lista) {
+    switch (lista) {
+    case Cajas:
+        return {{"caja_id", tipo::kEntero, 0}, {"Caja", tipo::kTexto, 50},         {"tipo_docto", tipo::kTexto, 1},
+                {"Serie", tipo::kTexto, 3},    {"Consecutivo", tipo::kEntero, 0}, {"Posicion", tipo::kEntero, 0},
+                {"serie_id", tipo::kEntero, 0}};
+    case Compras:
+        return {{"folio_compras_id", tipo::kEntero, 0}, {"tipo_docto", tipo::kTexto, 50}, {"Serie", tipo::kTexto, 3},
+                {"Consecutivo", tipo::kTexto, 10},      {"sucursal_id", tipo::kEntero, 0}, {"Sucursal", tipo::kTexto, 50},
+                {"serie_id", tipo::kEntero, 0}};
+    case Ventas:
+        return {{"folio_ventas_id", tipo::kEntero, 0}, {"tipo_docto", tipo::kTexto, 50}, {"modalidad", tipo::kTexto, 10},
+                {"Serie", tipo::kTexto, 3},            {"Consecutivo", tipo::kEntero, 0}, {"sucursal_id", tipo::kEntero, 0},
+                {"Sucursal", tipo::kTexto, 50},        {"serie_id", tipo::kEntero, 0}};
+    case ConceptosIN: return camposConcepto("concepto_in_id", "Consecutivo");
+    case ConceptosCP: return camposConcepto("concepto_cp_id", "Consecutivo");
+    case ConceptosCC: return camposConcepto("concepto_cc_id", "Consec");
+    }
+    return {};
+}
+
+std::unique_ptr<TablaMemoria> nuevaLista(ListaSeries lista) {
+    auto t = std::make_unique<TablaMemoria>(kListasSeries[lista]);
+    for (const auto& c : camposDe(lista)) t->agregaCampo(c.nombre, c.tipo, c.tamano);
     t->abre();
     return t;
 }
@@ -81,26 +103,16 @@ void copiaSinFolios(fb::Statement& q, TablaMemoria& lista) {
     q.close();
 }
 
-struct Concepto {
-    const char* sistema;  // "IN", "CP", "CC"
-    const char* tabla;    // conceptos_in ...
-    const char* id;       // concepto_in_id ...
-    const char* consecutivo;
-};
-
-constexpr Concepto kConceptos[] = {{"IN", "conceptos_in", "concepto_in_id", "Consecutivo"},
-                                   {"CP", "conceptos_cp", "concepto_cp_id", "Consecutivo"},
-                                   {"CC", "conceptos_cc", "concepto_cc_id", "Consec"}};
+using Concepto = ConceptoSeries;
 
 const Concepto& concepto(std::string_view sistema) {
-    for (const auto& c : kConceptos)
+    for (const auto& c : kConceptosSeries)
         if (sistema == c.sistema) return c;
-    return kConceptos[0];
+    return kConceptosSeries[0];
 }
 
-std::unique_ptr<TablaMemoria> listaConceptos(const char* nombre, const Concepto& c, bool folios,
-                                             fb::Transaction& t) {
-    auto lista = nuevaLista(nombre, camposConcepto(c.id, c.consecutivo));
+std::unique_ptr<TablaMemoria> listaConceptos(const Concepto& c, bool folios, fb::Transaction& t) {
+    auto lista = nuevaLista(c.lista);
     fb::Statement q(t);
     // Fixed names from the table above, never outside input.
     const std::string tabla = c.tabla, id = c.id, sistema = c.sistema;
@@ -118,9 +130,9 @@ std::unique_ptr<TablaMemoria> listaConceptos(const char* nombre, const Concepto&
 }
 
 // A list filled by one statement; `columnaSerie` loses the ERP's "@".
-std::unique_ptr<TablaMemoria> listaDe(const char* nombre, const Campos& campos, const std::vector<std::string>& sql,
-                                      std::size_t columnaSerie, fb::Transaction& t) {
-    auto lista = nuevaLista(nombre, campos);
+std::unique_ptr<TablaMemoria> listaDe(ListaSeries cual, const std::vector<std::string>& sql, std::size_t columnaSerie,
+                                      fb::Transaction& t) {
+    auto lista = nuevaLista(cual);
     fb::Statement q(t);
     q.setSQL(sql);
     copia(q, *lista, columnaSerie);
@@ -129,10 +141,7 @@ std::unique_ptr<TablaMemoria> listaDe(const char* nombre, const Campos& campos, 
 
 std::unique_ptr<TablaMemoria> listaCajas(fb::Transaction& t) {
     // The document types of one register in their fixed order.
-    return listaDe(kListasSeries[0],
-                   {{"caja_id", tipo::kEntero, 0}, {"Caja", tipo::kTexto, 50}, {"tipo_docto", tipo::kTexto, 1},
-                    {"Serie", tipo::kTexto, 3}, {"Consecutivo", tipo::kEntero, 0}, {"Posicion", tipo::kEntero, 0},
-                    {"serie_id", tipo::kEntero, 0}},
+    return listaDe(Cajas,
                    {"select c.caja_id, c.nombre, f.tipo_docto, f.serie, f.consecutivo,",
                     "  case f.tipo_docto when 'V' then 0 when 'O' then 1 when 'D' then 2 when 'R' then 3",
                     "    when 'I' then 4 when 'P' then 5 else 6 end, c.caja_id",
@@ -147,11 +156,7 @@ std::unique_ptr<TablaMemoria> listaCompras(bool folios, fb::Transaction& t) {
                                           "  left join sucursales s on s.sucursal_id=f.sucursal_id"}
                : std::vector<std::string>{"select f.folio_compras_id, f.tipo_docto, f.serie, f.consecutivo ,0 sucursal_id, '' nombre",
                                           ",folio_compras_id", "from folios_compras f"};
-    return listaDe(kListasSeries[2],
-                   {{"folio_compras_id", tipo::kEntero, 0}, {"tipo_docto", tipo::kTexto, 50}, {"Serie", tipo::kTexto, 3},
-                    {"Consecutivo", tipo::kTexto, 10}, {"sucursal_id", tipo::kEntero, 0}, {"Sucursal", tipo::kTexto, 50},
-                    {"serie_id", tipo::kEntero, 0}},
-                   sql, 2, t);
+    return listaDe(Compras, sql, 2, t);
 }
 
 std::unique_ptr<TablaMemoria> listaVentas(bool folios, fb::Transaction& t) {
@@ -160,11 +165,7 @@ std::unique_ptr<TablaMemoria> listaVentas(bool folios, fb::Transaction& t) {
                                  ", f.folio_ventas_id", "from folios_ventas f"};
     if (folios) sql.push_back("  left join sucursales s on s.sucursal_id=f.sucursal_id");
     sql.insert(sql.end(), {"where sistema='VE'", "order by 2,3"});
-    return listaDe(kListasSeries[3],
-                   {{"folio_ventas_id", tipo::kEntero, 0}, {"tipo_docto", tipo::kTexto, 50}, {"modalidad", tipo::kTexto, 10},
-                    {"Serie", tipo::kTexto, 3}, {"Consecutivo", tipo::kEntero, 0}, {"sucursal_id", tipo::kEntero, 0},
-                    {"Sucursal", tipo::kTexto, 50}, {"serie_id", tipo::kEntero, 0}},
-                   sql, 3, t);
+    return listaDe(Ventas, sql, 3, t);
 }
 
 std::string folioInventarioFisico(fb::Transaction& t) {
@@ -259,23 +260,44 @@ void seriaInventarioFisico(const std::string& serie, const DestinoSeries& d) {
     u.param("v").setString(reemplazaSerie(folio, serie));
     u.param("id").setInt64(id);
     u.exec();
-    d.t.commitRetaining();
+    if (d.comprometePorTipo) d.t.commitRetaining();
     registra(d.log, " -> Tomas de inventario.");
 }
 
 }  // namespace
 
+SeriesCargadas seriesVacias() {
+    SeriesCargadas r;
+    for (std::size_t i = 0; i < r.listas.size(); ++i) r.listas[i] = nuevaLista(static_cast<ListaSeries>(i));
+    return r;
+}
+
 SeriesCargadas CargaSeries(fb::Database& db, fb::Transaction& t) {
     const bool folios = esquema::TablaExiste(db, "FOLIOS_CONCEPTOS");
     SeriesCargadas r;
-    r.listas[0] = listaCajas(t);
-    r.listas[1] = listaConceptos(kListasSeries[1], concepto("IN"), folios, t);
+    r.foliosConceptos = folios;
+    r.listas[Cajas] = listaCajas(t);
+    r.listas[ConceptosIN] = listaConceptos(concepto("IN"), folios, t);
     r.folioInventario = folioInventarioFisico(t);
-    r.listas[2] = listaCompras(folios, t);
-    r.listas[3] = listaVentas(folios, t);
-    r.listas[4] = listaConceptos(kListasSeries[4], concepto("CP"), folios, t);
-    r.listas[5] = listaConceptos(kListasSeries[5], concepto("CC"), folios, t);
+    r.listas[Compras] = listaCompras(folios, t);
+    r.listas[Ventas] = listaVentas(folios, t);
+    r.listas[ConceptosCP] = listaConceptos(concepto("CP"), folios, t);
+    r.listas[ConceptosCC] = listaConceptos(concepto("CC"), folios, t);
     return r;
+}
+
+std::vector<std::size_t> SeriesCargadas::filasVisibles(ListaSeries lista) const {
+    TablaMemoria& t = *listas[lista];
+    std::vector<std::size_t> filas;
+    const int columna = lista == Cajas ? -1 : t.indiceCampo("sucursal_id");
+    for (std::size_t i = 0; i < t.numFilas(); ++i) {
+        if (columna >= 0 && sucursal_id != 0) {
+            t.irA(i);
+            if (t.campo(static_cast<std::size_t>(columna)).asInt64() != sucursal_id) continue;
+        }
+        filas.push_back(i);
+    }
+    return filas;
 }
 
 std::string reemplazaSerie(std::string_view folio, std::string_view serie) {
@@ -290,7 +312,7 @@ void GuardaSeries(TablaMemoria& mSeries, const DestinoSeries& d) {
     bool general = false;
     auto cierra = [&] {
         if (!escritor) return;
-        d.t.commitRetaining();
+        if (d.comprometePorTipo) d.t.commitRetaining();
         if (const char* c = cierreDe(tipo)) registra(d.log, c);
         escritor.reset();
     };

@@ -4,10 +4,12 @@
 // the configuration window shows the same lists), and the new series head
 // office sends (table 2001), written into the ERP's folio tables.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Bitacora.h"
 #include "db/fb/Conexion.h"
@@ -20,10 +22,35 @@ namespace vx::configuracion {
 inline constexpr std::array<const char*, 6> kListasSeries{"mFoliosCajas", "mConceptosIN", "mDocsCom",
                                                           "mDocsVen",     "mConceptosCP", "mConceptosCC"};
 
+// Where each list sits in `SeriesCargadas::listas`.
+enum ListaSeries : std::size_t { Cajas, ConceptosIN, Compras, Ventas, ConceptosCP, ConceptosCC };
+
+// The concepts' lists: kind, the ERP's concept table and its id column.
+struct ConceptoSeries {
+    const char* sistema;
+    const char* tabla;
+    const char* id;
+    ListaSeries lista;
+};
+inline constexpr ConceptoSeries kConceptosSeries[] = {{"IN", "conceptos_in", "concepto_in_id", ConceptosIN},
+                                                      {"CP", "conceptos_cp", "concepto_cp_id", ConceptosCP},
+                                                      {"CC", "conceptos_cc", "concepto_cc_id", ConceptosCC}};
+
 struct SeriesCargadas {
     std::array<std::unique_ptr<TablaMemoria>, 6> listas;  // in kListasSeries' order
     std::string folioInventario;                          // next physical count, display form
+    // The ERP keeps concept folios per ERP branch (table FOLIOS_CONCEPTOS).
+    bool foliosConceptos = false;
+    // The ERP branch whose rows the lists other than the registers' show;
+    // 0 shows every branch's rows.
+    std::int64_t sucursal_id = 0;
+
+    // The rows of `lista` that the branch filter shows, in list order.
+    std::vector<std::size_t> filasVisibles(ListaSeries lista) const;
 };
+
+// The six lists, empty.
+SeriesCargadas seriesVacias();
 
 // CargaSeries: reads the lists with `t`, a transaction on the company
 // database `db`.
@@ -41,6 +68,9 @@ struct DestinoSeries {
     std::function<std::string()> leeFolioRequisiciones;
     std::function<void(const std::string&)> guardaFolioRequisiciones;
     Bitacora* log = nullptr;
+    // Commit after each kind (head office's series); false leaves the whole
+    // save to the caller's one commit or rollback (the series frame).
+    bool comprometePorTipo = true;
 };
 
 // Walks the received rows (kind, key, series, id; the rows of one kind
