@@ -445,7 +445,7 @@ TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
     EXPECT_EQ(oficina.conexiones(), 2);
     ASSERT_EQ(oficina.errores().size(), 1u);
     EXPECT_NE(oficina.errores()[0].find("Valor inválido en [ARTICULOS]"), std::string::npos);
-    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): Usos Anticipos de CxC"), 14);
+    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): USOS_ANTICIPOS_CC"), 14);
     // The settings offered came empty: nothing to apply, no early reconnection.
     EXPECT_EQ(cliente.cuenta("Se aplicó la configuración recibida del servidor."), 0);
     EXPECT_EQ(cliente.cuenta("Error general"), 0);

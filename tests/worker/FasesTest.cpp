@@ -642,7 +642,7 @@ TEST_F(Fases, SoloSePidenYOfrecenLasFamiliasServidas) {
     EXPECT_EQ(pedidas, (std::vector<std::string>{"1", "2000", "1004"}));
     ASSERT_EQ(errores.size(), 1u);
     EXPECT_NE(errores[0].find("Valor inválido en [ARTICULOS]"), std::string::npos) << errores[0];
-    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): Usos Anticipos de CxC"));
+    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): USOS_ANTICIPOS_CC"));
     EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "1004"), ofrecidas.end());
     EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "2000"), ofrecidas.end()) << "its settings changed";
     for (const auto& id : ofrecidas) EXPECT_TRUE(id == "1004" || id == "2000" || std::stoi(id) <= 990) << id;
