@@ -99,14 +99,17 @@ int main() {
     for (const auto& t : textos) bytesZlib += bloquesZlib.emplace_back(prueba::conZlib(t, 9)).size();
     for (const auto& b : bloques) bytesProducto += b.size();
 
-    const double zlib = bench::mejorTiempoCpu(kRepeticiones, [&] {
-        for (const auto& t : textos) (void)prueba::conZlib(t, 9);
-    });
-    const double envio = bench::mejorTiempoCpu(kRepeticiones, [&] { (void)codifica(tabla, nullptr); });
-    const double inflate = bench::mejorTiempoCpu(kRepeticiones, [&] {
-        for (std::size_t i = 0; i < bloquesZlib.size(); ++i) (void)prueba::inflaConZlib(bloquesZlib[i], textos[i].size());
-    });
-    const double recepcion = bench::mejorTiempoCpu(kRepeticiones, [&] { (void)decodifica(bloques, recibida); });
+    const auto [envio, zlib] = bench::mejorTiempoCpuPareado(
+        kRepeticiones, [&] { (void)codifica(tabla, nullptr); },
+        [&] {
+            for (const auto& t : textos) (void)prueba::conZlib(t, 9);
+        });
+    const auto [recepcion, inflate] = bench::mejorTiempoCpuPareado(
+        kRepeticiones, [&] { (void)decodifica(bloques, recibida); },
+        [&] {
+            for (std::size_t i = 0; i < bloquesZlib.size(); ++i)
+                (void)prueba::inflaConZlib(bloquesZlib[i], textos[i].size());
+        });
 
     std::printf("zlib nivel 9: %.1f ms, %zu bytes; codificar+comprimir: %.1f ms, %zu bytes; inflate: %.1f ms; "
                 "descomprimir+decodificar: %.1f ms\n",

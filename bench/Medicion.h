@@ -25,22 +25,46 @@ double mejorTiempo(int repeticiones, F&& f) {
     return *std::min_element(tiempos.begin(), tiempos.end());
 }
 
+// CPU seconds of the calling thread so far.
+inline double tiempoCpuHilo() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The same in CPU seconds of the calling thread: for work that runs on one
 // thread and waits for nothing, the figure then does not depend on how busy
 // the machine's other cores are.
 template <typename F>
 double mejorTiempoCpu(int repeticiones, F&& f) {
-    const auto ahora = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    };
     double mejor = 0;
     for (int i = 0; i < repeticiones; ++i) {
-        const double t0 = ahora();
+        const double t0 = tiempoCpuHilo();
         f();
-        const double t = ahora() - t0;
+        const double t = tiempoCpuHilo() - t0;
         if (i == 0 || t < mejor) mejor = t;
+    }
+    return mejor;
+}
+
+// The best CPU times of a work and its baseline run in turns, so that a
+// spell of contention on the shared core (caches, a sibling thread) weighs
+// on both alike instead of on whichever ran during it.
+struct TiemposPareados {
+    double obra = 0, base = 0;
+};
+
+template <typename F, typename G>
+TiemposPareados mejorTiempoCpuPareado(int repeticiones, F&& obra, G&& base) {
+    TiemposPareados mejor;
+    for (int i = 0; i < repeticiones; ++i) {
+        const double t0 = tiempoCpuHilo();
+        base();
+        const double t1 = tiempoCpuHilo();
+        obra();
+        const double t2 = tiempoCpuHilo();
+        if (i == 0 || t1 - t0 < mejor.base) mejor.base = t1 - t0;
+        if (i == 0 || t2 - t1 < mejor.obra) mejor.obra = t2 - t1;
     }
     return mejor;
 }

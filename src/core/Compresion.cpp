@@ -55,16 +55,14 @@ std::string comprimeBytes(std::string_view bytes) {
 
 std::string descomprimeBytes(std::string_view bytes, std::size_t limite) {
     libdeflate_decompressor& d = descompresor();
-    std::string out;
     for (std::size_t espacio = primerEspacio(bytes.size(), limite);; espacio = std::min(limite, espacio * 4)) {
-        out.resize(espacio);
+        // Uninitialised room: filling it first would cost more than the copy
+        // of what was inflated.
+        const std::unique_ptr<char[]> out(new char[espacio]);
         std::size_t escritos = 0;
         const libdeflate_result r =
-            libdeflate_zlib_decompress_ex(&d, bytes.data(), bytes.size(), out.data(), out.size(), nullptr, &escritos);
-        if (r == LIBDEFLATE_SUCCESS) {
-            out.resize(escritos);
-            return out;
-        }
+            libdeflate_zlib_decompress_ex(&d, bytes.data(), bytes.size(), out.get(), espacio, nullptr, &escritos);
+        if (r == LIBDEFLATE_SUCCESS) return std::string(out.get(), escritos);
         if (r != LIBDEFLATE_INSUFFICIENT_SPACE) throw ErrorCompresion("datos comprimidos dañados o incompletos");
         if (espacio >= limite) throw ErrorLimiteCompresion("datos comprimidos demasiado grandes");
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -130,20 +131,42 @@ std::string textoNumero(double valor) {
     return std::string(b, r.ptr);
 }
 
+namespace {
+
+// A plain decimal ("-123.45", at most 15 digits, no exponent) is exact as an
+// integer over a power of ten, and one IEEE division rounds that correctly.
+bool leeDecimalCorto(const char* p, const char* fin, double& valor) {
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const auto digitos = [&](std::uint64_t& mantisa) {
+        const char* inicio = p;
+        for (unsigned d; p < fin && (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p) mantisa = mantisa * 10 + d;
+        return p - inicio;
+    };
+    const bool negativo = p < fin && *p == '-';
+    if (negativo) ++p;
+    std::uint64_t mantisa = 0;  // wraps past 19 digits, but then it is not used
+    const std::ptrdiff_t enteros = digitos(mantisa);
+    std::ptrdiff_t decimales = 0;
+    if (p < fin && *p == '.') {
+        ++p;
+        decimales = digitos(mantisa);
+    }
+    if (p != fin || enteros + decimales == 0 || enteros + decimales > 15) return false;
+    valor = static_cast<double>(mantisa) / kPotencias[decimales];
+    if (negativo && mantisa != 0) valor = -valor;
+    return true;
+}
+
+}  // namespace
+
 bool leeNumero(std::string_view texto, double& valor) {
     if (texto.empty()) return false;
     const char* inicio = texto.data();
     const char* fin = inicio + texto.size();
     if (*inicio == '+') ++inicio;
-    // Whole numbers (ids, day numbers) are the common case and parse faster as integers.
-    if (fin - inicio <= 15) {
-        long long entero;
-        const auto r = std::from_chars(inicio, fin, entero);
-        if (r.ec == std::errc() && r.ptr == fin) {
-            valor = static_cast<double>(entero);
-            return true;
-        }
-    }
+    // Ids, day numbers and prices are the common case.
+    if (leeDecimalCorto(inicio, fin, valor)) return true;
     const auto r = std::from_chars(inicio, fin, valor);
     return r.ec == std::errc() && r.ptr == fin && std::isfinite(valor);
 }

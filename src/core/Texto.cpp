@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace vx {
@@ -14,6 +15,28 @@ constexpr std::array<char16_t, 32> kCp1252Alto = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The UTF-8 form of each Windows-1252 byte above 127 (two or three bytes).
+struct Utf8DeByte {
+    char bytes[3];
+    std::uint8_t largo;
+};
+
+constexpr std::array<Utf8DeByte, 128> kUtf8DeCp1252 = [] {
+    std::array<Utf8DeByte, 128> tabla{};
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+        const char32_t c = b < 0xA0 ? kCp1252Alto[b - 0x80] : b;
+        Utf8DeByte& u = tabla[b - 0x80];
+        if (c < 0x800) {
+            u = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+        } else {
+            u = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                  static_cast<char>(0x80 | (c & 0x3F))},
+                 3};
+        }
+    }
+    return tabla;
+}();
 
 unsigned char aCp1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
@@ -115,15 +138,49 @@ char32_t codigoCp1252(unsigned char b) {
     return b >= 0x80 && b < 0xA0 ? kCp1252Alto[b - 0x80] : b;
 }
 
+char* escribeDeCp1252(std::string_view bytes, char* w) {
+    // Eight bytes at a time: ASCII words are copied at once, any other
+    // byte's form comes from the table.
+    const auto convierte = [](char c, char* w) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            *w = c;
+            return w + 1;
+        }
+        const Utf8DeByte& u = kUtf8DeCp1252[b - 0x80];
+        std::memcpy(w, u.bytes, 3);
+        return w + u.largo;
+    };
+    const char* r = bytes.data();
+    const char* const fin = r + bytes.size();
+    for (; fin - r >= 8; r += 8) {
+        std::uint64_t palabra;
+        std::memcpy(&palabra, r, 8);
+        if ((palabra & 0x8080808080808080ULL) == 0) {
+            std::memcpy(w, r, 8);
+            w += 8;
+        } else {
+            for (int k = 0; k < 8; ++k) w = convierte(r[k], w);
+        }
+    }
+    for (; r < fin; ++r) w = convierte(*r, w);
+    return w;
+}
+
+void agregaDeCp1252(std::string& out, std::string_view bytes) {
+    // In pieces through a buffer on the stack: no fill of room never used.
+    constexpr std::size_t kPieza = 256;
+    char buffer[kPieza * kMaximoUtf8DeCp1252];
+    for (std::size_t desde = 0; desde < bytes.size(); desde += kPieza) {
+        const char* fin = escribeDeCp1252(bytes.substr(desde, kPieza), buffer);
+        out.append(buffer, static_cast<std::size_t>(fin - buffer));
+    }
+}
+
 std::string cp1252AUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) out.push_back(ch);
-        else if (b < 0xA0) agregaUtf8(out, kCp1252Alto[b - 0x80]);
-        else agregaUtf8(out, b);
-    }
+    agregaDeCp1252(out, bytes);
     return out;
 }
 

@@ -19,6 +19,12 @@ std::string utf8ACp1252(std::string_view utf8);
 std::string cp1252AUtf8(std::string_view bytes);
 // Appends the Windows-1252 form of utf8 to out (no intermediate string).
 void agregaCp1252(std::string& out, std::string_view utf8);
+// Appends the UTF-8 form of Windows-1252 bytes to out (no intermediate string).
+void agregaDeCp1252(std::string& out, std::string_view bytes);
+// Writes the UTF-8 form of Windows-1252 bytes at `destino`, which has room
+// for kMaximoUtf8DeCp1252 bytes per byte; returns the end of what it wrote.
+inline constexpr std::size_t kMaximoUtf8DeCp1252 = 3;
+char* escribeDeCp1252(std::string_view bytes, char* destino);
 // The character a Windows-1252 byte stands for.
 char32_t codigoCp1252(unsigned char b);
 

@@ -1,5 +1,6 @@
 #include "link/CodificadorDatos.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -182,35 +183,28 @@ Lectura lecturaDe(int t) {
     return Lectura::Texto;
 }
 
-bool soloAscii(std::string_view s) {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// The common values the sender writes (plain numbers, short ASCII texts) go
-// straight into the cell; anything else takes the general conversion.
-bool asignaRapido(CampoMemoria& campo, Lectura lectura, int tamano, std::string_view crudo) {
+// The common values the sender writes (plain numbers, texts that fit their
+// column) go straight into the new row's cell; anything else takes the
+// general conversion.
+bool asignaRapido(TablaMemoria& t, Celda& celda, Lectura lectura, int tamano, std::string_view crudo) {
     if (crudo.empty()) return false;
     switch (lectura) {
     case Lectura::Entero: {
         long long v;
         const auto r = std::from_chars(crudo.data(), crudo.data() + crudo.size(), v);
         if (r.ec != std::errc() || r.ptr != crudo.data() + crudo.size()) return false;
-        campo.setInt64(v);
+        celda = Celda::deEntero(v);
         return true;
     }
     case Lectura::Flotante:
     case Lectura::Fecha: {
         double v;
         if (!leeNumero(crudo, v)) return false;
-        campo.setDouble(v);
+        celda = Celda::deDoble(v);
         return true;
     }
     case Lectura::Texto:
-        if ((tamano > 0 && crudo.size() > static_cast<std::size_t>(tamano)) || !soloAscii(crudo)) return false;
-        campo.setBytes(crudo);  // ASCII is the same in both code pages
-        return true;
+        return t.guardaTextoCp1252(crudo, static_cast<std::size_t>(std::max(tamano, 0)), celda);
     default:
         return false;
     }
@@ -231,7 +225,7 @@ void LectorDatos::valores(std::size_t columnas, std::size_t& columna) {
     t_.reserva(0, b_.size() - p_);
     while (p_ < b_.size()) {
         if (columna == 0) t_.agrega();
-        CampoMemoria campo(t_, columna);
+        Celda& celda = t_.celdaNueva(columna);
         // A null is exactly ETX before its end mark (an escaped ETX is text);
         // the cells of a new row start null.
         if (b_[p_] == kEtx && b_.substr(p_, 3) == std::string_view("\x03\x02\x01", 3)) {
@@ -245,12 +239,14 @@ void LectorDatos::valores(std::size_t columnas, std::size_t& columna) {
             p_ += static_cast<std::size_t>(n);
             if (b_.substr(p_, 2) != std::string_view("\x02\x01", 2)) throw ErrorDatos(35, "Blob sin terminar");
             p_ += 2;
-            if (lecturas[columna] == Lectura::Blob) campo.setBytes(bytes);
-            else campo.setBytes(cp1252AUtf8(bytes));
+            if (lecturas[columna] == Lectura::Blob) celda = t_.guardaTexto(bytes);
+            else celda = t_.guardaTexto(cp1252AUtf8(bytes));
         } else {
             const std::string_view crudo = valorCrudo();
-            if (!asignaRapido(campo, lecturas[columna], tamanos[columna], crudo))
+            if (!asignaRapido(t_, celda, lecturas[columna], tamanos[columna], crudo)) {
+                CampoMemoria campo(t_, columna);
                 asigna(campo, lecturas[columna] == Lectura::Booleano, lecturas[columna] == Lectura::Fecha, crudo);
+            }
         }
         if (++columna == columnas) {
             t_.graba();

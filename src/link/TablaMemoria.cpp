@@ -27,26 +27,8 @@ namespace {
 
 using Clase = Celda::Clase;
 
-Celda celdaEntero(std::int64_t v) {
-    Celda c;
-    c.clase = Clase::Entero;
-    c.entero = v;
-    return c;
-}
-
-Celda celdaDoble(double v) {
-    Celda c;
-    c.clase = Clase::Doble;
-    c.doble = v;
-    return c;
-}
-
-Celda celdaBooleano(bool v) {
-    Celda c;
-    c.clase = Clase::Booleano;
-    c.booleano = v;
-    return c;
-}
+// Cells keep a text's place in 32 bits.
+constexpr std::size_t kMaximoArena = std::numeric_limits<std::uint32_t>::max();
 
 // Bytes of the first `tamano` UTF-8 characters.
 std::size_t largoEnCaracteres(std::string_view s, int tamano) {
@@ -158,12 +140,12 @@ void CampoMemoria::setNumeroTexto(std::string_view texto) {
     if (tipo::esEntero(tipo())) {
         long long v;
         if (!esEntero(s, v)) throw ErrorTabla("'" + std::string(s.substr(0, 40)) + "' no es un número entero válido (" + nombre() + ")");
-        celdaEditable() = celdaEntero(v);
+        celdaEditable() = Celda::deEntero(v);
         return;
     }
     double v;
     if (!leeNumero(s, v)) throw ErrorTabla("'" + std::string(s.substr(0, 40)) + "' no es un número válido (" + nombre() + ")");
-    celdaEditable() = celdaDoble(v);
+    celdaEditable() = Celda::deDoble(v);
 }
 
 void CampoMemoria::setTexto(std::string_view texto) {
@@ -178,73 +160,33 @@ void CampoMemoria::setTexto(std::string_view texto) {
     c = t_->guardaTexto(texto.substr(0, largo));
 }
 
-namespace {
-
-// Position of the first byte above 127 (or the size), eight bytes at a time.
-std::size_t primerNoAscii(std::string_view s) {
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t palabra;
-        std::memcpy(&palabra, s.data() + i, 8);
-        if (palabra & 0x8080808080808080ULL) break;
-    }
-    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-    return i;
-}
-
-}  // namespace
-
 void CampoMemoria::setTextoCp1252(std::string_view texto) {
     const int t = tipo();
     if (tipo::esEntero(t) || tipo::esFlotante(t)) return setNumeroTexto(texto);  // ASCII digits
     if (t == tipo::kBooleano) return setTexto(cp1252AUtf8(texto));
-    std::size_t i = primerNoAscii(texto);
-    if (i < texto.size() && texto.find('\xC3', i) != std::string_view::npos)
-        return setTexto(reparaTexto(cp1252AUtf8(texto)));
-    // Convert straight into the arena, ASCII runs at once.
-    Celda& c = celdaEditable();
-    std::string& arena = t_->arena_;
-    const std::size_t inicio = arena.size();
-    arena.append(texto.data(), i);
-    while (i < texto.size()) {
-        const char32_t cp = codigoCp1252(static_cast<unsigned char>(texto[i++]));
-        if (cp < 0x800) {
-            const char par[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-            arena.append(par, 2);
-        } else {
-            agregaUtf8(arena, cp);
-        }
-        const std::size_t j = i + primerNoAscii(texto.substr(i));
-        arena.append(texto.data() + i, j - i);
-        i = j;
-    }
-    const std::string_view nuevo = std::string_view(arena).substr(inicio);
-    const std::size_t largo = tipo::esBlob(t) ? nuevo.size() : largoEnCaracteres(nuevo, definicion().tamano);
-    arena.resize(inicio + largo);
-    if (arena.size() > std::numeric_limits<std::uint32_t>::max())
-        throw ErrorTabla("La tabla " + t_->nombre_ + " es demasiado grande");
-    c.clase = Clase::Texto;
-    c.texto = {static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(largo)};
+    const int tamano = tipo::esBlob(t) ? 0 : definicion().tamano;
+    if (!t_->guardaTextoCp1252(texto, static_cast<std::size_t>(std::max(tamano, 0)), celdaEditable()))
+        setTexto(reparaTexto(cp1252AUtf8(texto)));
 }
 
 void CampoMemoria::setInt64(std::int64_t v) {
-    if (tipo::esFlotante(tipo())) celdaEditable() = celdaDoble(static_cast<double>(v));
-    else if (tipo::esEntero(tipo())) celdaEditable() = celdaEntero(v);
-    else if (tipo() == tipo::kBooleano) celdaEditable() = celdaBooleano(v != 0);
+    if (tipo::esFlotante(tipo())) celdaEditable() = Celda::deDoble(static_cast<double>(v));
+    else if (tipo::esEntero(tipo())) celdaEditable() = Celda::deEntero(v);
+    else if (tipo() == tipo::kBooleano) celdaEditable() = Celda::deBooleano(v != 0);
     else celdaEditable() = t_->guardaTexto(std::to_string(v));
 }
 
 void CampoMemoria::setDouble(double v) {
-    if (tipo::esEntero(tipo())) celdaEditable() = celdaEntero(std::llround(v));
-    else if (tipo::esFlotante(tipo())) celdaEditable() = celdaDoble(v);
-    else if (tipo() == tipo::kBooleano) celdaEditable() = celdaBooleano(v != 0);
+    if (tipo::esEntero(tipo())) celdaEditable() = Celda::deEntero(std::llround(v));
+    else if (tipo::esFlotante(tipo())) celdaEditable() = Celda::deDoble(v);
+    else if (tipo() == tipo::kBooleano) celdaEditable() = Celda::deBooleano(v != 0);
     else celdaEditable() = t_->guardaTexto(textoNumero(v));
 }
 
 void CampoMemoria::setBool(bool v) {
-    if (tipo() == tipo::kBooleano) celdaEditable() = celdaBooleano(v);
-    else if (tipo::esEntero(tipo())) celdaEditable() = celdaEntero(v ? 1 : 0);
-    else if (tipo::esFlotante(tipo())) celdaEditable() = celdaDoble(v ? 1.0 : 0.0);
+    if (tipo() == tipo::kBooleano) celdaEditable() = Celda::deBooleano(v);
+    else if (tipo::esEntero(tipo())) celdaEditable() = Celda::deEntero(v ? 1 : 0);
+    else if (tipo::esFlotante(tipo())) celdaEditable() = Celda::deDoble(v ? 1.0 : 0.0);
     else celdaEditable() = t_->guardaTexto(v ? "True" : "False");
 }
 
@@ -255,14 +197,29 @@ void CampoMemoria::setBytes(std::string_view bytes) { celdaEditable() = t_->guar
 TablaMemoria::TablaMemoria(std::string nombre) : nombre_(std::move(nombre)) {}
 TablaMemoria::~TablaMemoria() = default;
 
+ErrorTabla TablaMemoria::demasiadoGrande() const { return ErrorTabla("La tabla " + nombre_ + " es demasiado grande"); }
+
 Celda TablaMemoria::guardaTexto(std::string_view s) {
-    if (arena_.size() + s.size() > std::numeric_limits<std::uint32_t>::max())
-        throw ErrorTabla("La tabla " + nombre_ + " es demasiado grande");
+    if (arena_.size() + s.size() > kMaximoArena) throw demasiadoGrande();
     Celda c;
     c.clase = Clase::Texto;
     c.texto = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(s.size())};
-    arena_.append(s);
+    arena_.agrega(s);
     return c;
+}
+
+bool TablaMemoria::guardaTextoCp1252(std::string_view cp1252, std::size_t caracteres, Celda& celda) {
+    if (cp1252.find('\xC3') != std::string_view::npos) return false;
+    // One byte is one character, so the cut comes before the conversion.
+    if (caracteres > 0 && cp1252.size() > caracteres) cp1252 = cp1252.substr(0, caracteres);
+    const std::size_t inicio = arena_.size();
+    char* destino = arena_.espacio(cp1252.size() * kMaximoUtf8DeCp1252);
+    const auto largo = static_cast<std::size_t>(escribeDeCp1252(cp1252, destino) - destino);
+    if (inicio + largo > kMaximoArena) throw demasiadoGrande();
+    arena_.avanza(largo);
+    celda.clase = Clase::Texto;
+    celda.texto = {static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(largo)};
+    return true;
 }
 
 void TablaMemoria::agregaCampo(std::string nombre, int t, int tamano) {
@@ -345,12 +302,12 @@ void TablaMemoria::reserva(std::size_t filas, std::size_t bytes) {
     if (editando_ && nueva_) filas += 1;
     const std::size_t celdas = celdas_.size() + filas * campos_.size();
     if (celdas > celdas_.capacity()) celdas_.reserve(std::max(celdas, celdas_.capacity() * 2));
-    if (arena_.size() + bytes > arena_.capacity()) arena_.reserve(std::max(arena_.size() + bytes, arena_.capacity() * 2));
+    arena_.espacio(bytes);
 }
 
 void TablaMemoria::vacia() {
     celdas_.clear();
-    arena_.clear();
+    arena_.vacia();
     filas_ = 0;
     editando_ = false;
     actual_ = 0;

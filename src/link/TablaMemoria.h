@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "link/ArenaTexto.h"
+
 namespace vx {
 
 namespace tipo {
@@ -71,6 +73,24 @@ struct Celda {
         } texto;
     };
     Celda() : entero(0) {}
+    static Celda deEntero(std::int64_t v) {
+        Celda c;
+        c.clase = Clase::Entero;
+        c.entero = v;
+        return c;
+    }
+    static Celda deDoble(double v) {
+        Celda c;
+        c.clase = Clase::Doble;
+        c.doble = v;
+        return c;
+    }
+    static Celda deBooleano(bool v) {
+        Celda c;
+        c.clase = Clase::Booleano;
+        c.booleano = v;
+        return c;
+    }
 };
 
 class TablaMemoria;
@@ -157,19 +177,30 @@ public:
     CampoMemoria campo(std::size_t i);
     CampoMemoria campo(std::string_view nombre);  // throws ErrorTabla when absent
 
+    // For a reader that fills whole rows and already knows each column's
+    // kind (the dataset reader): the cell `i` of the row being added, written
+    // in place without the per-value checks of CampoMemoria.
+    Celda& celdaNueva(std::size_t i) { return celdas_[filas_ * campos_.size() + i]; }
+    // Appends bytes to the arena and returns their place.
+    Celda guardaTexto(std::string_view s);
+    // The same for a text in the wire's code page, converted to UTF-8, cut
+    // to `caracteres` characters (0: whole) and placed in `celda`. False (and
+    // nothing stored) when the text holds 0xC3: it may be UTF-8 read as
+    // single bytes and needs reparaTexto first.
+    bool guardaTextoCp1252(std::string_view cp1252, std::size_t caracteres, Celda& celda);
+
 private:
     friend class CampoMemoria;
     void exigeActiva() const;
-    std::string_view texto(const Celda& c) const { return std::string_view(arena_).substr(c.texto.inicio, c.texto.largo); }
-    // Appends bytes to the arena and returns their place.
-    Celda guardaTexto(std::string_view s);
+    std::string_view texto(const Celda& c) const { return arena_.vista(c.texto.inicio, c.texto.largo); }
+    ErrorTabla demasiadoGrande() const;
 
     std::string nombre_;
     std::vector<DefCampo> campos_;
     std::vector<std::string> nombresMayusculas_;
     std::vector<Celda> celdas_;  // filas_ rows of numCampos() cells
     std::vector<Celda> edicion_;
-    std::string arena_;
+    ArenaTexto arena_;
     std::size_t filas_ = 0;
     bool editando_ = false;
     bool nueva_ = false;

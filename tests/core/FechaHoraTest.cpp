@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "core/FechaHora.h"
 
 using namespace vx;
@@ -34,6 +39,34 @@ TEST(FechaHora, Textos) {
     EXPECT_TRUE(leeNumero("1E3", v));
     EXPECT_FALSE(leeNumero("12abc", v));
     EXPECT_FALSE(leeNumero("", v));
+}
+
+// Plain decimals take a short path of their own: it must give the very
+// double the general parse does, and refuse what that refuses.
+TEST(FechaHora, LeeNumeroComoElAnalisisGeneral) {
+    const auto general = [](std::string_view t, double& v) {
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    };
+    std::vector<std::string> textos = {"0", "7", "-12", "+5", "0.1", "0.3", "523.17", "-0.5", ".5", "5.",
+                                       "999999999999999", "9999999999999999", "123456789.012345",
+                                       "0.000000000000001", "1.7976931348623157", "1e5", "1.2.3", ".", "-",
+                                       "--1", "1-", " 1", "1 ", "0x10"};
+    std::mt19937_64 azar(7);
+    for (int i = 0; i < 2000; ++i) {
+        const int decimales = static_cast<int>(azar() % 8);
+        std::string t = std::to_string(azar() % 100000000000ULL);
+        if (decimales > 0) t.insert(t.size() - std::min<std::size_t>(t.size(), decimales), ".");
+        if (azar() % 4 == 0) t.insert(0, "-");
+        textos.push_back(t);
+    }
+    for (const std::string& t : textos) {
+        double esperado = 0, leido = 0;
+        const bool valido = general(t, esperado);
+        ASSERT_EQ(leeNumero(t, leido), valido) << t;
+        if (valido) EXPECT_EQ(leido, esperado) << t;
+    }
 }
 
 TEST(FechaHora, InstanteIdaYVuelta) {

@@ -65,3 +65,25 @@ TEST(Texto, MayusculasLatin1) {
     EXPECT_EQ(mayusculas("año ñandú"), "AÑO ÑANDÚ");
     EXPECT_TRUE(contieneSinMayusculas("Lock DeadLock", "DEADLOCK"));
 }
+
+// The conversion goes eight bytes at a time through pieces of 256: texts
+// whose other characters fall anywhere in or across those steps convert as
+// byte by byte.
+TEST(Texto, Cp1252AUtf8EnCualquierPosicion) {
+    const auto unoAUno = [](std::string_view bytes) {
+        std::string out;
+        for (const char c : bytes) agregaUtf8(out, codigoCp1252(static_cast<unsigned char>(c)));
+        return out;
+    };
+    for (const std::size_t largo : {1u, 7u, 8u, 9u, 255u, 256u, 257u, 1000u}) {
+        for (const std::size_t paso : {1u, 3u, 8u, 13u, 300u}) {
+            std::string texto;
+            for (std::size_t i = 0; i < largo; ++i)
+                texto.push_back(i % paso == paso - 1 ? static_cast<char>(0x80 + i % 128) : static_cast<char>('a' + i % 26));
+            std::string prefijo = "x";
+            agregaDeCp1252(prefijo, texto);
+            EXPECT_EQ(prefijo, "x" + unoAUno(texto)) << largo << " " << paso;
+            EXPECT_EQ(cp1252AUtf8(texto), unoAUno(texto)) << largo << " " << paso;
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Texto.h"
+#include "link/CodificadorDatos.h"
 #include "link/RComps.h"
 #include "link/TablaMemoria.h"
 
@@ -52,4 +54,49 @@ TEST(TablaMemoria, NombreDeTRTabla) {
     t.setNombre("DET__3");
     EXPECT_EQ(t.Nombre(), "DET");
     EXPECT_EQ(t.Sesion, 0);
+}
+
+// Received texts (the wire's code page) land the same way whether set on a
+// column or read by the dataset reader: cut to the column's size in
+// characters, not bytes, and repaired when they are UTF-8 read as single bytes.
+TEST(TablaMemoria, TextoRecibidoSeCortaEnCaracteresYSeRepara) {
+    struct Caso {
+        const char* nombre;
+        int tipo, tamano;
+        std::string cp1252, esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"ascii cortado", tipo::kTexto, 5, "ABCDEFG", "ABCDE"},
+        {"acentos cortados", tipo::kTexto, 5, "Se\xF1" "ales", "Señal"},
+        {"acentos que caben", tipo::kTexto, 5, "\xD1" "and\xFA", "Ñandú"},
+        {"signo de tres bytes", tipo::kTexto, 3, "\x80" "12" "\x80", "€12"},
+        {"utf-8 leido como bytes", tipo::kTexto, 10, "Ca\xC3\xB1" "a", "Caña"},
+        {"memo sin corte", tipo::kMemo, 0, std::string(300, '\xE9') + "fin", ""},
+        {"largo entre palabras", tipo::kTexto, 0, "12345678\xE1" "bcdefgh\xE9" "ijklmnopq", "12345678ábcdefghéijklmnopq"},
+    };
+    for (const Caso& c : casos) {
+        const std::string esperado = c.esperado.empty() ? cp1252AUtf8(c.cp1252) : c.esperado;
+        TablaMemoria campo("t");
+        campo.agregaCampo("V", c.tipo, c.tamano);
+        campo.abre();
+        campo.agrega();
+        campo.campo(0u).setTextoCp1252(c.cp1252);
+        campo.graba();
+        EXPECT_EQ(campo.campo(0u).asString(), esperado) << c.nombre;
+
+        EscritorDatos w;
+        w.columna(c.tipo, c.tamano, "V");
+        w.finEncabezado();
+        if (tipo::esBlob(c.tipo)) w.valorBlob(c.cp1252);
+        else w.agregaCodificado(c.cp1252 + "\x02\x01");
+        TablaMemoria leida("t");
+        LectorDatos lector(w.texto, leida);
+        const std::size_t columnas = lector.encabezado(true);
+        leida.abre();
+        std::size_t columna = 0;
+        lector.valores(columnas, columna);
+        ASSERT_EQ(leida.numFilas(), 1u) << c.nombre;
+        leida.primero();
+        EXPECT_EQ(leida.campo(0u).asString(), esperado) << c.nombre;
+    }
 }
