@@ -32,22 +32,26 @@ inline constexpr int kIdRequerimientos = 1017;
 inline constexpr int kIdDepositos = 1018;
 inline constexpr int kIdAclaracionesRequerimientos = 1019;
 inline constexpr int kIdMovimientosCaja = 1020;
+inline constexpr int kIdPuntos = 1023;
 inline constexpr int kIdTarjetas = 1024;
 inline constexpr int kIdBeneficios = 1025;
+inline constexpr int kIdOfertas = 1026;
+inline constexpr int kIdTraslados = 1027;
 // Transfers and requisitions (with their notes) are applied at head office and
-// offered only to the branches at their two ends; loyalty cards and benefits
-// travel through the same dispatch, as rows.
+// offered only to the branches at their two ends; the loyalty program's
+// points, cards and benefits travel through the same dispatch, as rows.
 inline constexpr std::array kFamiliasDocumentos{
     kIdTraspasos,      kIdPuntoDeVenta,     kIdAclaracionesTraspasos, kIdCompras,
     kIdCuentasPorPagar, kIdInventarios,     kIdTomasInventario,       kIdVentas,
     kIdCuentasPorCobrar, kIdRequerimientos, kIdDepositos,             kIdAclaracionesRequerimientos,
-    kIdMovimientosCaja, kIdTarjetas,        kIdBeneficios};
+    kIdMovimientosCaja, kIdPuntos,          kIdTarjetas,              kIdBeneficios,
+    kIdOfertas,        kIdTraslados};
 inline constexpr std::array kFamiliasServidas{
     kIdTraspasos,      1004,                kIdPuntoDeVenta,          kIdAclaracionesTraspasos,
     kIdCompras,        kIdCuentasPorPagar,  kIdInventarios,           kIdTomasInventario,
     kIdVentas,         kIdCuentasPorCobrar, kIdRequerimientos,        kIdDepositos,
-    kIdAclaracionesRequerimientos, kIdMovimientosCaja, kIdTarjetas,   kIdBeneficios,
-    2000};
+    kIdAclaracionesRequerimientos, kIdMovimientosCaja, kIdPuntos,     kIdTarjetas,
+    kIdBeneficios,     kIdOfertas,          kIdTraslados,             2000};
 
 inline bool esIdCatalogo(long long id) { return id >= 0 && id <= esquema::kUltimoIdCatalogo; }
 

@@ -374,6 +374,13 @@ public:
     void RecibeDepositos(int iSucursal, TablaMemoria& mDep, bool registraMax);
     void EnviaMovtosCajas(int iSucursal, int ID);
     void RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax);
+    // Mix-and-match offers (1026), by name, with their lines.
+    void EnviaOFERTAS_MM(int iSucursal, int ID);
+    void RecibeOFERTAS_MM(int iSucursal, TablaMemoria& mOf, bool registraMax);
+    // Transfer documents (1027): by folio, the source document by its module,
+    // kind or concept and folio.
+    void EnviaTR(int iSucursal);
+    void RecibeTR(int iSucursal, TablaMemoria& mTR, bool registraMax);
     // Any document family of the registry (engine/documentos/RegistroFamilias):
     // its pending changes or one document sent, or received master rows
     // applied. False when `familia` is not a document family.

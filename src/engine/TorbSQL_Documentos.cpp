@@ -10,10 +10,12 @@
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/Inventarios.h"
 #include "engine/documentos/MovimientosCaja.h"
+#include "engine/documentos/Ofertas.h"
 #include "engine/documentos/PuntoDeVenta.h"
 #include "engine/documentos/RecepcionDocumentos.h"
 #include "engine/documentos/RegistroFamilias.h"
 #include "engine/documentos/TomasInventario.h"
+#include "engine/documentos/Traslados.h"
 #include "engine/documentos/Ventas.h"
 #include "link/TablaMemoria.h"
 #include "link/Transport.h"
@@ -74,6 +76,20 @@ void TorbSQL::EnviaMovtosCajas(int iSucursal, int ID) {
 void TorbSQL::RecibeMovtosCajas(int iSucursal, TablaMemoria& mMov, bool registraMax) {
     FamiliaMovimientosCaja familia(*this);
     RecepcionDocumentos(*this, familia, iSucursal, mMov, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaOFERTAS_MM(int iSucursal, int ID) { enviaFamilia(*this, envioOfertas(*this), iSucursal, ID); }
+
+void TorbSQL::RecibeOFERTAS_MM(int iSucursal, TablaMemoria& mOf, bool registraMax) {
+    FamiliaOfertas familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mOf, registraMax).ejecuta();
+}
+
+void TorbSQL::EnviaTR(int iSucursal) { enviaFamilia(*this, envioTraslados(*this), iSucursal, 0); }
+
+void TorbSQL::RecibeTR(int iSucursal, TablaMemoria& mTR, bool registraMax) {
+    FamiliaTraslados familia(*this);
+    RecepcionDocumentos(*this, familia, iSucursal, mTR, registraMax).ejecuta();
 }
 
 void TorbSQL::EnviaIN(int iSucursal, int ID) { enviaFamilia(*this, envioIN(*this), iSucursal, ID); }

@@ -29,7 +29,9 @@ const std::map<std::string, std::vector<std::string>>& consultasFijas() {
         {"USOS_FOLIOS_FISCALES",
          {"SELECT USO_FOLIO_ID", "FROM USOS_FOLIOS_FISCALES U", "WHERE SISTEMA=:S", "  and DOCTO_ID=:ID"}},
         {"USOS_FOLIOS_FISCALES_CANCELADOS", {"SELECT USO_FOLIO_ID FROM USOS_FOLIOS_FISCALES WHERE UUID=:u"}},
-        {"DOCTOS_TR",
+        // An inventory document by its concept's name and folio (the source
+        // of a transfer document).
+        {"DOCTOS_IN",
          {"select docto_in_id", "from doctos_in d", "  join conceptos_in n on n.concepto_in_id=d.concepto_in_id",
           "where n.nombre=:d1", "  and d.folio=:d2"}},
         // A line of an offer names an article, a classifier's value or a

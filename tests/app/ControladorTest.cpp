@@ -433,7 +433,7 @@ TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
     cliente.sucursal.ajuste("huella_servidor", pruebas::certificadoPrueba().huella);
     fb::Database& db = cliente.sucursal.db();
     ejecuta(db, "insert into articulos (articulo_id, nombre, es_almacenable) values (500001, 'Uno', 'S')");
-    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1026, 1, 'U')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1022, 1, 'U')");
     ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (2000, 1, 'U')");
     TiemposControlador t = tiemposCortos();
     t.worker.intervalo = [] { return 0; };  // a pass whenever none runs
@@ -445,7 +445,7 @@ TEST(Controlador, CatorcePasadasContraUnaOficinaCompleta) {
     EXPECT_EQ(oficina.conexiones(), 2);
     ASSERT_EQ(oficina.errores().size(), 1u);
     EXPECT_NE(oficina.errores()[0].find("Valor inválido en [ARTICULOS]"), std::string::npos);
-    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): Ofertas Mix & Match, Puntos electrónicos"), 14);
+    EXPECT_EQ(cliente.cuenta("Se omiten (este cliente aún no las recibe): USOS_ANTICIPOS_CC"), 14);
     // The settings offered came empty: nothing to apply, no early reconnection.
     EXPECT_EQ(cliente.cuenta("Se aplicó la configuración recibida del servidor."), 0);
     EXPECT_EQ(cliente.cuenta("Error general"), 0);

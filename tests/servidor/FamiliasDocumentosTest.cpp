@@ -1,14 +1,16 @@
-// The smaller document families through head office: receivables deposits
-// and cash-register movements made at a branch reach head office and, when
-// its replication tree receives them, the other branch; their changes follow.
-// Both are identified by their exact creation time, so two made within the
-// same second stay two documents and each change lands on its own. The
-// loyalty program's cards and benefits reach the companies that have its
-// tables; one without them takes their marks and writes nothing.
+// The smaller document families through head office: receivables deposits,
+// cash-register movements, transfer documents and offers made at a branch
+// reach head office and, when its replication tree receives them, the other
+// branch; their changes follow. Deposits and movements are identified by
+// their exact creation time, so two made within the same second stay two
+// documents and each change lands on its own. The
+// loyalty program's points, cards and benefits reach the companies that have
+// its tables; one without them takes their marks and writes nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <iostream>
+#include <map>
 
 #include "schema/captura/DisparadoresCaptura.h"
 #include "servidor/Hub.h"
@@ -94,6 +96,75 @@ std::string retratoMovimiento(EmpresaPrueba& e, const std::string& creacion) {
 
 int movimientos(EmpresaPrueba& e) { return cuenta(e, "select count(*) from movtos_cajas"); }
 
+// The source of a transfer document: its module, kind or concept and folio.
+struct OrigenTraslado {
+    std::string modulo, clase, folio;
+};
+
+// The source document made the same at a company, outside replication.
+void creaOrigen(EmpresaPrueba& e, const OrigenTraslado& o) {
+    if (o.modulo == "IN")
+        ejecuta(e.db(), "insert into doctos_in (docto_in_id, almacen_id, concepto_in_id, folio, naturaleza_concepto, fecha,"
+                        " cancelado, aplicado) select -1, a.almacen_id, c.concepto_in_id, '" + o.folio + "', c.naturaleza,"
+                        " '2026-12-13', 'N', 'N' from almacenes a, conceptos_in c where a.es_predet = 'S' and c.nombre = '" +
+                        o.clase + "'");
+    else if (o.modulo == "PV")
+        ejecuta(e.db(), "insert into doctos_pv (docto_pv_id, tipo_docto, folio, fecha) values (-1, '" + o.clase + "', '" +
+                        o.folio + "', '2026-12-13')");
+    else
+        ejecuta(e.db(), "insert into doctos_ve (docto_ve_id, tipo_docto, folio, fecha, cliente_id) select -1, '" + o.clase +
+                        "', '" + o.folio + "', '2026-12-13', cliente_id from clientes where nombre ="
+                        " 'CLIENTE DE MOSTRADOR PRUEBA'");
+    ejecuta(e.db(), "delete from orb_sync_id where tabla_id in (1005, 1012, 1014)");
+}
+
+// The local id of a source document, as a subquery.
+std::string idOrigen(const OrigenTraslado& o) {
+    if (o.modulo == "IN")
+        return "(select i.docto_in_id from doctos_in i join conceptos_in n on n.concepto_in_id = i.concepto_in_id"
+               " where n.nombre = '" + o.clase + "' and i.folio = '" + o.folio + "')";
+    const std::string t = o.modulo == "PV" ? "pv" : "ve";
+    return "(select docto_" + t + "_id from doctos_" + t + " where tipo_docto = '" + o.clase + "' and folio = '" +
+           o.folio + "')";
+}
+
+// A transfer document of that folio and source with two lines; its id.
+std::string traslado(EmpresaPrueba& e, const std::string& folio, const OrigenTraslado& o) {
+    fb::Transaction t(e.db(), kEscritura);
+    const std::string id = filas(t, "insert into doctos_tr (docto_tr_id, folio, fecha, hora, cliente_id, dir_cli_id,"
+                                    " lugar_expedicion_id, clave_sis, docto_origen_id, cancelado, descripcion, moneda_id,"
+                                    " usuario_creador, fecha_hora_creacion) select -1, '" + folio + "', '2026-12-13',"
+                                    " '10:11:12', c.cliente_id, (select first 1 dir_cli_id from dirs_clientes d where"
+                                    " d.cliente_id = c.cliente_id), l.lugar_expedicion_id, '" + o.modulo + "', " +
+                                    idOrigen(o) + ", 'N', 'Traslado de " + o.modulo + "', m.moneda_id, 'SYSDBA',"
+                                    " '2026-12-13 10:11:12.3456' from clientes c, monedas m, lugares_expedicion l"
+                                    " where c.nombre = 'CLIENTE DE MOSTRADOR PRUEBA' and m.es_moneda_local = 'S'"
+                                    " and l.nombre = 'Matriz' returning docto_tr_id");
+    filas(t, "insert into doctos_tr_det (docto_tr_det_id, docto_tr_id, articulo_id, unidades, peso) select first 2 -1, " +
+                 id + ", articulo_id, 3, 1.5 from articulos order by nombre");
+    t.commit();
+    return id;
+}
+
+// A transfer document at a company by its folio: its fields, its source by
+// module, kind or concept and folio, and its lines by article.
+std::string retratoTraslado(EmpresaPrueba& e, const std::string& folio) {
+    return en(e, "select d.folio, d.fecha, d.hora, c.nombre, x.nombre_consig, l.nombre, d.clave_sis,"
+                 " coalesce((select n.nombre || ' ' || i.folio from doctos_in i join conceptos_in n on n.concepto_in_id ="
+                 " i.concepto_in_id where d.clave_sis = 'IN' and i.docto_in_id = d.docto_origen_id),"
+                 " (select p.tipo_docto || ' ' || p.folio from doctos_pv p where d.clave_sis = 'PV' and p.docto_pv_id ="
+                 " d.docto_origen_id), (select v.tipo_docto || ' ' || v.folio from doctos_ve v where d.clave_sis = 'VE'"
+                 " and v.docto_ve_id = d.docto_origen_id)), d.cancelado, d.descripcion, m.nombre,"
+                 " cast(d.fecha_hora_creacion as varchar(30)), (select list(l, '|') from (select a.nombre || ' ' ||"
+                 " t.unidades || ' ' || t.peso l from doctos_tr_det t join articulos a on a.articulo_id = t.articulo_id"
+                 " where t.docto_tr_id = d.docto_tr_id order by 1)) from doctos_tr d left join clientes c on c.cliente_id = d.cliente_id"
+                 " left join dirs_clientes x on x.dir_cli_id = d.dir_cli_id left join lugares_expedicion l on"
+                 " l.lugar_expedicion_id = d.lugar_expedicion_id left join monedas m on m.moneda_id = d.moneda_id"
+                 " where d.folio = '" + folio + "'");
+}
+
+int traslados(EmpresaPrueba& e) { return cuenta(e, "select count(*) from doctos_tr"); }
+
 // The loyalty program's tables as the program that owns them creates them,
 // then capture installed again so that they are queued.
 void creaTablasLealtad(EmpresaPrueba& e) {
@@ -103,6 +174,12 @@ void creaTablasLealtad(EmpresaPrueba& e) {
                     " f_cancela date, u_cancela varchar(31), f_modifica date, u_modifica varchar(31))");
     ejecuta(e.db(), "create table orb_tarjetas_ben (orb_tar_ben_id integer generated by default as identity primary key,"
                     " tarjeta_id integer, articulo_id integer, unidades numeric(18,5))");
+    ejecuta(e.db(), "create table orb_puntos (orb_puntos_id integer not null primary key, cliente_id integer,"
+                    " docto_id integer, articulo_id integer, tipo_docto char(1), folio varchar(9), naturaleza char(1),"
+                    " unidades numeric(18,5), valor_puntos numeric(18,5), sistema char(2), fecha date, partida integer)");
+    ejecuta(e.db(), "create sequence gen_orb_puntos");
+    ejecuta(e.db(), "grant all on orb_puntos to public");
+    ejecuta(e.db(), "grant usage on sequence gen_orb_puntos to public");
     ejecuta(e.db(), "grant all on orb_tarjetas to public");
     ejecuta(e.db(), "grant all on orb_tarjetas_ben to public");
     esquema::creaDisparadoresCaptura(e.db(), {.usuarioReplica = kUsuarioReplicaPruebas, .todasActivas = true, .aviso = {}});
@@ -116,6 +193,48 @@ std::string retratoTarjetas(EmpresaPrueba& e) {
            en(e, "select a.nombre, b.nombre, t.unidades from orb_tarjetas_ben t join articulos a on a.articulo_id ="
                  " t.tarjeta_id join articulos b on b.articulo_id = t.articulo_id order by 1, 2");
 }
+
+// A points row of a document line: held by the client of that name or, with
+// `tarjeta`, by the card of that key (then `articulo` is the card's article).
+void puntos(EmpresaPrueba& e, const std::string& folio, int partida, int valor, const std::string& titular,
+            const std::string& articulo, bool tarjeta = false) {
+    const std::string idTitular = tarjeta ? "(select art_discreto_id from articulos_discretos where clave = '" + titular + "')"
+                                          : "(select cliente_id from clientes where nombre = '" + titular + "')";
+    const std::string idArticulo =
+        articulo.empty() ? "null" : "(select articulo_id from articulos where nombre = '" + articulo + "')";
+    ejecuta(e.db(), "insert into orb_puntos (orb_puntos_id, cliente_id, articulo_id, tipo_docto, folio, naturaleza,"
+                    " unidades, valor_puntos, sistema, fecha, partida) values (gen_id(gen_orb_puntos, 1), " + idTitular +
+                    ", " + idArticulo + ", 'V', '" + folio + "', 'E', 2, " + std::to_string(valor) + ", 'PV',"
+                    " '2026-12-13', " + std::to_string(partida) + ")");
+}
+
+std::string retratoPuntos(EmpresaPrueba& e) {
+    return en(e, "select p.folio, p.naturaleza, p.partida, coalesce(c.nombre, d.clave), a.nombre, p.tipo_docto,"
+                 " p.unidades, p.valor_puntos, p.sistema, p.fecha from orb_puntos p"
+                 " left join clientes c on c.cliente_id = p.cliente_id"
+                 " left join articulos_discretos d on d.art_discreto_id = p.cliente_id"
+                 " left join articulos a on a.articulo_id = p.articulo_id order by 1, 2, 3");
+}
+
+// An offer of that name with two article lines; its id.
+std::string oferta(EmpresaPrueba& e, const std::string& nombre) {
+    fb::Transaction t(e.db(), kEscritura);
+    const std::string id = filas(t, "insert into ofertas_mm (oferta_mm_id, nombre, fecha_ini, fecha_fin, estatus) values"
+                                    " (-1, '" + nombre + "', '2026-12-01', '2026-12-31', 'A') returning oferta_mm_id");
+    filas(t, "insert into ofertas_mm_det (oferta_mm_det_id, oferta_mm_id, articulo_id, es_requisito, tipo_dscto,"
+             " unidades, dscto) select first 2 -1, " + id + ", articulo_id, 'S', 'P', 2, 10 from articulos order by nombre");
+    t.commit();
+    return id;
+}
+
+std::string retratoOferta(EmpresaPrueba& e, const std::string& nombre) {
+    return en(e, "select o.nombre, o.fecha_ini, o.fecha_fin, o.estatus, (select list(l, '|') from (select a.nombre ||"
+                 " ' ' || d.es_requisito || ' ' || d.tipo_dscto || ' ' || d.unidades || ' ' || d.dscto l"
+                 " from ofertas_mm_det d join articulos a on a.articulo_id = d.articulo_id"
+                 " where d.oferta_mm_id = o.oferta_mm_id order by 1)) from ofertas_mm o where o.nombre = '" + nombre + "'");
+}
+
+int ofertas(EmpresaPrueba& e) { return cuenta(e, "select count(*) from ofertas_mm"); }
 
 class FamiliasDocumentos : public ::testing::Test {
 protected:
@@ -200,6 +319,104 @@ TEST_F(FamiliasDocumentos, LosMovimientosDeCajaViajanConSuHoraExactaYSusCambiosL
     ejecuta(hub.sur.db(), "update orb_sync_tablas set recibe = 'N' where id = 1020");
     hub.pasada(hub.sur, 2);
     EXPECT_EQ(movimientos(hub.sur), 0);
+}
+
+// Transfer documents whose sources are an inventory, a point-of-sale and a
+// sales document reach head office with their source found there by module,
+// kind or concept and folio; a change and a deletion follow. One whose source head office lacks stops the walk there: the one
+// before it is kept and acknowledged, it and the ones after it come again
+// and arrive once the source is there.
+TEST_F(FamiliasDocumentos, LosTrasladosLleganConSuDocumentoDeOrigenYSusCambios) {
+    const std::vector<std::pair<std::string, OrigenTraslado>> casos = {
+        {"TR0000001", {"IN", "Compra", "CO0000001"}},
+        {"TR0000002", {"IN", "Compra", "CO0000002"}},
+        {"TR0000003", {"PV", "V", "PV0000003"}},
+        {"TR0000004", {"VE", "F", "FA0000004"}},
+    };
+    const OrigenTraslado& tardio = casos[1].second;
+    for (const auto& [folio, origen] : casos)
+        for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur})
+            if (&origen != &tardio || e == &hub.norte) creaOrigen(*e, origen);
+    std::map<std::string, std::string> ids;
+    for (const auto& [folio, origen] : casos) ids[folio] = traslado(hub.norte, folio, origen);
+
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return traslados(hub.oficina) == 1; }));
+    hub.pasada(hub.norte, 1);
+    EXPECT_EQ(traslados(hub.oficina), 1) << "the walk stops at the document whose source is missing";
+    EXPECT_EQ(retratoTraslado(hub.oficina, "TR0000001"), retratoTraslado(hub.norte, "TR0000001"));
+    EXPECT_EQ(en(hub.norte, "select max_vexlor from orb_sync_tmax where sucursal_id = 2 and tabla_id = 1027"),
+              en(hub.norte, "select max(vexlor_orden) from orb_sync_id where tabla_id = 1027 and id = " +
+                                ids["TR0000001"]))
+        << "only the committed document is acknowledged";
+
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.sur}) creaOrigen(*e, tardio);
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return traslados(hub.oficina) == 4; }));
+    for (const auto& [folio, origen] : casos) {
+        EXPECT_EQ(retratoTraslado(hub.oficina, folio), retratoTraslado(hub.norte, folio)) << folio;
+        EXPECT_NE(retratoTraslado(hub.oficina, folio).find(origen.clase + " " + origen.folio), std::string::npos)
+            << folio << ": its source found by module";
+    }
+
+    // Changed: its description and lines; deleted: the sales one.
+    ejecuta(hub.norte.db(), "update doctos_tr_det set unidades = 7 where docto_tr_id = " + ids["TR0000003"]);
+    ejecuta(hub.norte.db(), "update doctos_tr set descripcion = 'Cambiado' where docto_tr_id = " + ids["TR0000003"]);
+    ejecuta(hub.norte.db(), "delete from doctos_tr where docto_tr_id = " + ids["TR0000004"]);
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
+        return traslados(hub.oficina) == 3 &&
+               en(hub.oficina, "select descripcion from doctos_tr where folio = 'TR0000003'") == "Cambiado";
+    }));
+    EXPECT_EQ(retratoTraslado(hub.oficina, "TR0000003"), retratoTraslado(hub.norte, "TR0000003"));
+}
+
+// Points held by a client and by a card reach head office and the other
+// branch; a line's points issued again replace that line's row.
+TEST_F(FamiliasDocumentos, LosPuntosLleganConSuTitularYUnaPartidaReemitidaSeReemplaza) {
+    for (EmpresaPrueba* e : {&hub.oficina, &hub.norte, &hub.sur}) creaTablasLealtad(*e);
+    const std::string cliente = "CLIENTE DE MOSTRADOR PRUEBA";
+    const std::string clave = en(hub.norte, "select first 1 clave from articulos_discretos order by clave");
+    const std::string articuloTarjeta = en(hub.norte, "select a.nombre from articulos_discretos d join articulos a on"
+                                                      " a.articulo_id = d.articulo_id where d.clave = '" + clave + "'");
+    const std::string articulo = en(hub.norte, "select first 1 nombre from articulos order by nombre");
+    puntos(hub.norte, "PV0000001", 1, 10, cliente, articulo);
+    puntos(hub.norte, "PV0000001", 2, 1, cliente, "");
+    puntos(hub.norte, "PV0000002", 1, 5, clave, articuloTarjeta, true);
+    const auto tres = [&](EmpresaPrueba& e) { return [&] { return cuenta(e, "select count(*) from orb_puntos") == 3; }; };
+    ASSERT_TRUE(hub.replica(hub.norte, tres(hub.oficina)));
+    EXPECT_EQ(retratoPuntos(hub.oficina), retratoPuntos(hub.norte));
+    EXPECT_NE(retratoPuntos(hub.oficina).find(clave), std::string::npos) << "the card-held row";
+
+    ejecuta(hub.norte.db(), "delete from orb_puntos where folio = 'PV0000001' and partida = 1");
+    puntos(hub.norte, "PV0000001", 1, 20, cliente, articulo);
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
+        return en(hub.oficina, "select valor_puntos from orb_puntos where folio = 'PV0000001' and partida = 1") ==
+               en(hub.norte, "select valor_puntos from orb_puntos where folio = 'PV0000001' and partida = 1");
+    }));
+    EXPECT_EQ(retratoPuntos(hub.oficina), retratoPuntos(hub.norte)) << "the line replaced, not added";
+
+    ASSERT_TRUE(hub.replica(hub.sur, tres(hub.sur)));
+    EXPECT_EQ(retratoPuntos(hub.sur), retratoPuntos(hub.norte));
+}
+
+// Offers reach head office and the other branch by name with their lines; a
+// changed line queues its offer, and a deleted offer goes everywhere.
+TEST_F(FamiliasDocumentos, LasOfertasLleganPorSuNombreConSusPartidas) {
+    oferta(hub.norte, "Verano");
+    oferta(hub.norte, "Invierno");
+    ASSERT_TRUE(hub.replica(hub.norte, [&] { return ofertas(hub.oficina) == 2; }));
+    for (const char* nombre : {"Verano", "Invierno"})
+        EXPECT_EQ(retratoOferta(hub.oficina, nombre), retratoOferta(hub.norte, nombre)) << nombre;
+    EXPECT_NE(retratoOferta(hub.oficina, "Verano"), "");
+
+    ejecuta(hub.norte.db(), "update ofertas_mm_det set dscto = 15 where oferta_mm_id ="
+                            " (select oferta_mm_id from ofertas_mm where nombre = 'Verano')");
+    ejecuta(hub.norte.db(), "delete from ofertas_mm where nombre = 'Invierno'");
+    ASSERT_TRUE(hub.replica(hub.norte, [&] {
+        return ofertas(hub.oficina) == 1 && retratoOferta(hub.oficina, "Verano") == retratoOferta(hub.norte, "Verano");
+    }));
+    EXPECT_EQ(cuenta(hub.oficina, "select count(*) from ofertas_mm_det"), 2) << "the lines replaced, not added";
+
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return retratoOferta(hub.sur, "Verano") == retratoOferta(hub.norte, "Verano"); }));
+    EXPECT_EQ(ofertas(hub.sur), 1);
 }
 
 // Cards and benefits made at the branch reach head office, a card's change

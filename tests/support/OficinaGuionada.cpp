@@ -176,9 +176,8 @@ void OficinaGuionada::enviaLista(TTransport& t) {
     TablaMemoria lista("LISTA");
     defineTextos(lista, {"ID", "NOMBRE", "COMPLETA", "MARCA", "PERMISO"});
     agregaFila(lista, {"1", "ARTICULOS", "0", "0", "S"});
-    agregaFila(lista, {"1026", "OFERTAS_MM", "0", "0", "S"});
+    agregaFila(lista, {"1022", "USOS_ANTICIPOS_CC", "0", "0", "S"});
     agregaFila(lista, {"2000", "Configuración", "0", "0", "S"});
-    agregaFila(lista, {"1023", "PUNTOS_MONEDERO", "0", "0", "S"});
     t.enviaStr("LISTATB");
     t.enviaDataSet(lista, 0, 0);
 }
@@ -213,7 +212,7 @@ void OficinaGuionada::pideTablasDeLaSucursal(TTransport& t) {
     std::vector<std::vector<std::string>> pedidas;
     for (lista.primero(); lista.activa() && !lista.eof(); lista.siguiente())
         pedidas.push_back({lista.campo(0u).asString(), lista.campo(1u).asString(), lista.campo(3u).asString()});
-    pedidas.push_back({"1026", "OFERTAS_MM", ""});
+    pedidas.push_back({"1022", "USOS_ANTICIPOS_CC", ""});
     for (const auto& tabla : pedidas) {
         std::vector<std::string> pide{tabla[0], tabla[1], "0"};
         t.enviaStr("ENVIA", pide);

@@ -643,12 +643,12 @@ TEST_F(Fases, CadaPeticionDelServidorTieneRespuesta) {
 // "ERROR" and the pass goes on with the next table.
 TEST_F(Fases, SoloSePidenYOfrecenLasFamiliasServidas) {
     fb::Database& db = sucursal.db();
-    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1026, 1, 'U')");
+    ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (1022, 1, 'U')");
     ejecuta(db, "insert into orb_sync_id (tabla_id, id, d_tipo) values (2000, 1, 'U')");
     ejecuta(db, "insert into orb_sync_id (tabla_id, id, id2, d_tipo) values (1004, 1, 1, 'U')");
     std::vector<std::string> pedidas, ofrecidas, errores;
     conversa([&](TTransport& t) {
-        enviaLista(t, {{1026, "OFERTAS_MM"}, {1, "ARTICULOS"}, {2000, "CONFIG"}, {1004, "ORB_EXISTENCIAS"}});
+        enviaLista(t, {{1022, "USOS_ANTICIPOS_CC"}, {1, "ARTICULOS"}, {2000, "CONFIG"}, {1004, "ORB_EXISTENCIAS"}});
         std::string l = siguiente(t);
         for (; l == "ENVIA" || l == "MAX" || l == "ERROR"; l = siguiente(t)) {
             const auto prm = t.leeListaParams();
@@ -671,7 +671,7 @@ TEST_F(Fases, SoloSePidenYOfrecenLasFamiliasServidas) {
     EXPECT_EQ(pedidas, (std::vector<std::string>{"1", "2000", "1004"}));
     ASSERT_EQ(errores.size(), 1u);
     EXPECT_NE(errores[0].find("Valor inválido en [ARTICULOS]"), std::string::npos) << errores[0];
-    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): Ofertas Mix & Match"));
+    EXPECT_TRUE(log.contiene("  Se omiten (este cliente aún no las recibe): USOS_ANTICIPOS_CC"));
     EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "1004"), ofrecidas.end());
     EXPECT_NE(std::find(ofrecidas.begin(), ofrecidas.end(), "2000"), ofrecidas.end()) << "its settings changed";
     for (const auto& id : ofrecidas) EXPECT_TRUE(id == "1004" || id == "2000" || std::stoi(id) <= 990) << id;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <stdexcept>
 
 #include "core/EncdDecd_Vexlor.h"
@@ -30,7 +31,7 @@ bool entre(int id, const std::array<int, N>& ids) {
 }
 
 // Document masters whose single key is the document the caller applies.
-constexpr std::array<int, 9> kMaestrosDocumento = {1005, 1009, 1011, 1012, 1013, 1014, 1015, 1018, 100901};
+constexpr std::array<int, 11> kMaestrosDocumento = {1005, 1009, 1011, 1012, 1013, 1014, 1015, 1018, 1026, 1027, 100901};
 // Tables whose rows keep the sender's primary key.
 constexpr std::array<int, 3> kConLlavePropia = {900, 10091, 325};
 // Owner tables a DATOS_ADICIONALES row may name.
@@ -480,6 +481,7 @@ AplicaTabla::Valor AplicaTabla::valorReferencia(const Columna& c, fb::Parametro&
         p.setInt(m_.iSucursalMsp);
         return Valor::Listo;
     }
+    if (p_.tabla == "DOCTOS_TR" && c.nombre == "DOCTO_ORIGEN_ID") return valorOrigenTraslado(c, p);
     if (!m_.consultaLlave(R)) {
         m_.Log("No hay rutina interna para: [" + R + "]");
         return Valor::FallaFila;
@@ -516,6 +518,32 @@ AplicaTabla::Valor AplicaTabla::valorReferencia(const Columna& c, fb::Parametro&
     if (!m_.fConectado) return Valor::Fatal;
     if (pkID > 0) p.setInt(pkID);
     return Valor::Listo;
+}
+
+// A transfer document's source: the document of the module CLAVE_SIS names
+// ("IN" by concept and folio, "PV" and "VE" by kind and folio). One missing
+// here refuses the row: it is not a row to ask for, and the transfer
+// document comes again once its source has arrived.
+AplicaTabla::Valor AplicaTabla::valorOrigenTraslado(const Columna& c, fb::Parametro& p) {
+    static const std::map<std::string, std::string> kTablaPorModulo{
+        {"IN", "DOCTOS_IN"}, {"PV", "DOCTOS_PV"}, {"VE", "DOCTOS_VE"}};
+    const int columnaModulo = DD.indiceCampo("CLAVE_SIS");
+    const std::string modulo =
+        columnaModulo < 0 ? std::string() : mayusculas(recortado(DD.campo(static_cast<std::size_t>(columnaModulo))));
+    const auto tabla = kTablaPorModulo.find(modulo);
+    const int id = tabla == kTablaPorModulo.end() ? -1
+                                                  : m_.buscaReferencia(tabla->second, DD, static_cast<std::size_t>(c.posicion));
+    if (id > 0) {
+        p.setInt(id);
+        return Valor::Listo;
+    }
+    if (id < -2) return Valor::Fatal;
+    std::string origen = modulo;
+    for (const char* parte : {"DOCTO_ORIGEN_ID_1", "DOCTO_ORIGEN_ID_2"})
+        if (const int i = DD.indiceCampo(parte); i >= 0) origen += " " + recortado(DD.campo(static_cast<std::size_t>(i)));
+    m_.Log("  <> No se encontró el documento de origen [" + origen + "] del traslado, se rechaza.");
+    ++m_.filasRechazadas;
+    return Valor::FallaFila;
 }
 
 AplicaTabla::Valor AplicaTabla::valoresLlavePrimaria(std::vector<fb::Parametro>& valores) {

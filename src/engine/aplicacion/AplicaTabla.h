@@ -89,6 +89,7 @@ private:
     Valor valorColumna(const Columna& c, fb::Parametro& p);
     Valor valorReferencia(const Columna& c, fb::Parametro& p);
     Valor valorMaestro(const Columna& c, fb::Parametro& p);
+    Valor valorOrigenTraslado(const Columna& c, fb::Parametro& p);
     Valor valoresLlavePrimaria(std::vector<fb::Parametro>& valores);
     int buscaPropia();
     bool etiquetador();

@@ -49,18 +49,11 @@ void FamiliaDepositos::identifica(RecepcionDocumentos&, DocumentoRecibido& d) {
 }
 
 bool FamiliaDepositos::elimina(RecepcionDocumentos& r, DocumentoRecibido& d) {
-    if (d.idLocal <= 0) return true;
-    fb::Statement& q = r.sentencia({"delete from depositos_cc", "where deposito_cc_id=:id"});
-    q.param("id").setInt(d.idLocal);
-    q.exec();
-    return true;
+    return borraLocal(r, d, {"delete from depositos_cc", "where deposito_cc_id=:id"});
 }
 
 bool FamiliaDepositos::reemplaza(RecepcionDocumentos& r, DocumentoRecibido& d) {
-    fb::Statement& q = r.sentencia({"delete from depositos_cc_det", "where deposito_cc_id=:id"});
-    q.param("id").setInt(d.idLocal);
-    q.exec();
-    return true;
+    return borraLocal(r, d, {"delete from depositos_cc_det", "where deposito_cc_id=:id"});
 }
 
 void FamiliaDepositos::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {

@@ -59,7 +59,8 @@ void enviaFamilia(TorbSQL& m, const EnvioFamilia& f, int iSucursal, int ID, cons
     auto q = m.creaQueryTemporal(false, "qDocMaestro");
     const int limite = f.limite.value_or(m.maximoCatalogos);
     if (ID < 1) {
-        q->setSQL(m.getSQL(iSucursal, f.idTabla, f.tablaMaestra, limite));
+        q->setSQL(f.consultaPendientes ? f.consultaPendientes(m, iSucursal, limite)
+                                       : m.getSQL(iSucursal, f.idTabla, f.tablaMaestra, limite));
     } else {
         // An unknown document goes as an empty dataset.
         if (!anunciaDocumento(m, f, ID)) m.Log("  <> No existe el documento solicitado: " + std::to_string(ID));

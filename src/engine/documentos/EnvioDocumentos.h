@@ -33,6 +33,9 @@ struct EnvioFamilia {
     std::vector<ConsultaDetalle> detalles;
     // Pending rows per send (0: all of them); none: the engine's maximoCatalogos.
     std::optional<int> limite;
+    // The pending changes' statement, for a family the engine's own (the
+    // queue joined to its master table) does not describe; none: the engine's.
+    std::function<std::string(TorbSQL& m, int iSucursal, int limite)> consultaPendientes;
 };
 
 // Registers a family's detail queries in listaRDet, for "DOCDET2".

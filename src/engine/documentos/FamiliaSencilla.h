@@ -3,6 +3,7 @@
 // preferences and no step before the master row (deposits, cash-register
 // movements): those steps do nothing, every sub-table is asked for.
 #include <string>
+#include <vector>
 
 #include "engine/documentos/FamiliaDocumentos.h"
 
@@ -18,6 +19,9 @@ public:
 protected:
     // A number of the master row (0 when absent or null).
     static double numeroCampo(const DocumentoRecibido& d, const std::string& campo);
+    // Runs a delete of the local copy's rows (its one parameter :id takes
+    // the local id); nothing when there is no local copy. Always true.
+    static bool borraLocal(RecepcionDocumentos& r, const DocumentoRecibido& d, const std::vector<std::string>& sql);
 };
 
 }  // namespace vx

@@ -112,4 +112,9 @@ CopiaLocal IdentidadDocumentos::movtoCaja(const std::string& caja, double creaci
                             caja, creacion, "C");
 }
 
+CopiaLocal IdentidadDocumentos::traslado(const std::string& folio) {
+    return busca({"select docto_tr_id, cancelado, fecha_hora_creacion", "from doctos_tr", "where folio=?"}, {folio},
+                 "S");
+}
+
 }  // namespace vx

@@ -35,6 +35,7 @@ public:
     // `creacion` is a day number compared to the tick (1/10000 s) stored.
     CopiaLocal deposito(const std::string& cuenta, double creacion);
     CopiaLocal movtoCaja(const std::string& caja, double creacion);
+    CopiaLocal traslado(const std::string& folio);
 
 private:
     // Columns: id, cancelled flag, creation, then what `extra` reads.

@@ -42,11 +42,7 @@ void FamiliaMovimientosCaja::identifica(RecepcionDocumentos&, DocumentoRecibido&
 }
 
 bool FamiliaMovimientosCaja::elimina(RecepcionDocumentos& r, DocumentoRecibido& d) {
-    if (d.idLocal <= 0) return true;
-    fb::Statement& q = r.sentencia({"delete from movtos_cajas", "where movto_caja_id=:id"});
-    q.param("id").setInt(d.idLocal);
-    q.exec();
-    return true;
+    return borraLocal(r, d, {"delete from movtos_cajas", "where movto_caja_id=:id"});
 }
 
 // The local copy goes with its cashiers and funds; the movement arrives as a new one.

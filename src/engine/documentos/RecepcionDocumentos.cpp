@@ -328,9 +328,11 @@ std::string RecepcionDocumentos::claveSolicitud(std::int64_t idRemoto) const {
 
 int RecepcionDocumentos::aplicaMaestro(const DocumentoRecibido& d, int idLocal) {
     maestro_.irA(maestro_.posicion());
+    const int rechazadas = m_.filasRechazadas;
     const int r = m_.guardaDatos(f_.idTabla(), f_.tablaMaestra(), *d.maestro, "", iSucursal_, false, idLocal, nullptr,
                                  "-", 1);
-    m_.sinError = m_.sinError && r >= -1 && m_.fConectado;
+    // A refused master row stops the document here, before its detail is asked for.
+    m_.sinError = m_.sinError && r >= -1 && m_.filasRechazadas == rechazadas && m_.fConectado;
     return r > 0 ? r : idLocal;
 }
 

@@ -40,6 +40,12 @@ const std::array kFamilias{
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeDepositos(s, t, r); }},
     FamiliaRegistrada{kIdMovimientosCaja, [](TorbSQL& m, int s, int d) { m.EnviaMovtosCajas(s, d); },
                       [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeMovtosCajas(s, t, r); }},
+    FamiliaRegistrada{kIdOfertas, [](TorbSQL& m, int s, int d) { m.EnviaOFERTAS_MM(s, d); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeOFERTAS_MM(s, t, r); }},
+    // Transfer documents are sent as pending changes only.
+    FamiliaRegistrada{kIdTraslados, [](TorbSQL& m, int s, int) { m.EnviaTR(s); },
+                      [](TorbSQL& m, int s, TablaMemoria& t, bool r) { m.RecibeTR(s, t, r); }},
+    FamiliaRegistrada{kIdPuntos, [](TorbSQL& m, int s, int) { lealtad::enviaPuntos(m, s); }, lealtad::recibePuntos},
     FamiliaRegistrada{kIdTarjetas, [](TorbSQL& m, int s, int) { lealtad::enviaTarjetas(m, s); }, lealtad::recibeTarjetas},
     FamiliaRegistrada{kIdBeneficios, [](TorbSQL& m, int s, int) { lealtad::enviaBeneficios(m, s); },
                       lealtad::recibeBeneficios},

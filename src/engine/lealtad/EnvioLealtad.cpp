@@ -29,6 +29,17 @@ void enviaCambios(TorbSQL& m, int iSucursal, int idTabla, const std::string& tab
     m.eTsp->enviaQuery(q.get(), 0, 0, false, m.anotaFilas(idTabla));
 }
 
+std::function<void(TablaMemoria&)> reportaPalabra(TorbSQL& m, int iSucursal, bool registraMax, const std::string& palabra,
+                                                   int idTabla, std::size_t recibidas) {
+    return [&m, iSucursal, registraMax, palabra, idTabla, recibidas](TablaMemoria& f) {
+        if (!registraMax || !m.eTsp) return;
+        const std::string marca = recorta(f.campo(0u).asString());
+        std::vector<std::string> prm{std::to_string(iSucursal), std::to_string(idTabla), marca, marca,
+                                     std::to_string(recibidas)};
+        m.eTsp->enviaStr(palabra, prm);
+    };
+}
+
 int idPor(TorbSQL& m, const std::vector<std::string>& sql, const std::string& valor) {
     fb::Statement& q = sentencia(m, sql);
     q.param(0u).setString(valor);

@@ -19,6 +19,12 @@ namespace lealtad {
 void enviaCambios(TorbSQL& m, int iSucursal, int idTabla, const std::string& tabla, const std::string& titulo,
                   std::vector<std::string> sql);
 
+// The report of a received row's mark by a word of its own ("PUNMAX",
+// "TARMAX": branch, table, mark, mark, rows received); nothing when marks
+// are not reported.
+std::function<void(TablaMemoria&)> reportaPalabra(TorbSQL& m, int iSucursal, bool registraMax, const std::string& palabra,
+                                                   int idTabla, std::size_t recibidas);
+
 // The first column of `sql` with its one text parameter; 0 when none.
 int idPor(TorbSQL& m, const std::vector<std::string>& sql, const std::string& valor);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The loyalty program's tables (point cards ORB_TARJETAS 1024 and their
-// benefits ORB_TARJETAS_BEN 1025) belong to another program and exist only
+// The loyalty program's tables (electronic points ORB_PUNTOS 1023, point
+// cards ORB_TARJETAS 1024 and their benefits ORB_TARJETAS_BEN 1025) belong to another program and exist only
 // where it is installed. They travel as plain rows with fixed statements:
 // the sender's queued changes above the receiver's mark, each row written
 // by its business keys (card serial key, client and article names) and
@@ -17,6 +17,8 @@ class TablaMemoria;
 
 namespace lealtad {
 
+void enviaPuntos(TorbSQL& m, int iSucursal);
+void recibePuntos(TorbSQL& m, int iSucursal, TablaMemoria& filas, bool registraMax);
 void enviaTarjetas(TorbSQL& m, int iSucursal);
 void recibeTarjetas(TorbSQL& m, int iSucursal, TablaMemoria& filas, bool registraMax);
 void enviaBeneficios(TorbSQL& m, int iSucursal);

@@ -65,15 +65,8 @@ void enviaTarjetas(TorbSQL& m, int iSucursal) {
 }
 
 void recibeTarjetas(TorbSQL& m, int iSucursal, TablaMemoria& filas, bool registraMax) {
-    const std::size_t total = filas.numFilas();
     recibeFilas(m, "ORB_TARJETAS", "Recibiendo Tarjetas", filas, [&](TablaMemoria& f) { return escribeTarjeta(m, f); },
-                [&](TablaMemoria& f) {
-                    if (!registraMax || !m.eTsp) return;
-                    const std::string marca = recorta(f.campo(0u).asString());
-                    std::vector<std::string> prm{std::to_string(iSucursal), std::to_string(kIdTarjetas), marca, marca,
-                                                 std::to_string(total)};
-                    m.eTsp->enviaStr("TARMAX", prm);
-                });
+                reportaPalabra(m, iSucursal, registraMax, "TARMAX", kIdTarjetas, filas.numFilas()));
 }
 
 std::vector<std::string> marcaDePalabra(const std::vector<std::string>& prm) {
