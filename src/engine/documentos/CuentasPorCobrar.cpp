@@ -248,6 +248,7 @@ void FamiliaCC::antesDelMaestro(RecepcionDocumentos& r, DocumentoRecibido& d) {
         d.cambio = "U";
     }
     if (d.cambio == "E" && (d.idLocal <= 0 || noTieneImportes(d.idLocal))) d.cambio = "U";
+    maestroNuevo_ = d.idLocal <= 0;
 }
 
 bool FamiliaCC::cambiaFolioPendiente(RecepcionDocumentos& r, DocumentoRecibido& d) {
@@ -309,6 +310,7 @@ void FamiliaCC::guardaMotivos(RecepcionDocumentos& r, int id) {
 }
 
 bool FamiliaCC::reemplaza(RecepcionDocumentos&, DocumentoRecibido& d) {
+    if (maestroNuevo_) return true;
     // The credits other documents applied to a charge are kept and put back.
     const bool copia = !esCredito(d) && !d.canceladoEntrante;
     if (Eliminaciones(m_).EliminaCC(d.idLocal, true, copia, false, "reemplaza")) {
@@ -321,8 +323,11 @@ bool FamiliaCC::reemplaza(RecepcionDocumentos&, DocumentoRecibido& d) {
 
 void FamiliaCC::guardaDetalle(RecepcionDocumentos& r, DocumentoRecibido& d) {
     if (!m_.fConectado) return;
-    d.idLocal = r.aplicaMaestro(d, d.idLocal);
-    m_.fLocalDocID = d.idLocal;
+    if (!maestroNuevo_) {
+        // The old copy went with its master row: the master row comes back.
+        d.idLocal = r.aplicaMaestro(d, d.idLocal);
+        m_.fLocalDocID = d.idLocal;
+    }
     const int id = d.idLocal;
     guardaMotivos(r, id);
     if (!m_.sinError || id <= 0) return;
@@ -364,7 +369,7 @@ bool FamiliaCC::solicita(RecepcionDocumentos& r, std::int64_t remoto, const std:
     // The requested document runs the same steps: the asking one's state
     // waits aside (its kept credits must not pay the requested one).
     EstadoDocumento espera{std::move(m_.mImpCC), std::move(m_.listaCCIds), m_.idDepositoCC, importe_,
-                           depositoAnterior_, timbrado_};
+                           depositoAnterior_, timbrado_, maestroNuevo_};
     m_.mImpCC.clear();
     m_.listaCCIds.clear();
     ++anidado_;
@@ -388,6 +393,7 @@ void FamiliaCC::restaura(EstadoDocumento& e) {
     importe_ = e.importe;
     depositoAnterior_ = e.depositoAnterior;
     timbrado_ = e.timbrado;
+    maestroNuevo_ = e.maestroNuevo;
 }
 
 // Tax lines of import rows this document did not write (the document

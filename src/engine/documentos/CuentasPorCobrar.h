@@ -66,6 +66,7 @@ private:
         double importe = 0;
         int depositoAnterior = 0;
         bool timbrado = false;
+        bool maestroNuevo = false;
     };
     void restaura(EstadoDocumento& e);
     // Asks the sender for a receivables document, once in the engine's life.
@@ -87,6 +88,9 @@ private:
     int anidado_ = 0;  // requests in progress (their internal documents get a folio)
     double importe_ = 0;
     int depositoAnterior_ = 0;
+    // The master row of the document in hand was inserted by this receive:
+    // there is no old copy to remove nor a master row to write again.
+    bool maestroNuevo_ = false;
 };
 
 }  // namespace vx
