@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
 #include <typeinfo>
 
 #include "core/Texto.h"
@@ -122,7 +125,9 @@ void RecepcionDocumentos::ejecuta() {
         m_.transaccionAplicacion().asegura();
         f_.prepara(*this);
         paso_ = 20;
+        const std::vector<bool> repetidas = repetidasDespues();
         for (std::size_t fila = 0; fila < maestro_.numFilas() && m_.sinError && m_.fConectado; ++fila) {
+            if (repetidas[fila]) continue;
             paso_ = 30;
             // A nested receive may have moved the cursor.
             maestro_.irA(fila);
@@ -132,6 +137,43 @@ void RecepcionDocumentos::ejecuta() {
     } catch (const std::exception& e) {
         falloGeneral(e, paso_);
     }
+}
+
+std::vector<bool> RecepcionDocumentos::repetidasDespues() {
+    const std::size_t filas = maestro_.numFilas();
+    std::vector<bool> repetidas(filas, false);
+    const int tipo = maestro_.indiceCampo("D_TIPO");
+    if (tipo < 1) return repetidas;
+    const auto texto = [this](std::size_t c) -> std::optional<std::string> {
+        const CampoMemoria campo = maestro_.campo(c);
+        if (campo.isNull()) return std::nullopt;
+        return campo.asString();
+    };
+    // By change and document (every column from D_TIPO on): the queue
+    // names (between the mark and D_TIPO) of the nearest later row.
+    std::map<std::string, std::vector<std::optional<std::string>>> posteriores;
+    for (std::size_t fila = filas; fila-- > 0;) {
+        maestro_.irA(fila);
+        // A removal is never folded into another row.
+        if (recorta(maestro_.campo(static_cast<std::size_t>(tipo)).asString()) == "D") continue;
+        std::string documento;
+        for (std::size_t c = static_cast<std::size_t>(tipo); c < maestro_.numCampos(); ++c) {
+            documento += texto(c).value_or("\x01");
+            documento += '\0';
+        }
+        std::vector<std::optional<std::string>> nombres;
+        for (std::size_t c = 1; c < static_cast<std::size_t>(tipo); ++c) nombres.push_back(texto(c));
+        // Folded only when the later row carries every name this one has.
+        const auto posterior = posteriores.find(documento);
+        if (posterior != posteriores.end()) {
+            bool cubierta = true;
+            for (std::size_t i = 0; i < nombres.size() && cubierta; ++i)
+                cubierta = !nombres[i] || nombres[i] == posterior->second[i];
+            repetidas[fila] = cubierta;
+        }
+        posteriores[documento] = std::move(nombres);
+    }
+    return repetidas;
 }
 
 TRTabla* RecepcionDocumentos::tabla(const std::string& nombre) {

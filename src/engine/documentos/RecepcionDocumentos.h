@@ -68,6 +68,11 @@ public:
                       const std::function<void()>& aplica, const std::function<void(const std::exception&)>& alFallar);
 
 private:
+    // The rows a later row of the same batch repeats (the same document,
+    // change and names, another queue mark): each change of a document or
+    // of its detail queues a row, and every row carries the document as it
+    // stands, so the last one applies them all and its mark covers theirs.
+    std::vector<bool> repetidasDespues();
     bool documento();
     void vaciaTablas();
     bool procesa(DocumentoRecibido& d);
