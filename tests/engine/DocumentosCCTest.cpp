@@ -110,6 +110,7 @@ protected:
         resultado = b.sql->sinError;
         marcas = std::move(p.marcas);
         envios = std::move(p.envios);
+        detalles = std::move(p.detalles);
     }
 
     int marcaDe(MotorPrueba& m, std::int64_t id) {
@@ -124,7 +125,7 @@ protected:
     MotorPrueba a{NivelEmpresa::Captura, 1}, b{NivelEmpresa::Captura, 2};
     bool resultado = false;
     std::vector<long long> marcas;
-    std::vector<std::vector<std::string>> envios;
+    std::vector<std::vector<std::string>> envios, detalles;
     // How many times the receiver asked for the sender's document `id`.
     long solicitudesDe(std::int64_t id) const {
         return std::count_if(envios.begin(), envios.end(),
@@ -305,6 +306,35 @@ TEST_F(DocumentosCC, UnCobroSobreSaldoExcedido) {
     EXPECT_TRUE(b.log.contiene("      <> Se ignora."));
     EXPECT_EQ(cuenta(b, "select count(*) from doctos_cc where folio='CB0001003'"), 1);
     EXPECT_EQ(retrato(b, "CG0001001").back(), "saldo S=0");
+}
+
+// Each change of a document or of its detail queues a row, and every row
+// carries the document as it stands: one received row applies the earlier
+// ones that name nothing the later one lacks (one detail request, the last
+// mark reported); a row with a name the later one lacks is applied itself.
+TEST_F(DocumentosCC, LasFilasRepetidasDeUnDocumentoSeAplicanUnaVez) {
+    const auto id = haceDocumentoCC(a.empresa.db(), cargo("CG0001301"));
+    const std::string filas = "select count(*) from orb_sync_id where tabla_id=1015 and id=" + std::to_string(id);
+    ASSERT_GE(cuenta(a, filas), 2) << "the charge queues a row per change";
+    struct Caso {
+        const char* nombre;
+        bool filaSinNombreAlFinal;  // a tax line changed after the charge was applied
+        long solicitudes;
+    };
+    for (const Caso& c : {Caso{"rows folded into the last", false, 1}, Caso{"a named row before a nameless one", true, 2}}) {
+        SCOPED_TRACE(c.nombre);
+        if (c.filaSinNombreAlFinal)
+            a.ejecuta("update importes_doctos_cc_imptos set pctje_impuesto=pctje_impuesto where impte_docto_cc_id in"
+                      " (select impte_docto_cc_id from importes_doctos_cc where docto_cc_id=" + std::to_string(id) + ")");
+        pasa();
+        EXPECT_TRUE(resultado) << testing::PrintToString(b.log.lineas());
+        EXPECT_EQ(std::count_if(detalles.begin(), detalles.end(),
+                                [&](const auto& prm) { return !prm.empty() && prm[0] == std::to_string(id); }),
+                  c.solicitudes);
+        ASSERT_FALSE(marcas.empty());
+        EXPECT_EQ(marcas.back(), ultimaMarca(a));
+        EXPECT_EQ(retrato(a, "CG0001301"), retrato(b, "CG0001301"));
+    }
 }
 
 // A pending document (folio beginning with Z) made final under a new folio
