@@ -185,8 +185,8 @@ void FamiliaCP::guardaImportes(RecepcionDocumentos& r, const DocumentoRecibido& 
         }
         imp->irA(fila);
         saldo.suma(*imp);
-        // The paying document asked for brought this row with it.
-        if (pedido && docId != d.idLocal) continue;
+        // A paying document asked for brought this row with it.
+        if (pedido && !texto(*imp, kDocto1).empty()) continue;
         if (!escribeImporte(r, d, saldo, docId, acrId)) return;
     }
     saldo.resumen();
