@@ -4,10 +4,12 @@
 // (RecibeCM, RecibeCP).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/EmisorDocumentos.h"
 #include "engine/MotorPrueba.h"
+#include "engine/documentos/RecepcionDocumentos.h"
 #include "support/CompraPrueba.h"
 
 namespace vx::pruebas {
@@ -277,6 +279,56 @@ TEST_F(DocumentosCM, UnPagoPideElCargoQueFalta) {
     paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
     EXPECT_TRUE(b.log.contiene("   Solicitando Compra: C701")) << testing::PrintToString(b.log.lineas());
     EXPECT_EQ(pagos(b, folio), pagos(a, folio));
+}
+
+// What is left to pay of a payables charge, in cents.
+std::int64_t saldoCP(MotorPrueba& m, const std::string& folioCargo) {
+    return m.entero("select cast(coalesce(sum(case when i.tipo_impte='C' then 1 else -1 end *"
+                    " (i.importe + i.impuesto - i.iva_retenido - i.isr_retenido)), 0) * 100 as bigint)"
+                    " from importes_doctos_cp i join doctos_cp c on c.docto_cp_id=i.docto_cp_acr_id"
+                    " where c.folio='" + folioCargo + "' and i.cancelado='N'");
+}
+
+// A payment of a charge that has no import rows here: the balance check
+// refuses it, the charge is asked for (it comes with its rows) and the
+// payment goes on the second try, the charges and credits summed in the
+// log. A payment above what is really left fails the document, or with
+// fOmitir_saldos_excedidos_CxP is logged and left out.
+TEST_F(DocumentosCM, UnPagoSobreSaldoExcedido) {
+    const std::string folio = "C00000801";
+    compra('C', folio);
+    pasa();
+    const auto cargo = a.entero("select docto_cp_id from doctos_cp where folio='" + folio + "'");
+    a.acusa(1011, static_cast<int>(a.entero("select coalesce(max(vexlor_orden), 0) from orb_sync_id where tabla_id=1011")));
+    b.ejecuta("delete from importes_doctos_cp where docto_cp_id=(select docto_cp_id from doctos_cp where folio='" + folio + "')");
+    const auto pago = pagaCargo(a.empresa.db(), folio, "PG0000801", 5000);
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
+    EXPECT_TRUE(b.sql->sinError) << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(std::count_if(paso.envios.begin(), paso.envios.end(),
+                            [&](const auto& prm) { return prm.size() > 2 && prm[2] == std::to_string(cargo); }),
+              1);
+    EXPECT_EQ(pagos(b, folio), pagos(a, folio));
+    EXPECT_EQ(saldoCP(b, folio), saldoCP(a, folio));
+    EXPECT_TRUE(b.log.contiene("  - Créditos: 50.00"));
+    EXPECT_TRUE(b.log.contiene("    + Cargos: " + importeTexto(static_cast<double>(saldoCP(a, folio) + 5000) / 100)));
+
+    // What is left is paid here; the sender's next payment no longer fits.
+    a.acusa(1011, marcaCP(a, pago));
+    pagaCargo(b.empresa.db(), folio, "PG0000802", saldoCP(b, folio));
+    pagaCargo(a.empresa.db(), folio, "PG0000803", 100);
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
+    EXPECT_FALSE(b.sql->sinError);
+    EXPECT_TRUE(b.log.contiene("      <> El importe del crédito excede al saldo de [Compra: C801]\r\n"
+                               "         Importe a aplicar: 1.00 Saldo del cargo: 0.00"))
+        << testing::PrintToString(b.log.lineas());
+    EXPECT_EQ(b.entero("select count(*) from doctos_cp where folio='PG0000803'"), 0);
+
+    b.sql->fOmitir_saldos_excedidos_CxP = true;
+    paso = pasaFamilia(a, b, 1011, "DOCTOS_CP");
+    EXPECT_TRUE(b.sql->sinError) << testing::PrintToString(b.log.lineas());
+    EXPECT_TRUE(b.log.contiene("      <> Se ignora"));
+    EXPECT_EQ(b.entero("select count(*) from doctos_cp where folio='PG0000803'"), 1);
+    EXPECT_EQ(saldoCP(b, folio), 0);
 }
 
 }  // namespace

@@ -356,6 +356,9 @@ TEST_F(FamiliasDocumentos, LosTrasladosLleganConSuDocumentoDeOrigenYSusCambios) 
         EXPECT_NE(retratoTraslado(hub.oficina, folio).find(origen.clase + " " + origen.folio), std::string::npos)
             << folio << ": its source found by module";
     }
+    ASSERT_TRUE(hub.replica(hub.sur, [&] { return traslados(hub.sur) == 4; }));
+    for (const auto& [folio, origen] : casos)
+        EXPECT_EQ(retratoTraslado(hub.sur, folio), retratoTraslado(hub.norte, folio)) << folio;
 
     // Changed: its description and lines; deleted: the sales one.
     ejecuta(hub.norte.db(), "update doctos_tr_det set unidades = 7 where docto_tr_id = " + ids["TR0000003"]);
@@ -366,6 +369,10 @@ TEST_F(FamiliasDocumentos, LosTrasladosLleganConSuDocumentoDeOrigenYSusCambios) 
                en(hub.oficina, "select descripcion from doctos_tr where folio = 'TR0000003'") == "Cambiado";
     }));
     EXPECT_EQ(retratoTraslado(hub.oficina, "TR0000003"), retratoTraslado(hub.norte, "TR0000003"));
+    ASSERT_TRUE(hub.replica(hub.sur, [&] {
+        return traslados(hub.sur) == 3 && en(hub.sur, "select descripcion from doctos_tr where folio = 'TR0000003'") == "Cambiado";
+    }));
+    EXPECT_EQ(retratoTraslado(hub.sur, "TR0000003"), retratoTraslado(hub.norte, "TR0000003"));
 }
 
 // Points held by a client and by a card reach head office and the other

@@ -11,6 +11,7 @@
 #include "engine/documentos/IdentidadDocumentos.h"
 #include "engine/documentos/LigasModulos.h"
 #include "engine/documentos/RecepcionDocumentos.h"
+#include "engine/documentos/SaldoImportes.h"
 #include "link/RComps.h"
 
 namespace vx {
@@ -18,7 +19,7 @@ namespace {
 
 // Columns of a received import row.
 enum ColumnaImporte : std::size_t {
-    kDocto1 = 0, kDocto2 = 1, kAcr1 = 2, kAcr2 = 3, kTipoImpte = 7, kImporte = 8, kUltima = 13
+    kDocto1 = 0, kDocto2 = 1, kAcr1 = 2, kAcr2 = 3, kUltima = 13
 };
 
 std::string importesDeUno() {
@@ -148,42 +149,70 @@ int FamiliaCP::documentoDeFila(RecepcionDocumentos& r, std::size_t columna, bool
     const std::string concepto = texto(imp, columna), folio = texto(imp, columna + 1);
     pedido = false;
     if (const int id = IdentidadDocumentos(m_).cp(proveedor_, concepto, folio).id; id > 0) return id;
-    const std::size_t fila = imp.posicion();
-    long long remoto = 0;
-    pedido = esEntero(texto(imp, kUltima), remoto) && r.solicitaDocumento(remoto, concepto + ": " + FolioVisible(folio));
-    imp.irA(fila);
-    if (const int id = IdentidadDocumentos(m_).cp(proveedor_, concepto, folio).id; id > 0) return id;
+    pedido = true;
+    if (const int id = pideDocumento(r, concepto, folio); id > 0) return id;
     m_.Log("  Falta el documento [" + concepto + ": " + FolioVisible(folio) + "] para aplicar importes.");
     return 0;
+}
+
+// The document the current import row names, asked for by the sender's id
+// in its last column: its local id, 0 when it did not come.
+int FamiliaCP::pideDocumento(RecepcionDocumentos& r, const std::string& concepto, const std::string& folio) {
+    TRTabla& imp = *r.tabla("IMP");
+    const std::size_t fila = imp.posicion();
+    long long remoto = 0;
+    const bool llego = esEntero(texto(imp, kUltima), remoto) && r.solicitaDocumento(remoto, concepto + ": " + FolioVisible(folio));
+    imp.irA(fila);
+    return llego ? IdentidadDocumentos(m_).cp(proveedor_, concepto, folio).id : 0;
 }
 
 // Each received import row, its documents found by concept and folio of
 // this supplier; the local id of each written row goes to the row's ID.
 void FamiliaCP::guardaImportes(RecepcionDocumentos& r, const DocumentoRecibido& d) {
     TRTabla* imp = r.tabla("IMP");
-    if (!r.conFilas("IMP") || imp->numCampos() <= kUltima) return;
+    if (!r.conFilas("IMP")) return SaldoImportes::sinDetalle(m_);
+    if (imp->numCampos() <= kUltima) return;
+    SaldoImportes saldo(r, kImportesCP, m_.fOmitir_saldos_excedidos_CxP);
     for (std::size_t fila = 0; fila < imp->numFilas() && m_.sinError && m_.fConectado; ++fila) {
         imp->irA(fila);
         int docId = d.idLocal, acrId = d.idLocal;
         bool pedido = false;
-        if (!texto(*imp, kDocto1).empty()) {
-            docId = documentoDeFila(r, kDocto1, pedido);
-            // The paying document asked for brought this row with it.
-            if (pedido && docId > 0) continue;
-        } else if (!texto(*imp, kAcr1).empty()) {
-            acrId = documentoDeFila(r, kAcr1, pedido);
-        }
+        if (!texto(*imp, kDocto1).empty()) docId = documentoDeFila(r, kDocto1, pedido);
+        else if (!texto(*imp, kAcr1).empty()) acrId = documentoDeFila(r, kAcr1, pedido);
         if (docId == 0 || acrId == 0) {
             m_.sinError = false;
             return;
         }
         imp->irA(fila);
-        if (!escribeImporte(r, d, docId, acrId)) return;
-        if (!imp->campo(kImporte).isNull()) total_ += imp->campo(kImporte).asDouble();
+        saldo.suma(*imp);
+        // A paying document asked for brought this row with it.
+        if (pedido && !texto(*imp, kDocto1).empty()) continue;
+        if (!escribeImporte(r, d, saldo, docId, acrId)) return;
     }
+    saldo.resumen();
+    total_ = saldo.total();
 }
 
-bool FamiliaCP::escribeImporte(RecepcionDocumentos& r, const DocumentoRecibido& d, int docId, int acrId) {
+// A row the database refuses for exceeding the charge's balance is tried
+// once more once the charge's rows are here; its refusal then fails the
+// document unless the setting lets it pass.
+bool FamiliaCP::escribeImporte(RecepcionDocumentos& r, const DocumentoRecibido& d, SaldoImportes& saldo, int docId,
+                               int acrId) {
+    TRTabla& imp = *r.tabla("IMP");
+    const std::string concepto = texto(imp, kAcr1), folio = texto(imp, kAcr2);
+    bool escrito = intentaImporte(r, docId, acrId);
+    if (!escrito && !concepto.empty() &&
+        saldo.reintenta(acrId, [&] { return pideDocumento(r, concepto, folio); }))
+        escrito = intentaImporte(r, docId, acrId);
+    if (escrito) return true;
+    const std::string pagado = concepto.empty() ? concepto : concepto + ": " + FolioVisible(folio);
+    m_.sinError = saldo.rechaza(imp, pagado, d.nombre, acrId);
+    return m_.sinError;
+}
+
+// The row written (its local id in the received row); false when the
+// database refused it for exceeding the charge's balance.
+bool FamiliaCP::intentaImporte(RecepcionDocumentos& r, int docId, int acrId) {
     TRTabla& imp = *r.tabla("IMP");
     fb::Statement& previo = r.sentencia({"SELECT impte_docto_cp_id", "FROM importes_doctos_cp",
                                          "WHERE docto_cp_id = :doc_cp_id", "  and docto_cp_acr_id = :doc_cp_acr_id"});
@@ -211,13 +240,8 @@ bool FamiliaCP::escribeImporte(RecepcionDocumentos& r, const DocumentoRecibido& 
         imp.graba();
         return true;
     } catch (const fb::Error& e) {
-        if (std::string(e.what()).find("EX_SALDO_CARGO_EXCEDIDO") == std::string::npos) throw;
-        const std::string nombre = texto(imp, kAcr1).empty() ? d.nombre : texto(imp, kAcr1) + ": " + FolioVisible(texto(imp, kAcr2));
-        std::string linea = "      <> El importe del crédito excede al saldo de [" + nombre + "]";
-        if (m_.fOmitir_saldos_excedidos_CxP) linea += "\r\n      <> Se ignora";
-        m_.Log(linea);
-        m_.sinError = m_.fOmitir_saldos_excedidos_CxP;
-        return m_.sinError;
+        if (!SaldoImportes::excedido(e.what())) throw;
+        return false;
     }
 }
 

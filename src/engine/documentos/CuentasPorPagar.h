@@ -15,6 +15,7 @@ namespace vx {
 
 class TorbSQL;
 class TablaMemoria;
+class SaldoImportes;
 
 // What EnviaCP sends: the import rows of one document, or for pending
 // changes also the rows of other documents that pay it.
@@ -46,14 +47,16 @@ private:
     // The local document named by the row's pair of columns from `columna`,
     // asked for by the sender's id when missing (`pedido`); 0 when there is none.
     int documentoDeFila(RecepcionDocumentos& r, std::size_t columna, bool& pedido);
-    bool escribeImporte(RecepcionDocumentos& r, const DocumentoRecibido& d, int docId, int acrId);
+    int pideDocumento(RecepcionDocumentos& r, const std::string& concepto, const std::string& folio);
+    bool escribeImporte(RecepcionDocumentos& r, const DocumentoRecibido& d, SaldoImportes& saldo, int docId, int acrId);
+    bool intentaImporte(RecepcionDocumentos& r, int docId, int acrId);
     void guardaLigasCompras(RecepcionDocumentos& r, int id);
     void rehaceMovimientoBancario(RecepcionDocumentos& r, int id);
 
     TorbSQL& m_;
     bool integBA_ = false;
     std::string proveedor_;
-    double total_ = 0;  // the amounts of the import rows written
+    double total_ = 0;  // charges less credits of the import rows
 };
 
 }  // namespace vx

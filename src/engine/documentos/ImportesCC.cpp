@@ -12,13 +12,6 @@
 namespace vx {
 namespace {
 
-double numero(TablaMemoria& t, const char* campo) {
-    const int i = t.indiceCampo(campo);
-    if (i < 0) return 0;
-    const CampoMemoria c = t.campo(static_cast<std::size_t>(i));
-    return c.isNull() ? 0 : c.asDouble();
-}
-
 std::int64_t idRemoto(TablaMemoria& t) {
     long long id = 0;
     return esEntero(textoCampo(t, "DOCTO_CC_ID"), id) && id > 0 ? id : 0;
@@ -28,18 +21,14 @@ std::string clave(int docId, int acrId) { return std::to_string(docId) + "+" + s
 
 }  // namespace
 
-double netoImporte(TablaMemoria& t) {
-    return numero(t, "IMPORTE") + numero(t, "IMPUESTO") - numero(t, "IVA_RETENIDO") - numero(t, "ISR_RETENIDO") -
-           numero(t, "DSCTO_PPAG");
-}
-
 ImportesCC::ImportesCC(RecepcionDocumentos& r, const DocumentoRecibido& d, SolicitaCC solicita)
-    : m_(r.motor()), r_(r), d_(d), solicita_(std::move(solicita)) {}
+    : m_(r.motor()), r_(r), d_(d), solicita_(std::move(solicita)),
+      saldo_(r, kImportesCC, r.motor().fOmitir_saldos_excedidos_CxC) {}
 
 bool ImportesCC::guarda() {
     TRTabla* t = r_.tabla("IMPTES");
     if (!t || !r_.conFilas("IMPTES")) {
-        m_.Log("  <> Sin detalle de importes.");
+        SaldoImportes::sinDetalle(m_);
         return true;
     }
     // Charges before credits: a credit's balance check sees the charge.
@@ -59,8 +48,7 @@ bool ImportesCC::guarda() {
         if (res == Resultado::Falla) return false;
         if (res == Resultado::Escribe && !escribe(*t, docId, acrId)) return false;
     }
-    if (cargos_ > 0) m_.Log("    + Cargos: " + importeTexto(cargos_));
-    if (creditos_ > 0) m_.Log("  - Créditos: " + importeTexto(creditos_));
+    saldo_.resumen();
     return m_.sinError && m_.fConectado;
 }
 
@@ -127,10 +115,7 @@ int ImportesCC::local(const std::string& concepto, const std::string& folio) {
 }
 
 bool ImportesCC::escribe(TablaMemoria& t, int docId, int acrId) {
-    const double neto = netoImporte(t);
-    const bool cargo = textoCampo(t, "TIPO_IMPTE") == "C";
-    total_ += cargo ? neto : -neto;
-    (cargo ? cargos_ : creditos_) += neto;
+    saldo_.suma(t);
     if (docId <= 0) return true;
     m_.listaCCIds.insert(clave(docId, acrId));
     auto error = intenta(t, docId, acrId);
@@ -161,21 +146,13 @@ std::optional<std::string> ImportesCC::intenta(TablaMemoria& t, int docId, int a
 // an advance this database has no balance for (its document asked for).
 bool ImportesCC::reintentable(const std::string& error, TablaMemoria& t, int& acrId) {
     const std::string concepto = textoCampo(t, "DOCTO_CC_ACR_ID_1"), folio = textoCampo(t, "DOCTO_CC_ACR_ID_2");
-    if (error.find("EX_SALDO_CARGO_EXCEDIDO") != std::string::npos && !concepto.empty()) {
-        if (tieneImportes(acrId)) return true;
-        if (!solicita_(idRemoto(t), concepto + ": " + FolioVisible(folio))) return false;
-        acrId = local(concepto, folio);
-        return acrId > 0;
-    }
+    if (SaldoImportes::excedido(error) && !concepto.empty())
+        return saldo_.reintenta(acrId, [&] {
+            return solicita_(idRemoto(t), concepto + ": " + FolioVisible(folio)) ? local(concepto, folio) : 0;
+        });
     if (error.find("EX_ANTICIPO_INSUFICIENTE") != std::string::npos && idRemoto(t) > 0)
         return solicita_(idRemoto(t), "el anticipo");
     return false;
-}
-
-bool ImportesCC::tieneImportes(int id) {
-    fb::Statement& q = r_.sentencia({"select first 1 docto_cc_id", "from importes_doctos_cc", "where docto_cc_id=:id"});
-    q.param("id").setInt(id);
-    return primerId(q) > 0;
 }
 
 // A row of the pair with the same net amount, not yet claimed by this document.
@@ -220,12 +197,12 @@ int ImportesCC::inserta(TablaMemoria& t, int docId, int acrId) {
     q.param("tipo").setString(textoCampo(t, "TIPO_IMPTE") == "C" ? "C" : "R");
     if (acrId > 0) q.param("acr").setInt(acrId);
     else q.param("acr").clear();
-    q.param("importe").setDouble(numero(t, "IMPORTE"));
-    q.param("impuesto").setDouble(numero(t, "IMPUESTO"));
-    q.param("iva").setDouble(numero(t, "IVA_RETENIDO"));
-    q.param("isr").setDouble(numero(t, "ISR_RETENIDO"));
-    q.param("dscto").setDouble(numero(t, "DSCTO_PPAG"));
-    q.param("comision").setDouble(numero(t, "PCTJE_COMIS_COB"));
+    q.param("importe").setDouble(numeroImporte(t, "IMPORTE"));
+    q.param("impuesto").setDouble(numeroImporte(t, "IMPUESTO"));
+    q.param("iva").setDouble(numeroImporte(t, "IVA_RETENIDO"));
+    q.param("isr").setDouble(numeroImporte(t, "ISR_RETENIDO"));
+    q.param("dscto").setDouble(numeroImporte(t, "DSCTO_PPAG"));
+    q.param("comision").setDouble(numeroImporte(t, "PCTJE_COMIS_COB"));
     return primerId(q);
 }
 
@@ -233,21 +210,10 @@ int ImportesCC::inserta(TablaMemoria& t, int docId, int acrId) {
 // be ignored by setting; anything else fails the step.
 bool ImportesCC::rechazo(const std::string& error, TablaMemoria& t, int acrId) {
     const std::string texto = TraduceError(error);
-    const double aplicar = numero(t, "IMPORTE") + numero(t, "IMPUESTO") + numero(t, "DSCTO_PPAG") -
-                           numero(t, "IVA_RETENIDO") - numero(t, "ISR_RETENIDO");
-    if (error.find("EX_SALDO_CARGO_EXCEDIDO") != std::string::npos) {
-        const bool ajeno = !textoCampo(t, "DOCTO_CC_ACR_ID_1").empty();
-        m_.Log(ajeno ? "      <> El importe del crédito excede al saldo de [" + textoCampo(t, "DOCTO_CC_ACR_ID_1") + ": " +
-                           FolioVisible(textoCampo(t, "DOCTO_CC_ACR_ID_2")) + "]\r\n         Importe a aplicar: " +
-                           importeTexto(aplicar) + " Saldo del cargo: " + importeTexto(saldoCargo(acrId))
-                     : "      <> El importe de [" + d_.nombre + "] excede al saldo de [" + d_.nombre +
-                           "]\r\n         Importe a aplicar: " + importeTexto(aplicar) +
-                           " Saldo del cargo: " + importeTexto(total_));
-        if (m_.fOmitir_saldos_excedidos_CxC) {
-            m_.Log("      <> Se ignora.");
-            return true;
-        }
-        return false;
+    if (SaldoImportes::excedido(error)) {
+        const std::string pagado = textoCampo(t, "DOCTO_CC_ACR_ID_1");
+        return saldo_.rechaza(t, pagado.empty() ? pagado : pagado + ": " + FolioVisible(textoCampo(t, "DOCTO_CC_ACR_ID_2")),
+                              d_.nombre, acrId);
     }
     if (error.find("EX_ANTICIPO_INSUFICIENTE") != std::string::npos) {
         m_.Log("    El importe excede al saldo de anticipos del cliente.");
@@ -255,18 +221,6 @@ bool ImportesCC::rechazo(const std::string& error, TablaMemoria& t, int acrId) {
     }
     m_.Log("  <> " + texto);
     return false;
-}
-
-double ImportesCC::saldoCargo(int acrId) {
-    fb::Statement& q = r_.sentencia(
-        {"select sum(case when tipo_impte='C' then IMPORTE + IMPUESTO - IVA_RETENIDO - ISR_RETENIDO",
-         "  when tipo_impte='R' then -IMPORTE - IMPUESTO + IVA_RETENIDO + ISR_RETENIDO end)",
-         "from importes_doctos_cc", "where docto_cc_acr_id=:id", "  and cancelado='N'"});
-    q.param("id").setInt(acrId);
-    q.exec();
-    const double saldo = q.eof() || q.field(0u).isNull() ? 0 : q.field(0u).asDouble();
-    q.close();
-    return saldo;
 }
 
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "engine/documentos/SaldoImportes.h"
 #include "engine/documentos/SolicitudCC.h"
 
 namespace vx {
@@ -19,9 +20,7 @@ public:
 
     // False when a row could not be written (the reason logged).
     bool guarda();
-    double cargos() const { return cargos_; }
-    double creditos() const { return creditos_; }
-    double total() const { return total_; }
+    double total() const { return saldo_.total(); }
 
 private:
     enum class Resultado { Escribe, Omite, Falla };
@@ -32,21 +31,16 @@ private:
     bool escribe(TablaMemoria& t, int docId, int acrId);
     std::optional<std::string> intenta(TablaMemoria& t, int docId, int acrId);
     bool reintentable(const std::string& error, TablaMemoria& t, int& acrId);
-    bool tieneImportes(int id);
     int existente(TablaMemoria& t, int docId, int acrId);
     int inserta(TablaMemoria& t, int docId, int acrId);
     bool rechazo(const std::string& error, TablaMemoria& t, int acrId);
-    double saldoCargo(int acrId);
 
     TorbSQL& m_;
     RecepcionDocumentos& r_;
     const DocumentoRecibido& d_;
     SolicitaCC solicita_;
     std::set<int> usados_;  // local import rows this document already claimed
-    double cargos_ = 0, creditos_ = 0, total_ = 0;
+    SaldoImportes saldo_;
 };
-
-// The net amount of an import row: amount + tax - withheld taxes - discount.
-double netoImporte(TablaMemoria& t);
 
 }  // namespace vx
