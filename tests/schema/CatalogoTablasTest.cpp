@@ -99,7 +99,7 @@ TEST(GuionCaptura, CadaSentenciaCreaUnDisparadorDeCapturaConNombreValido) {
         EXPECT_EQ(s.textoCon(false).find("\nINACTIVE "), s.posicionActivo - 1) << s.disparador;
     }
     // Two per standard table, the rest with rules of their own.
-    EXPECT_EQ(sentencias.size(), 2 * capturasEstandar().size() + 33);
+    EXPECT_EQ(sentencias.size(), 2 * capturasEstandar().size() + 37);
     const auto clientes = std::find_if(sentencias.begin(), sentencias.end(),
                                        [](const SentenciaCaptura& s) { return s.disparador == "TR_SDEL_CLIENTES"; });
     ASSERT_NE(clientes, sentencias.end());
