@@ -28,8 +28,10 @@ std::string estatusAGuardar(const std::string& recibido, const std::string& tipo
         if (tipo == "E" && !entre(e, {"F", "A", "B"})) e = "P";
         else if (tipo == "S" && !entre(e, {"E", "F", "A", "B"})) e = "P";
     }
-    // Settled here: an older copy arriving late does not undo it.
+    // Settled here: an older copy arriving late does not undo it; nor does a
+    // copy still pending at the other end take back a transfer sent from here.
     if (entre(local, {"F", "A", "B", "C"}) && entre(e, {"P", "E"})) return local;
+    if (tipo == "S" && local == "E" && e == "P") return local;
     return e;
 }
 

@@ -23,6 +23,7 @@ TEST(EstadosTraspaso, ElEstatusAvanzaYNuncaRetrocede) {
         {"A", "S", "E", "A"},  {"B", "S", "A", "B"},
         // An older copy arriving after the status was settled here.
         {"E", "E", "F", "F"},  {"P", "S", "F", "F"},   {"E", "S", "C", "C"},  {"E", "E", "A", "A"},
+        {"P", "S", "E", "E"},  // the destination's pending copy: sent from here stays sent
     };
     for (const auto& c : casos)
         EXPECT_EQ(estatusAGuardar(c.recibido, c.tipo, c.local), c.esperado)
